@@ -1,0 +1,1 @@
+int qor_placeholder_platform = 0;
