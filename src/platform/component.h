@@ -1,0 +1,83 @@
+#pragma once
+// The base of every behaviour. A component is live when it is enabled and its object is active
+// in the scene; OnEnable and OnDisable run whenever that changes. Callbacks are named by when
+// they run; see Scene for their order.
+
+#include <functional>
+
+#include "platform/ref.h"
+#include "platform/routine.h"
+
+namespace qor::engine {
+
+class Collider;
+class Engine;
+class GameObject;
+class Scene;
+class Transform;
+
+class Component : public HandleOwner {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  GameObject& Object() const { return *object_; }
+  Transform& GetTransform() const;
+  Scene& GetScene() const;
+  Engine& GetEngine() const;
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled and on an object that is active in the scene (and not destroyed).
+  bool IsLive() const { return live_; }
+
+  template <class T>
+  T* GetComponent() const;
+
+  // Starts a timed routine hosted by this component; it runs up to its first wait now.
+  void StartRoutine(Routine routine);
+  // Calls `method` on this component after `seconds` of game time, unless it is destroyed first.
+  template <class T>
+  void RunLater(void (T::*method)(), float seconds) {
+    StartRoutine(DelayedCall(static_cast<T*>(this), method, seconds));
+  }
+  // Calls `action` once after `seconds` of game time, unless this component is destroyed first.
+  void RunAfterSeconds(float seconds, std::function<void()> action) {
+    StartRoutine(DelayedAction(seconds, std::move(action)));
+  }
+
+ protected:
+  virtual void OnWake() {}
+  virtual void OnEnable() {}
+  virtual void OnStart() {}
+  virtual void OnFrame(float /*dt*/) {}
+  virtual void OnPhysicsStep(float /*dt*/) {}
+  virtual void OnContact(Collider& /*other*/) {}
+  virtual void OnDisable() {}
+  virtual void OnDestroyed() {}
+
+ private:
+  friend class Scene;
+  friend class GameObject;
+  friend class TriggerWorld;
+
+  template <class T>
+  static Routine DelayedCall(T* self, void (T::*method)(), float seconds) {
+    co_await Wait(seconds);
+    (self->*method)();
+  }
+  static Routine DelayedAction(float seconds, std::function<void()> action) {
+    co_await Wait(seconds);
+    action();
+  }
+
+  GameObject* object_ = nullptr;
+  bool enabled_ = true;
+  bool live_ = false;
+  bool woken_ = false;
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool destroyed_ = false;
+};
+
+}  // namespace qor::engine

@@ -1,0 +1,78 @@
+#include "platform/engine.h"
+
+#include <cassert>
+
+#include "platform/log.h"
+
+namespace qor::engine {
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine::Engine(std::shared_ptr<SaveStore> save, std::vector<SceneRecipe> recipes)
+    : save_(std::move(save)), recipes_(std::move(recipes)) {
+  assert(!g_current && "one engine at a time");
+  g_current = this;
+  scene_ = std::make_unique<Scene>(*this);
+}
+
+Engine::~Engine() {
+  if (save_) save_->CommitFrame();
+  routines_.Clear();
+  scene_.reset();
+  if (g_current == this) g_current = nullptr;
+}
+
+Engine& Engine::Current() {
+  assert(g_current);
+  return *g_current;
+}
+
+Engine* Engine::CurrentOrNull() { return g_current; }
+
+void Engine::LoadSceneNow(int index) {
+  if (index < 0 || index >= static_cast<int>(recipes_.size())) {
+    Log::Error("no scene with build index {}", index);
+    return;
+  }
+  scene_->UnloadAll();
+  routines_.SweepDeadHosts();
+  activeScene_ = index;
+  ++sceneLoads_;
+  scene_->RunRecipe(recipes_[index]);
+  if (onSceneLoaded) onSceneLoaded();
+}
+
+void Engine::Tick(double seconds) {
+  const float dt = static_cast<float>(seconds * time_.timeScale);
+  time_.deltaTime = dt;
+  time_.time += dt;
+  input_.BeginFrame(time_.time);
+
+  Scene& scene = *scene_;
+  scene.FlushStarts();
+  physicsAccumulator_ += dt;
+  const float step = time_.fixedDeltaTime;
+  // A small tolerance so that 0.02 s of frames makes exactly one step despite rounding.
+  while (physicsAccumulator_ + 1e-7 >= step) {
+    physicsAccumulator_ -= step;
+    scene.FlushStarts();
+    scene.RunPhysicsStep(step);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterPhysicsStep(step);
+  }
+  scene.FlushStarts();
+  scene.RunFrame(dt);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterFrame(dt);
+  routines_.RunDue(time_.time);
+  scene.FlushDestruction(time_.time);
+  routines_.SweepDeadHosts();
+  if (pendingLoad_ >= 0) {
+    const int index = pendingLoad_;
+    pendingLoad_ = -1;
+    LoadSceneNow(index);
+  }
+  if (save_) save_->CommitFrame();
+  ++time_.frameCount;
+}
+
+}  // namespace qor::engine

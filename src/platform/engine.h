@@ -1,0 +1,94 @@
+#pragma once
+// The frame driver. One Tick runs, in this order: input; fixed physics steps of 0.02 s from an
+// accumulator (OnPhysicsStep, then the systems' step, e.g. trigger contacts); OnFrame of every
+// live component; the systems' frame work (e.g. the navigation crowd); due timed routines and
+// delayed calls; end-of-frame destruction; a pending scene load; the save store's commit.
+// Drawing is the caller's, after Tick; nothing draws during update.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/routine.h"
+#include "platform/save_store.h"
+#include "platform/scene.h"
+
+namespace qor::engine {
+
+struct Time {
+  double time = 0;               // seconds of game time since the engine started
+  float deltaTime = 0;           // seconds, this frame
+  float fixedDeltaTime = 0.02f;  // seconds, one physics step
+  float timeScale = 1;
+  int64_t frameCount = 0;
+};
+
+struct AppSettings {
+  int targetFrameRate = 60;
+  std::string versionText = "1.0.0";
+  int screenWidthPixels = 540;
+  int screenHeightPixels = 960;
+};
+
+// Engine-wide work that runs at fixed points of the frame (triggers, navigation, ...).
+class SceneSystem {
+ public:
+  virtual ~SceneSystem() = default;
+  virtual void AfterPhysicsStep(float /*dt*/) {}
+  virtual void AfterFrame(float /*dt*/) {}
+};
+
+using SceneRecipe = std::function<void(Scene&)>;
+
+class Engine {
+ public:
+  Engine(std::shared_ptr<SaveStore> save, std::vector<SceneRecipe> recipes);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine that is running; one at a time per process.
+  static Engine& Current();
+  static Engine* CurrentOrNull();
+
+  Scene& GetScene() { return *scene_; }
+  Time& GetTime() { return time_; }
+  RoutineScheduler& Routines() { return routines_; }
+  SaveStore& Save() { return *save_; }
+  const std::shared_ptr<SaveStore>& SaveShared() const { return save_; }
+  Input& GetInput() { return input_; }
+  AppSettings& Settings() { return settings_; }
+
+  // Builds scene `index` now; used once at start-up.
+  void LoadSceneNow(int index);
+  // Loads scene `index` at the end of the current frame.
+  void LoadScene(int index) { pendingLoad_ = index; }
+  int SceneLoads() const { return sceneLoads_; }
+  int ActiveSceneIndex() const { return activeScene_; }
+
+  void Tick(double seconds);
+
+  void AddSystem(SceneSystem* system) { systems_.push_back(system); }
+  void RemoveSystem(SceneSystem* system) { std::erase(systems_, system); }
+  // Called right after each scene load completes (objects woken, enabled and started).
+  std::function<void()> onSceneLoaded;
+
+ private:
+  std::shared_ptr<SaveStore> save_;
+  std::vector<SceneRecipe> recipes_;
+  RoutineScheduler routines_;
+  std::unique_ptr<Scene> scene_;
+  Time time_;
+  Input input_;
+  AppSettings settings_;
+  std::vector<SceneSystem*> systems_;
+  double physicsAccumulator_ = 0;
+  int pendingLoad_ = -1;
+  int activeScene_ = -1;
+  int sceneLoads_ = 0;
+};
+
+}  // namespace qor::engine

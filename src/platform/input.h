@@ -1,0 +1,47 @@
+#pragma once
+// Keyboard state per frame: a key pressed between two frames reads as "went down" during the
+// next frame only, however long it is held.
+
+#include <algorithm>
+#include <vector>
+
+namespace qor::engine {
+
+enum class Key { E, Escape, Space, Enter, Left, Right, Up, Down, F1, F12 };
+
+class Input {
+ public:
+  // The key goes down at the start of the next frame and stays held for `holdSeconds`.
+  void PressKey(Key key, double holdSeconds = 0) { queued_.push_back({key, holdSeconds}); }
+  void BeginFrame(double now) {
+    downThisFrame_.clear();
+    std::erase_if(held_, [now](const Held& h) { return h.until <= now; });
+    for (const Queued& q : queued_) {
+      const bool alreadyHeld = std::any_of(held_.begin(), held_.end(), [&](const Held& h) { return h.key == q.key; });
+      if (!alreadyHeld) downThisFrame_.push_back(q.key);
+      held_.push_back({q.key, now + q.holdSeconds});
+    }
+    queued_.clear();
+  }
+  bool KeyDown(Key key) const { return std::find(downThisFrame_.begin(), downThisFrame_.end(), key) != downThisFrame_.end(); }
+  bool KeyHeld(Key key) const {
+    return std::any_of(held_.begin(), held_.end(), [&](const Held& h) { return h.key == key; });
+  }
+  // A windowed front end reports real key state: down on press, up on release.
+  void ReleaseKey(Key key) { std::erase_if(held_, [&](const Held& h) { return h.key == key; }); }
+
+ private:
+  struct Queued {
+    Key key;
+    double holdSeconds;
+  };
+  struct Held {
+    Key key;
+    double until;
+  };
+  std::vector<Queued> queued_;
+  std::vector<Held> held_;
+  std::vector<Key> downThisFrame_;
+};
+
+}  // namespace qor::engine

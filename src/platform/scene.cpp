@@ -1,0 +1,273 @@
+#include "platform/scene.h"
+
+#include <algorithm>
+
+#include "platform/engine.h"
+
+namespace qor::engine {
+
+Scene::Scene(Engine& engine) : engine_(engine) {}
+
+Scene::~Scene() {
+  // Free without callbacks: the engine is going away with everything in it.
+  for (auto& o : objects_) o->GetTransform().CutLinks();
+  components_.clear();
+  objects_.clear();
+}
+
+GameObject& Scene::CreateObject(std::string name, Transform* parent) {
+  objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+  GameObject& object = *objects_.back();
+  if (parent) object.GetTransform().SetParent(parent, false);  // also works out its activity
+  if (WakeAllowed() && object.activeInScene_ && !object.woken_) Wake(object);
+  return object;
+}
+
+GameObject& Scene::Instantiate(const Prefab& prefab, Vec3 position, Quat rotation, Transform* parent) {
+  const size_t firstNew = objects_.size();
+  ++suspendWake_;
+  GameObject& root = prefab.build(*this);
+  if (parent) root.GetTransform().SetParent(parent, false);
+  root.GetTransform().SetPositionAndRotation(position, rotation);
+  --suspendWake_;
+  RefreshActivity(root);
+  if (WakeAllowed()) {
+    // Everything the template made wakes now, in creation order.
+    for (size_t i = firstNew; i < objects_.size(); ++i) {
+      GameObject& object = *objects_[i];
+      if (!object.destroyed_ && !object.woken_ && object.activeInScene_) Wake(object);
+    }
+  }
+  return root;
+}
+
+void Scene::Destroy(GameObject& object) {
+  if (!object.destroyed_) destroyAtEndOfFrame_.push_back(&object);
+}
+
+void Scene::Destroy(GameObject& object, double seconds) {
+  if (!object.destroyed_) delayedDestroys_.push_back({engine_.GetTime().time + seconds, &object});
+}
+
+void Scene::DestroyNow(GameObject& object) {
+  if (!object.destroyed_) Doom({&object});
+}
+
+void Scene::Destroy(Component& component) {
+  if (!component.destroyed_) destroyComponentsAtEndOfFrame_.push_back(&component);
+}
+
+void Scene::KeepAcrossLoads(GameObject& object) {
+  // Only a root persists; a child is kept by moving it to the top level, as it must outlive its
+  // parent.
+  if (object.GetTransform().Parent()) object.GetTransform().SetParent(nullptr, true);
+  object.keepAcrossLoads_ = true;
+}
+
+GameObject* Scene::FindObjectByName(std::string_view name) const {
+  for (const auto& o : objects_)
+    if (!o->destroyed_ && o->Name() == name) return o.get();
+  return nullptr;
+}
+
+void Scene::RunRecipe(const std::function<void(Scene&)>& recipe) {
+  const size_t firstNew = objects_.size();
+  building_ = true;
+  recipe(*this);
+  building_ = false;
+  // The wake pass: objects created by a wake or enable callback wake inside their creation, so
+  // the pass finds them woken and goes on.
+  for (size_t i = firstNew; i < objects_.size(); ++i) {
+    GameObject& object = *objects_[i];
+    if (!object.destroyed_ && !object.woken_ && object.activeInScene_) Wake(object);
+  }
+  FlushStarts();
+}
+
+void Scene::FlushStarts() {
+  // A start may create objects whose starts join the queue; run until it is empty.
+  while (!pendingStarts_.empty()) {
+    std::vector<Ref<Component>> batch;
+    batch.swap(pendingStarts_);
+    for (const Ref<Component>& ref : batch) {
+      Component* c = ref.Get();
+      if (!c) continue;
+      c->startQueued_ = false;
+      if (c->started_ || !c->live_) continue;  // a component disabled before its start waits
+      c->started_ = true;
+      c->OnStart();
+    }
+  }
+}
+
+void Scene::RunFrame(float dt) {
+  ForEachLive([dt](Component& c) { c.OnFrame(dt); });
+}
+
+void Scene::RunPhysicsStep(float dt) {
+  ForEachLive([dt](Component& c) { c.OnPhysicsStep(dt); });
+}
+
+void Scene::Wake(GameObject& object) {
+  object.woken_ = true;
+  // Index loop: a wake callback may add components to its own object.
+  for (size_t i = 0; i < object.components_.size() && !object.destroyed_; ++i)
+    WakeComponent(*object.components_[i]);
+}
+
+void Scene::WakeComponent(Component& c) {
+  if (c.woken_ || c.destroyed_) return;
+  c.woken_ = true;
+  c.OnWake();
+  if (c.enabled_ && !c.destroyed_ && c.object_->activeInScene_ && !c.object_->destroyed_) SetLive(c, true);
+}
+
+void Scene::SetLive(Component& c, bool live) {
+  if (c.live_ == live) return;
+  c.live_ = live;
+  if (live) {
+    c.OnEnable();
+    if (!c.started_ && !c.startQueued_ && !c.destroyed_) {
+      c.startQueued_ = true;
+      pendingStarts_.push_back(&c);
+    }
+  } else {
+    c.OnDisable();
+  }
+}
+
+void Scene::RefreshActivity(GameObject& object) {
+  const Transform* parent = object.GetTransform().Parent();
+  RefreshActivityTree(object, !parent || parent->Object().activeInScene_);
+}
+
+void Scene::RefreshActivityTree(GameObject& object, bool parentActive) {
+  if (object.destroyed_) return;
+  const bool active = parentActive && object.activeSelf_;
+  if (active != object.activeInScene_) {
+    object.activeInScene_ = active;
+    if (active && !object.woken_) {
+      if (WakeAllowed()) Wake(object);
+    } else if (object.woken_) {
+      for (size_t i = 0; i < object.components_.size() && !object.destroyed_; ++i) {
+        Component& c = *object.components_[i];
+        if (c.woken_ && !c.destroyed_) SetLive(c, active && c.enabled_);
+      }
+    }
+  }
+  // Copy: a callback above may re-parent children.
+  const std::vector<Transform*> children = object.GetTransform().Children();
+  for (Transform* child : children) RefreshActivityTree(child->Object(), object.activeInScene_);
+}
+
+void Scene::ComponentEnabledChanged(Component& c) {
+  if (!c.woken_ || c.destroyed_) return;
+  SetLive(c, c.enabled_ && c.object_->activeInScene_ && !c.object_->destroyed_);
+}
+
+void Scene::ComponentAttached(Component& c) {
+  components_.push_back(&c);
+  GameObject& object = *c.object_;
+  if (object.woken_ && object.activeInScene_) WakeComponent(c);
+}
+
+void Scene::Doom(const std::vector<GameObject*>& roots) {
+  // Gather the roots and everything under them, parents before children.
+  std::vector<GameObject*> doomed;
+  for (GameObject* root : roots) {
+    if (root->destroyed_) continue;
+    const size_t from = doomed.size();
+    doomed.push_back(root);
+    root->destroyed_ = true;
+    for (size_t i = from; i < doomed.size(); ++i)
+      for (Transform* child : doomed[i]->GetTransform().Children())
+        if (!child->Object().destroyed_) {
+          child->Object().destroyed_ = true;
+          doomed.push_back(&child->Object());
+        }
+  }
+  // Dead from now on: refs to any of them test none.
+  for (GameObject* o : doomed) {
+    HandleTable::Kill(o->GetHandle());
+    HandleTable::Kill(o->GetTransform().GetHandle());
+    for (auto& c : o->components_) {
+      c->destroyed_ = true;
+      HandleTable::Kill(c->GetHandle());
+    }
+  }
+  // Teardown while every doomed object's memory is still there.
+  for (GameObject* o : doomed)
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component& c = *o->components_[i];
+      if (c.live_) {
+        c.live_ = false;
+        c.OnDisable();
+      }
+    }
+  for (GameObject* o : doomed)
+    for (size_t i = 0; i < o->components_.size(); ++i)
+      if (o->components_[i]->woken_) o->components_[i]->OnDestroyed();
+  graveyard_.insert(graveyard_.end(), doomed.begin(), doomed.end());
+}
+
+void Scene::FlushDestruction(double now) {
+  std::vector<GameObject*> roots;
+  for (const Ref<GameObject>& ref : destroyAtEndOfFrame_)
+    if (GameObject* o = ref.Get()) roots.push_back(o);
+  destroyAtEndOfFrame_.clear();
+  std::erase_if(delayedDestroys_, [&](const DelayedDestroy& d) {
+    GameObject* o = d.object.Get();
+    if (!o) return true;
+    if (d.at > now + 1e-7) return false;
+    roots.push_back(o);
+    return true;
+  });
+  if (!roots.empty()) Doom(roots);
+
+  std::vector<Ref<Component>> singles;
+  singles.swap(destroyComponentsAtEndOfFrame_);
+  for (const Ref<Component>& ref : singles) {
+    Component* c = ref.Get();
+    if (!c) continue;
+    c->destroyed_ = true;
+    HandleTable::Kill(c->GetHandle());
+    if (c->live_) {
+      c->live_ = false;
+      c->OnDisable();
+    }
+    if (c->woken_) c->OnDestroyed();
+    graveyardHasComponents_ = true;
+  }
+  FreeGraveyard();
+}
+
+void Scene::FreeGraveyard() {
+  if (graveyard_.empty() && !graveyardHasComponents_) return;
+  // Detach the dead from living parents; a dead parent goes in the same sweep.
+  for (GameObject* o : graveyard_) {
+    Transform* parent = o->GetTransform().Parent();
+    if (parent && !parent->Object().destroyed_) o->GetTransform().SetParent(nullptr, false);
+  }
+  // Every link left is between doomed objects: cut them so no destructor follows a freed one.
+  for (GameObject* o : graveyard_) o->GetTransform().CutLinks();
+  std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+  for (auto& o : objects_)
+    if (!o->destroyed_)
+      std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+  graveyard_.clear();
+  graveyardHasComponents_ = false;
+  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
+}
+
+void Scene::UnloadAll() {
+  std::vector<GameObject*> roots;
+  for (const auto& o : objects_)
+    if (!o->destroyed_ && !o->GetTransform().Parent() && !o->keepAcrossLoads_) roots.push_back(o.get());
+  Doom(roots);
+  destroyAtEndOfFrame_.clear();
+  destroyComponentsAtEndOfFrame_.clear();
+  std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return !d.object; });
+  FreeGraveyard();
+}
+
+}  // namespace qor::engine

@@ -1,0 +1,122 @@
+#pragma once
+// The scene owns its objects and drives their lifecycle.
+//
+// Order of callbacks:
+// - A scene is built from a recipe. Then, object by object in creation order, each object active
+//   in the scene wakes: each of its components gets OnWake and, if enabled, OnEnable right after.
+//   An object that is inactive then wakes the first time it becomes active.
+// - OnStart runs once per component, before its first frame or physics step, after every object
+//   created with it has woken.
+// - An object created at run time wakes and is enabled inside Instantiate / CreateObject.
+// - Destruction: Destroy takes effect at the end of the frame, Destroy(obj, s) later, DestroyNow at
+//   once. From that call on the object is dead (refs test none, passes skip it). Teardown first
+//   gives every doomed object OnDisable and OnDestroyed, then frees them all at the end of the
+//   frame. Children go with their parent.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/game_object.h"
+#include "platform/math.h"
+
+namespace qor::engine {
+
+class Engine;
+class Scene;
+
+// A template object: a factory that builds an object (with children and components) in a scene.
+struct Prefab {
+  std::string name;
+  std::function<GameObject&(Scene&)> build;
+};
+using PrefabRef = std::shared_ptr<const Prefab>;  // none = null
+
+class Scene {
+ public:
+  explicit Scene(Engine& engine);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  Engine& GetEngine() const { return engine_; }
+
+  GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+  GameObject& Instantiate(const Prefab& prefab, Vec3 position, Quat rotation, Transform* parent = nullptr);
+
+  void Destroy(GameObject& object);                 // at the end of this frame
+  void Destroy(GameObject& object, double seconds);  // after a delay of game time
+  void DestroyNow(GameObject& object);
+  void Destroy(Component& component);  // a single component, at the end of this frame
+  void KeepAcrossLoads(GameObject& object);
+
+  // The first enabled component of type T on an object active in the scene, in creation order.
+  template <class T>
+  T* FindActive() const {
+    for (Component* c : components_)
+      if (c->enabled_ && !c->destroyed_ && c->object_->activeInScene_ && !c->object_->destroyed_)
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+  }
+  template <class T>
+  void FindAllActive(std::vector<T*>& out) const {
+    for (Component* c : components_)
+      if (c->live_)
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+  }
+  GameObject* FindObjectByName(std::string_view name) const;
+
+  const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
+  size_t ObjectCount() const { return objects_.size(); }
+  size_t ComponentCount() const { return components_.size(); }
+
+  // Driven by the engine.
+  void RunRecipe(const std::function<void(Scene&)>& recipe);
+  void FlushStarts();
+  template <class F>
+  void ForEachLive(F&& f) {
+    // Index loop: components added meanwhile join from the next pass; none is freed mid-pass.
+    const size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i)
+      if (Component* c = components_[i]; c->live_) f(*c);
+  }
+  void RunFrame(float dt);
+  void RunPhysicsStep(float dt);
+  // Applies due destruction and frees what died this frame.
+  void FlushDestruction(double now);
+  // Destroys every object not kept across loads, and frees them.
+  void UnloadAll();
+
+  // Used by GameObject and Component.
+  void RefreshActivity(GameObject& object);
+  void ComponentEnabledChanged(Component& component);
+  void ComponentAttached(Component& component);
+
+ private:
+  void Wake(GameObject& object);
+  void WakeComponent(Component& component);
+  void SetLive(Component& component, bool live);
+  void RefreshActivityTree(GameObject& object, bool parentActive);
+  void Doom(const std::vector<GameObject*>& roots);
+  void FreeGraveyard();
+  bool WakeAllowed() const { return !building_ && suspendWake_ == 0; }
+
+  Engine& engine_;
+  std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
+  std::vector<Component*> components_;               // creation order, across all objects
+  std::vector<Ref<Component>> pendingStarts_;
+  std::vector<Ref<GameObject>> destroyAtEndOfFrame_;
+  std::vector<Ref<Component>> destroyComponentsAtEndOfFrame_;
+  struct DelayedDestroy {
+    double at;
+    Ref<GameObject> object;
+  };
+  std::vector<DelayedDestroy> delayedDestroys_;
+  std::vector<GameObject*> graveyard_;
+  bool graveyardHasComponents_ = false;
+  bool building_ = false;
+  int suspendWake_ = 0;
+};
+
+}  // namespace qor::engine

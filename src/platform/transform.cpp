@@ -1,0 +1,61 @@
+#include "platform/transform.h"
+
+#include <algorithm>
+
+#include "platform/game_object.h"
+#include "platform/scene.h"
+
+namespace qor::engine {
+
+Transform::~Transform() {
+  if (parent_) std::erase(parent_->children_, this);
+  for (Transform* child : children_) child->parent_ = nullptr;
+}
+
+Vec3 Transform::Position() const {
+  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(Vec3 world) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+Quat Transform::Rotation() const { return parent_ ? parent_->Rotation() * localRotation_ : localRotation_; }
+
+void Transform::SetRotation(Quat world) {
+  localRotation_ = parent_ ? (parent_->Rotation().Conjugate() * world).Normalized() : world;
+}
+
+Vec3 Transform::LossyScale() const { return parent_ ? parent_->LossyScale().Scaled(localScale_) : localScale_; }
+
+Vec3 Transform::TransformPoint(Vec3 local) const { return Position() + Rotation().Rotate(local.Scaled(LossyScale())); }
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+  const Vec3 scale = LossyScale();
+  const Vec3 unrotated = Rotation().Conjugate().Rotate(world - Position());
+  auto safeDiv = [](float v, float s) { return s != 0 ? v / s : 0.0f; };
+  return {safeDiv(unrotated.x, scale.x), safeDiv(unrotated.y, scale.y), safeDiv(unrotated.z, scale.z)};
+}
+
+void Transform::SetParent(Transform* parent, bool keepWorld) {
+  if (parent == parent_) return;
+  for (Transform* p = parent; p; p = p->parent_)
+    if (p == this) return;  // would make a cycle
+  const Vec3 worldPos = Position();
+  const Quat worldRot = Rotation();
+  const Vec3 worldScale = LossyScale();
+  if (parent_) std::erase(parent_->children_, this);
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (keepWorld) {
+    SetPosition(worldPos);
+    SetRotation(worldRot);
+    const Vec3 parentScale = parent_ ? parent_->LossyScale() : Vec3{1, 1, 1};
+    auto safeDiv = [](float v, float s) { return s != 0 ? v / s : v; };
+    localScale_ = {safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
+                   safeDiv(worldScale.z, parentScale.z)};
+  }
+  object_.GetScene().RefreshActivity(object_);
+}
+
+}  // namespace qor::engine
