@@ -2,7 +2,9 @@
 
 #include <cassert>
 
+#include "platform/collider.h"
 #include "platform/log.h"
+#include "platform/ui.h"
 
 namespace qor::engine {
 namespace {
@@ -13,6 +15,7 @@ Engine::Engine(std::shared_ptr<SaveStore> save, std::vector<SceneRecipe> recipes
     : save_(std::move(save)), recipes_(std::move(recipes)) {
   assert(!g_current && "one engine at a time");
   g_current = this;
+  triggers_ = std::make_unique<TriggerWorld>(*this);
   scene_ = std::make_unique<Scene>(*this);
 }
 
@@ -20,6 +23,7 @@ Engine::~Engine() {
   if (save_) save_->CommitFrame();
   routines_.Clear();
   scene_.reset();
+  triggers_.reset();
   if (g_current == this) g_current = nullptr;
 }
 
@@ -50,6 +54,8 @@ void Engine::Tick(double seconds) {
   input_.BeginFrame(time_.time);
 
   Scene& scene = *scene_;
+  for (const std::string& handler : input_.TakePresses()) UiPresses::Press(scene, handler);
+  for (Vec2 tap : input_.TakeTaps()) UiPresses::Tap(scene, tap);
   scene.FlushStarts();
   physicsAccumulator_ += dt;
   const float step = time_.fixedDeltaTime;

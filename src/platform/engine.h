@@ -34,6 +34,8 @@ struct AppSettings {
 };
 
 // Engine-wide work that runs at fixed points of the frame (triggers, navigation, ...).
+class TriggerWorld;
+
 class SceneSystem {
  public:
   virtual ~SceneSystem() = default;
@@ -61,6 +63,7 @@ class Engine {
   const std::shared_ptr<SaveStore>& SaveShared() const { return save_; }
   Input& GetInput() { return input_; }
   AppSettings& Settings() { return settings_; }
+  TriggerWorld& Triggers() { return *triggers_; }
 
   // Builds scene `index` now; used once at start-up.
   void LoadSceneNow(int index);
@@ -85,6 +88,7 @@ class Engine {
   Input input_;
   AppSettings settings_;
   std::vector<SceneSystem*> systems_;
+  std::unique_ptr<TriggerWorld> triggers_;
   double physicsAccumulator_ = 0;
   int pendingLoad_ = -1;
   int activeScene_ = -1;

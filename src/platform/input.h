@@ -3,7 +3,11 @@
 // next frame only, however long it is held.
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/math.h"
 
 namespace qor::engine {
 
@@ -27,6 +31,12 @@ class Input {
   bool KeyHeld(Key key) const {
     return std::any_of(held_.begin(), held_.end(), [&](const Held& h) { return h.key == key; });
   }
+  // Presses of buttons by handler name and taps at canvas points, applied in the next frame.
+  void QueuePress(std::string handler) { presses_.push_back(std::move(handler)); }
+  void QueueTap(Vec2 canvasPoint) { taps_.push_back(canvasPoint); }
+  std::vector<std::string> TakePresses() { return std::exchange(presses_, {}); }
+  std::vector<Vec2> TakeTaps() { return std::exchange(taps_, {}); }
+
   // A windowed front end reports real key state: down on press, up on release.
   void ReleaseKey(Key key) { std::erase_if(held_, [&](const Held& h) { return h.key == key; }); }
 
@@ -42,6 +52,8 @@ class Input {
   std::vector<Queued> queued_;
   std::vector<Held> held_;
   std::vector<Key> downThisFrame_;
+  std::vector<std::string> presses_;
+  std::vector<Vec2> taps_;
 };
 
 }  // namespace qor::engine

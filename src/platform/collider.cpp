@@ -1,0 +1,155 @@
+#include "platform/collider.h"
+
+#include <algorithm>
+
+#include "platform/game_object.h"
+
+namespace qor::engine {
+namespace {
+TriggerWorld* g_world = nullptr;
+
+// Squared distance between segments p1-q1 and p2-q2.
+float SegmentDistanceSquared(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2) {
+  const Vec3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+  const float a = Dot(d1, d1), e = Dot(d2, d2), f = Dot(d2, r);
+  float s = 0, t = 0;
+  if (a <= 1e-9f && e <= 1e-9f) return Dot(r, r);
+  if (a <= 1e-9f) {
+    t = std::clamp(f / e, 0.0f, 1.0f);
+  } else {
+    const float c = Dot(d1, r);
+    if (e <= 1e-9f) {
+      s = std::clamp(-c / a, 0.0f, 1.0f);
+    } else {
+      const float b = Dot(d1, d2);
+      const float denom = a * e - b * b;
+      s = denom != 0 ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+      t = (b * s + f) / e;
+      if (t < 0) {
+        t = 0;
+        s = std::clamp(-c / a, 0.0f, 1.0f);
+      } else if (t > 1) {
+        t = 1;
+        s = std::clamp((b - c) / a, 0.0f, 1.0f);
+      }
+    }
+  }
+  const Vec3 diff = (p1 + d1 * s) - (p2 + d2 * t);
+  return Dot(diff, diff);
+}
+}  // namespace
+
+Vec3 Collider::WorldCenter() const { return GetTransform().TransformPoint(center); }
+
+void Collider::OnEnable() {
+  if (TriggerWorld* world = TriggerWorld::Of(GetEngine())) world->Add(*this);
+}
+
+void Collider::OnDisable() {
+  if (TriggerWorld* world = TriggerWorld::Of(GetEngine())) world->Remove(*this);
+}
+
+void SphereCollider::Segment(Vec3& a, Vec3& b, float& r) const {
+  a = b = WorldCenter();
+  const Vec3 s = GetTransform().LossyScale();
+  r = radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+}
+
+void CapsuleCollider::Segment(Vec3& a, Vec3& b, float& r) const {
+  const Vec3 s = GetTransform().LossyScale();
+  r = radius * std::max(std::fabs(s.x), std::fabs(s.z));
+  const float half = std::max(0.0f, height * std::fabs(s.y) * 0.5f - r);
+  const Vec3 c = WorldCenter();
+  const Vec3 up = GetTransform().Rotation().Rotate({0, 1, 0});
+  a = c - up * half;
+  b = c + up * half;
+}
+
+TriggerWorld::TriggerWorld(Engine& engine) : engine_(engine) {
+  g_world = this;
+  engine_.AddSystem(this);
+}
+
+TriggerWorld::~TriggerWorld() {
+  engine_.RemoveSystem(this);
+  if (g_world == this) g_world = nullptr;
+}
+
+TriggerWorld* TriggerWorld::Of(Engine&) { return g_world; }
+
+void TriggerWorld::Add(Collider& collider) {
+  if (std::find(colliders_.begin(), colliders_.end(), &collider) == colliders_.end()) colliders_.push_back(&collider);
+}
+
+void TriggerWorld::Remove(Collider& collider) {
+  std::erase(colliders_, &collider);
+  const uint32_t index = collider.GetHandle().index;
+  std::erase_if(touching_, [index](uint64_t key) {
+    return static_cast<uint32_t>(key >> 32) == index || static_cast<uint32_t>(key) == index;
+  });
+}
+
+uint64_t TriggerWorld::PairKey(const Collider& x, const Collider& y) {
+  uint32_t i = x.GetHandle().index, j = y.GetHandle().index;
+  if (i > j) std::swap(i, j);
+  return (static_cast<uint64_t>(i) << 32) | j;
+}
+
+void TriggerWorld::Notify(Collider& self, Collider& other) {
+  const Ref<Collider> otherRef(&other);
+  GameObject& object = self.Object();
+  // Index loop: a contact handler may add components.
+  for (size_t i = 0; i < object.Components().size(); ++i) {
+    Component* c = object.Components()[i].get();
+    if (c->IsLive() && otherRef) c->OnContact(other);
+  }
+}
+
+void TriggerWorld::AfterPhysicsStep(float) {
+  // Broad phase: sort and sweep along Z, the long axis of a level's row of stages, then cheap
+  // box tests on X and Y before the exact segment distance.
+  entries_.clear();
+  for (Collider* c : colliders_) {
+    Entry e{c, {}, {}, 0, {}, {}};
+    c->Segment(e.a, e.b, e.radius);
+    const Vec3 r{e.radius, e.radius, e.radius};
+    e.boundsMin = Vec3{std::min(e.a.x, e.b.x), std::min(e.a.y, e.b.y), std::min(e.a.z, e.b.z)} - r;
+    e.boundsMax = Vec3{std::max(e.a.x, e.b.x), std::max(e.a.y, e.b.y), std::max(e.a.z, e.b.z)} + r;
+    entries_.push_back(e);
+  }
+  order_.resize(entries_.size());
+  for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<int>(i);
+  std::sort(order_.begin(), order_.end(), [&](int x, int y) { return entries_[x].boundsMin.z < entries_[y].boundsMin.z; });
+
+  current_.clear();
+  struct Pair {
+    Collider* x;
+    Collider* y;
+  };
+  std::vector<Pair> begun;
+  for (size_t i = 0; i < order_.size(); ++i) {
+    const Entry& p = entries_[order_[i]];
+    for (size_t j = i + 1; j < order_.size(); ++j) {
+      const Entry& q = entries_[order_[j]];
+      if (q.boundsMin.z > p.boundsMax.z) break;
+      if (&p.collider->Object() == &q.collider->Object()) continue;
+      if (q.boundsMin.x > p.boundsMax.x || q.boundsMax.x < p.boundsMin.x || q.boundsMin.y > p.boundsMax.y ||
+          q.boundsMax.y < p.boundsMin.y)
+        continue;
+      const float reach = p.radius + q.radius;
+      if (SegmentDistanceSquared(p.a, p.b, q.a, q.b) > reach * reach) continue;
+      const uint64_t key = PairKey(*p.collider, *q.collider);
+      current_.insert(key);
+      if (!touching_.count(key)) begun.push_back({p.collider, q.collider});
+    }
+  }
+  touching_.swap(current_);
+  // Contacts run after the whole test, so handlers that disable colliders cannot upset it.
+  for (const Pair& pair : begun) {
+    const Ref<Collider> x(pair.x), y(pair.y);
+    if (x && y && x->IsLive() && y->IsLive()) Notify(*x, *y);
+    if (x && y && x->IsLive() && y->IsLive()) Notify(*y, *x);
+  }
+}
+
+}  // namespace qor::engine

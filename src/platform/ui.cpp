@@ -1,0 +1,116 @@
+#include "platform/ui.h"
+
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/scene.h"
+
+namespace qor::engine {
+
+Vec2 UiRect::Center() const {
+  const Vec3 p = GetTransform().Position();
+  return {p.x, p.y};
+}
+
+bool UiRect::Contains(Vec2 point) const {
+  const Vec2 c = Center();
+  const Vec3 s = GetTransform().LossyScale();
+  const float hw = size.x * s.x * 0.5f, hh = size.y * s.y * 0.5f;
+  return point.x >= c.x - hw && point.x <= c.x + hw && point.y >= c.y - hh && point.y <= c.y + hh;
+}
+
+void RowLayout::Arrange() {
+  std::vector<UiRect*> items;
+  for (Transform* child : GetTransform().Children())
+    if (child->Object().ActiveSelf())
+      if (auto* rect = child->Object().GetComponent<UiRect>()) items.push_back(rect);
+  float total = 0;
+  for (UiRect* r : items) total += r->size.x;
+  total += spacing * static_cast<float>(items.empty() ? 0 : items.size() - 1);
+  float x = -total * 0.5f;
+  for (UiRect* r : items) {
+    r->GetTransform().SetLocalPosition({x + r->size.x * 0.5f, 0, 0});
+    x += r->size.x + spacing;
+  }
+}
+
+const char* ToString(PressOutcome outcome) {
+  switch (outcome) {
+    case PressOutcome::Pressed: return "pressed";
+    case PressOutcome::NotFound: return "no button with that handler";
+    case PressOutcome::Hidden: return "button is hidden";
+    case PressOutcome::NotInteractable: return "button is not interactable";
+    case PressOutcome::Covered: return "button is covered by an overlay";
+  }
+  return "?";
+}
+
+namespace {
+bool UnderOverlay(const GameObject& object, const Scene& scene) {
+  std::vector<Overlay*> overlays;
+  scene.FindAllActive(overlays);
+  if (overlays.empty()) return true;
+  for (const Transform* t = &object.GetTransform(); t; t = t->Parent())
+    for (Overlay* o : overlays)
+      if (&o->Object() == &t->Object()) return true;
+  return false;
+}
+
+void Click(Button& button) {
+  button.pressedUntil = button.GetEngine().GetTime().time + 0.12;
+  if (button.onClick) button.onClick();
+}
+}  // namespace
+
+bool UiPresses::OverlayUp(Scene& scene) {
+  std::vector<Overlay*> overlays;
+  scene.FindAllActive(overlays);
+  return !overlays.empty();
+}
+
+PressOutcome UiPresses::Check(Scene& scene, std::string_view handler, Button** found) {
+  std::vector<Button*> buttons;
+  for (const auto& object : scene.Objects())
+    for (const auto& c : object->Components())
+      if (auto* b = dynamic_cast<Button*>(c.get()); b && b->handler == handler && !object->IsDestroyed())
+        buttons.push_back(b);
+  if (buttons.empty()) return PressOutcome::NotFound;
+  PressOutcome best = PressOutcome::Hidden;
+  for (Button* b : buttons) {
+    if (!b->IsLive()) continue;
+    if (!b->interactable) {
+      best = PressOutcome::NotInteractable;
+      continue;
+    }
+    if (!UnderOverlay(b->Object(), scene)) {
+      best = PressOutcome::Covered;
+      continue;
+    }
+    if (found) *found = b;
+    return PressOutcome::Pressed;
+  }
+  return best;
+}
+
+PressOutcome UiPresses::Press(Scene& scene, std::string_view handler) {
+  Button* button = nullptr;
+  const PressOutcome outcome = Check(scene, handler, &button);
+  if (outcome == PressOutcome::Pressed) Click(*button);
+  return outcome;
+}
+
+bool UiPresses::Tap(Scene& scene, Vec2 point) {
+  std::vector<Button*> buttons;
+  scene.FindAllActive(buttons);
+  // Later elements draw on top, so the last hit wins.
+  for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+    Button* b = *it;
+    auto* rect = b->Object().GetComponent<UiRect>();
+    if (!rect || rect->worldSpace || !rect->Contains(point)) continue;
+    if (!b->interactable || !UnderOverlay(b->Object(), scene)) return false;
+    Click(*b);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace qor::engine
