@@ -1,0 +1,46 @@
+#pragma once
+// Runs one battle on the current stage from the start button to its outcome, holds the unit
+// templates and assets the other parts share, and hosts timed actions for them.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "core/unit_list.h"
+#include "platform/component.h"
+#include "platform/ref.h"
+#include "platform/render_model.h"
+#include "platform/scene.h"
+#include "platform/sound_source.h"
+
+namespace Qor {
+
+class QorWarrior;
+
+class BattleController : public qor::engine::Component {
+ public:
+  qor::engine::MaterialRef DeathMaterial;
+  std::array<qor::engine::TextureRef, 4> CharacterTextures;  // enemy, enemy hit, player, player hit
+  qor::engine::PrefabRef PlayerWarriorPrefab;
+  qor::engine::PrefabRef PlayerArcherPrefab;
+  qor::engine::PrefabRef EnemyWarriorPrefab;
+  qor::engine::PrefabRef EnemyArcherPrefab;
+  qor::engine::PrefabRef GoldForDeadPrefab;
+  qor::engine::Ref<qor::engine::SoundSource> ClickAudioSource;
+  const RefList<QorWarrior>* EnemyStageWarriors = nullptr;   // the current stage's list, not a copy
+  const RefList<QorWarrior>* PlayerStageWarriors = nullptr;  // the army's list, not a copy
+  int32_t _moveIndex = 0;
+  bool _outcomeDecided = false;
+
+  void StartBattle();
+  void CheckStageOutcome();
+  void RunAfter(float seconds, std::function<void()> action);
+  void PlayClick();
+
+ private:
+  void RefreshLists();
+  qor::engine::Routine StageClearedSequence();
+  qor::engine::Routine DefeatSequence();
+};
+
+}  // namespace Qor

@@ -1,0 +1,52 @@
+#include "level/stage_item.h"
+
+#include "core/scene_services.h"
+#include "level/battle_controller.h"
+#include "platform/log.h"
+#include "units/warrior.h"
+
+namespace Qor {
+
+namespace engine = qor::engine;
+
+namespace {
+// Enemies face the player's side, at lower Z.
+const engine::Quat kFacingPlayer = engine::Quat::EulerRadians(0, engine::kPi, 0);
+}  // namespace
+
+engine::Vec3 QorStageItem::NextEnemyPoint() {
+  // The catalogue check guarantees enough points; should one still run out, the last is reused
+  // with a small offset rather than reading past the list.
+  if (enemyPoints.empty()) return GetTransform().Position();
+  const int32_t last = static_cast<int32_t>(enemyPoints.size()) - 1;
+  const int32_t i = std::min(_spawnIndex, last);
+  engine::Vec3 p = enemyPoints[i] ? enemyPoints[i]->Position() : GetTransform().Position();
+  if (_spawnIndex > last) p.x += 0.6f * static_cast<float>(_spawnIndex - last);
+  return p;
+}
+
+void QorStageItem::SpawnOne(const engine::Prefab& prefab, engine::Vec3 position) {
+  engine::GameObject& object = GetScene().Instantiate(prefab, position, kFacingPlayer);
+  Enemys.Add(object.GetComponent<QorWarrior>());
+  ++_spawnIndex;
+}
+
+void QorStageItem::SpawnEnemies(int32_t warriors, int32_t archers, const engine::PrefabRef& boss) {
+  BattleController* battle = SceneServices::BattleController();
+  if (!battle) return;
+  for (int32_t i = 0; i < warriors; ++i) SpawnOne(*battle->EnemyWarriorPrefab, NextEnemyPoint());
+  for (int32_t i = 0; i < archers; ++i) SpawnOne(*battle->EnemyArcherPrefab, NextEnemyPoint());
+  if (boss) {
+    const engine::Vec3 at = bossPoint ? bossPoint->Position() : NextEnemyPoint();
+    SpawnOne(*boss, at);
+  }
+}
+
+engine::Transform* QorStageItem::PlayerPoint(int32_t index) const {
+  if (playerPoints.empty()) return const_cast<engine::Transform*>(&GetTransform());
+  // The army never passes the number of places; clamp rather than read past the list.
+  const int32_t last = static_cast<int32_t>(playerPoints.size()) - 1;
+  return playerPoints[std::clamp(index, 0, last)].Get();
+}
+
+}  // namespace Qor

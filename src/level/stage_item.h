@@ -1,0 +1,35 @@
+#pragma once
+// One laid-out stage: its spawn points and player places, and the list of its living enemies.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/unit_list.h"
+#include "platform/component.h"
+#include "platform/ref.h"
+#include "platform/scene.h"
+
+namespace Qor {
+
+class QorWarrior;
+
+class QorStageItem : public qor::engine::Component {
+ public:
+  std::vector<qor::engine::Ref<qor::engine::Transform>> enemyPoints;   // used in order
+  std::vector<qor::engine::Ref<qor::engine::Transform>> playerPoints;  // one per unit, in order
+  qor::engine::Ref<qor::engine::Transform> bossPoint;
+  RefList<QorWarrior> Enemys;
+  int32_t _spawnIndex = 0;
+
+  void SpawnEnemies(int32_t warriors, int32_t archers, const qor::engine::PrefabRef& boss);
+  // The place of player unit `index`; callers use its world position.
+  qor::engine::Transform* PlayerPoint(int32_t index) const;
+  QorWarrior* RandomUnit() const { return Enemys.RandomPick(); }
+  void RemoveUnit(QorWarrior* unit) { Enemys.Remove(unit); }
+
+ private:
+  void SpawnOne(const qor::engine::Prefab& prefab, qor::engine::Vec3 position);
+  qor::engine::Vec3 NextEnemyPoint();
+};
+
+}  // namespace Qor

@@ -1,0 +1,50 @@
+#pragma once
+// Builds the level when the game scene loads (chooses it by the levels won, lays its stages out
+// in a row, fills them with enemies, bakes the navigation mesh) and tracks the stage the army
+// stands on.
+
+#include <cstdint>
+#include <vector>
+
+#include "level/stage_build.h"
+#include "platform/component.h"
+#include "platform/nav_agent.h"
+#include "platform/ref.h"
+
+namespace Qor {
+
+class QorStageItem;
+class QorStageManagerUI;
+
+class QorStagesManager : public qor::engine::Component {
+ public:
+  static constexpr float StageSpacing = 22.6f;  // metres between stages along local Z
+  static constexpr int32_t kFirstRedrawnLevel = 17;  // once all are won, levels come from here on
+
+  int32_t CurrentStage = 0;
+  std::vector<QorStageSetting> _stageSetting;
+  std::vector<QorStageBuild> levels;
+  std::vector<qor::engine::Ref<QorStageItem>> stageItems;
+  qor::engine::Ref<qor::engine::NavSurface> _navSurface;
+  qor::engine::Ref<QorStageManagerUI> _stageStrip;
+  int32_t StageSetIndex = 0;
+  int32_t _levelIndex = 0;
+
+  QorStageItem* CurrentStageItem() const;
+  bool AdvanceStage();
+  int32_t EnemyLevel() const;
+  const QorStageBuild& Level() const { return levels[_levelIndex]; }
+  int32_t OrdinaryStageCount() const { return static_cast<int32_t>(Level()._stageBuildItems.size()); }
+
+ protected:
+  void OnWake() override;
+  void OnEnable() override;
+
+ private:
+  void ChooseLevel();
+  void BuildLevel();
+  QorStageItem* PlaceStage(const qor::engine::Prefab& prefab, int32_t index);
+  bool _built = false;
+};
+
+}  // namespace Qor

@@ -1,0 +1,137 @@
+#include "platform/nav_agent.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/game_object.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+
+namespace qor::engine {
+namespace {
+NavSurface* g_surface = nullptr;
+}
+
+NavSurface* NavSurface::Current() { return g_surface; }
+
+NavSurface::~NavSurface() {
+  if (g_surface == this) g_surface = nullptr;
+}
+
+void NavSurface::OnEnable() {
+  g_surface = this;
+  if (!registered_) {
+    GetEngine().AddSystem(this);
+    registered_ = true;
+  }
+}
+
+void NavSurface::OnDisable() {
+  if (registered_) {
+    GetEngine().RemoveSystem(this);
+    registered_ = false;
+  }
+  if (g_surface == this) g_surface = nullptr;
+  for (NavAgent* agent : agents_) agent->crowdId_ = -1;
+  agents_.clear();
+  crowd_.reset();
+}
+
+bool NavSurface::BuildNavMesh() {
+  const auto started = std::chrono::steady_clock::now();
+  NavGeometry world;
+  std::vector<NavGeometrySource*> sources;
+  GetScene().FindAllActive(sources);
+  for (const NavGeometrySource* source : sources) {
+    const Transform& t = source->GetTransform();
+    // Stage pieces are placed without rotation or scale, so a move is all a source needs.
+    world.Append(source->geometry, t.Position());
+  }
+  NavBakeResult result = NavMesh::Bake(world, settings);
+  if (!result.Ok()) {
+    Log::Error("navigation bake failed: {}", result.message);
+    return false;
+  }
+  // Agents leave the old crowd before the mesh under it goes.
+  for (NavAgent* agent : agents_) agent->crowdId_ = -1;
+  crowd_.reset();
+  mesh_ = std::make_unique<NavMesh>(std::move(result.mesh));
+  crowd_ = std::make_unique<NavCrowd>(*mesh_, std::max(crowdCapacity, 1));
+  for (NavAgent* agent : agents_) Join(*agent);
+  lastBakeMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  return true;
+}
+
+void NavSurface::Join(NavAgent& agent) {
+  if (std::find(agents_.begin(), agents_.end(), &agent) == agents_.end()) agents_.push_back(&agent);
+  if (!crowd_ || agent.crowdId_ >= 0) return;
+  agent.crowdId_ = crowd_->AddAgent(agent.GetTransform().Position(), agent.radius, agent.speed);
+  if (agent.crowdId_ < 0) {
+    Log::Error("navigation: no room in the crowd (capacity {}) or no mesh near {}", crowd_->Capacity(), agent.Object().Name());
+    return;
+  }
+  crowd_->SetStoppingDistance(agent.crowdId_, agent.stoppingDistance);
+  if (agent.isStopped) crowd_->Stop(agent.crowdId_);
+  else if (agent.destination_) agent.PushDestination();
+}
+
+void NavSurface::Leave(NavAgent& agent) {
+  std::erase(agents_, &agent);
+  if (crowd_ && agent.crowdId_ >= 0) crowd_->RemoveAgent(agent.crowdId_);
+  agent.crowdId_ = -1;
+}
+
+void NavSurface::AfterFrame(float dt) {
+  if (!crowd_ || dt <= 0) return;
+  for (NavAgent* agent : agents_)
+    if (agent->crowdId_ >= 0) {
+      crowd_->SetStoppingDistance(agent->crowdId_, agent->stoppingDistance);
+      crowd_->SetSpeed(agent->crowdId_, agent->speed);
+    }
+  crowd_->Update(dt);
+  for (NavAgent* agent : agents_)
+    if (agent->crowdId_ >= 0) {
+      Transform& t = agent->GetTransform();
+      const Vec3 p = crowd_->Position(agent->crowdId_);
+      t.SetPosition(p);
+      // Moving agents face where they go, as walkers do.
+      const Vec3 v = crowd_->Velocity(agent->crowdId_);
+      if (v.x * v.x + v.z * v.z > 0.04f) t.LookAlong({v.x, 0, v.z});
+    }
+}
+
+void NavAgent::OnEnable() {
+  if (NavSurface* surface = NavSurface::Current()) surface->Join(*this);
+}
+
+void NavAgent::OnDisable() {
+  if (NavSurface* surface = NavSurface::Current()) surface->Leave(*this);
+}
+
+void NavAgent::PushDestination() {
+  NavSurface* surface = NavSurface::Current();
+  if (!surface || !surface->Crowd() || crowdId_ < 0 || isStopped || !destination_) return;
+  surface->Crowd()->SetDestination(crowdId_, *destination_);
+}
+
+void NavAgent::SetDestination(Vec3 point) {
+  if (!IsLive()) return;
+  destination_ = point;
+  PushDestination();
+}
+
+void NavAgent::SetStopped(bool stopped) {
+  isStopped = stopped;
+  NavSurface* surface = NavSurface::Current();
+  if (!surface || !surface->Crowd() || crowdId_ < 0) return;
+  if (stopped) surface->Crowd()->Stop(crowdId_);
+  else PushDestination();
+}
+
+Vec3 NavAgent::Velocity() const {
+  const NavSurface* surface = NavSurface::Current();
+  if (!IsLive() || isStopped || crowdId_ < 0 || !surface) return {};
+  return const_cast<NavSurface*>(surface)->Crowd() ? const_cast<NavSurface*>(surface)->Crowd()->Velocity(crowdId_) : Vec3{};
+}
+
+}  // namespace qor::engine

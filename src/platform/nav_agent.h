@@ -1,0 +1,85 @@
+#pragma once
+// Navigation components over the engine's navigation layer.
+// - NavGeometrySource: ground or obstacle geometry that a bake collects (in its object's space).
+// - NavSurface: bakes the navigation mesh from every live source and runs the crowd; agents that
+//   exist before the bake join the crowd when it is baked. The crowd updates after OnFrame and
+//   writes agents' positions back to their transforms.
+// - NavAgent: destination, stopped flag, stopping distance, enabled flag, speed and velocity. A
+//   destination set on a disabled agent does nothing; a disabled or stopped agent's velocity
+//   reads zero; arrival within the stopping distance stops it.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/engine.h"
+#include "platform/math.h"
+#include "platform/navigation.h"
+
+namespace qor::engine {
+
+class NavAgent;
+
+class NavGeometrySource : public Component {
+ public:
+  NavGeometry geometry;  // in the object's local space
+};
+
+class NavSurface : public Component, public SceneSystem {
+ public:
+  NavBakeSettings settings;
+  int crowdCapacity = 256;  // agents; the level sets it before the bake
+
+  ~NavSurface() override;
+  // Bakes from every live geometry source; false (with a logged reason) when it fails.
+  bool BuildNavMesh();
+  const NavMesh* Mesh() const { return mesh_.get(); }
+  NavCrowd* Crowd() { return crowd_.get(); }
+  static NavSurface* Current();
+  double LastBakeMilliseconds() const { return lastBakeMs_; }
+
+  void Join(NavAgent& agent);
+  void Leave(NavAgent& agent);
+  void AfterFrame(float dt) override;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  std::unique_ptr<NavMesh> mesh_;
+  std::unique_ptr<NavCrowd> crowd_;
+  std::vector<NavAgent*> agents_;
+  double lastBakeMs_ = 0;
+  bool registered_ = false;
+};
+
+class NavAgent : public Component {
+ public:
+  float speed = 3.5f;             // metres per second
+  float radius = 0.35f;           // metres
+  float stoppingDistance = 0.0f;  // metres
+  bool isStopped = false;
+
+  void SetDestination(Vec3 point);
+  void Stop() { SetStopped(true); }
+  void SetStopped(bool stopped);
+  Vec3 Velocity() const;
+  bool HasDestination() const { return destination_.has_value(); }
+  Vec3 Destination() const { return destination_.value_or(Vec3{}); }
+  bool InCrowd() const { return crowdId_ >= 0; }
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class NavSurface;
+  void PushDestination();
+  int crowdId_ = -1;
+  std::optional<Vec3> destination_;
+  bool arrived_ = false;
+};
+
+}  // namespace qor::engine

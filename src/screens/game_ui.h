@@ -1,0 +1,58 @@
+#pragma once
+// The status display and result screen: coins, the level number, the level's rewards, the coin
+// sound, and the victory and defeat panels whose buttons pay and reload the scene. It also keeps
+// the stage-look rotation.
+
+#include <cstdint>
+
+#include "platform/component.h"
+#include "platform/event.h"
+#include "platform/ref.h"
+#include "platform/sound_source.h"
+#include "platform/ui.h"
+
+namespace Qor {
+
+class Wallet;
+
+class QorGameUI : public qor::engine::Component {
+ public:
+  static constexpr const char* kRewardPrefix = "+";
+  static constexpr const char* kLevelPrefix = "Level ";
+  static constexpr int32_t kStageLooks = 3;
+
+  qor::engine::Ref<qor::engine::GameObject> winnerWrapper;
+  qor::engine::Ref<qor::engine::GameObject> loseWrapper;
+  qor::engine::Ref<qor::engine::Label> moneyDisplayText;
+  qor::engine::Ref<qor::engine::Label> rewardLoseDisplayText;
+  qor::engine::Ref<qor::engine::Label> rewardWinDisplayText;
+  qor::engine::Ref<qor::engine::Label> levelDisplayText;
+  qor::engine::Ref<qor::engine::SoundSource> coinAudioSource;
+
+  qor::engine::Ref<Wallet> _wallet;
+  int32_t _loseReward = 0;
+  int32_t _winReward = 0;
+  bool _resultShown = false;
+  int32_t WinsInSet = 0;
+  int32_t StageSetIndex = 0;
+
+  void SetRewards(int32_t win, int32_t lose);
+  void ShowVictory();
+  void ShowDefeat();
+  void PlayCoinSound();
+  void WinButton();
+  void LoseButton();
+  void AdvanceStageSet();
+  void ShowMoney(int32_t balance);
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnStart() override;
+
+ private:
+  qor::engine::Subscription _moneyListener;
+  bool _resultPaid = false;  // a panel button acts once; the reload follows at the frame's end
+};
+
+}  // namespace Qor

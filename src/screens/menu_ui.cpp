@@ -1,0 +1,59 @@
+#include "screens/menu_ui.h"
+
+#include <string>
+
+#include "core/game_store.h"
+#include "core/save_keys.h"
+#include "core/scene_services.h"
+#include "economy/wallet.h"
+#include "level/battle_controller.h"
+#include "platform/engine.h"
+#include "screens/tutorial.h"
+
+namespace Qor {
+
+namespace engine = qor::engine;
+
+void QorMenuUI::OnWake() {
+  // At once, not at the frame's end, so that no tutorial is found for the rest of the scene.
+  if (Store().Has(SaveKeys::kTutorialDone))
+    if (engine::GameObject* tutorial = TutorialWrapper.Get()) GetScene().DestroyNow(*tutorial);
+}
+
+void QorMenuUI::ShowMenu(bool show) {
+  if (show) {
+    if (engine::SoundSource* sound = startAudioSource.Get()) sound->Play();
+    if (QorTutorial* tutorial = SceneServices::QorTutorial(); tutorial && tutorial->CurrentStep() == 0)
+      tutorial->GoToStep(1, true);
+  }
+  if (engine::GameObject* panel = menuUIWrapper.Get()) panel->SetActive(show);
+}
+
+void QorMenuUI::StartBattleButton() {
+  if (BattleController* battle = SceneServices::BattleController()) battle->StartBattle();
+  ShowMenu(false);
+  if (QorTutorial* tutorial = SceneServices::QorTutorial()) {
+    if (tutorial->CurrentStep() == 0) tutorial->GoToStep(0, false);
+    if (tutorial->CurrentStep() == 2) tutorial->GoToStep(2, false);
+    if (tutorial->CurrentStep() == 4) tutorial->GoToStep(5, false);
+  }
+}
+
+void QorMenuUI::OnFrame(float) {
+  if (GetEngine().GetInput().KeyDown(engine::Key::E))
+    if (Wallet* wallet = SceneServices::Wallet()) wallet->AddCoins(kDevelopmentCoins);
+}
+
+void QorUserDataUI::OnEnable() {
+  _wallet = GetScene().FindActive<Wallet>();
+  if (Wallet* wallet = _wallet.Get())
+    _listener = wallet->BalanceChanged.Add([this](int32_t balance) { ShowMoney(balance); }, this);
+}
+
+void QorUserDataUI::OnDisable() { _listener.Reset(); }
+
+void QorUserDataUI::ShowMoney(int32_t balance) {
+  if (engine::Label* label = moneyDisplayText.Get()) label->SetText(std::to_string(balance));
+}
+
+}  // namespace Qor

@@ -1,0 +1,28 @@
+#include "screens/stage_manager_ui.h"
+
+#include "platform/game_object.h"
+
+namespace Qor {
+
+namespace engine = qor::engine;
+
+void QorStageManagerUI::BuildIcons(int32_t count) {
+  if (!stageItemUIPrefab) return;
+  for (int32_t i = 0; i < count; ++i) {
+    engine::GameObject& icon = GetScene().Instantiate(*stageItemUIPrefab, {0, 0, 0}, engine::Quat{});
+    icon.GetTransform().SetParent(stagesUIParent.Get(), true);
+    icon.GetTransform().SetLocalPosition({0, 0, 0});
+    icon.GetTransform().SetLocalScale({1, 1, 1});
+    _stageIcons.emplace_back(icon.GetComponent<engine::Image>());
+  }
+}
+
+void QorStageManagerUI::ShowCurrent(int32_t index) {
+  const int32_t count = static_cast<int32_t>(_stageIcons.size());
+  if (index < 0 || index >= count || _stagesUIColors.size() < 2) return;
+  for (int32_t i = 0; i < index; ++i)
+    if (engine::Image* image = _stageIcons[i].Get()) image->color = _stagesUIColors[0];
+  if (engine::Image* image = _stageIcons[index].Get()) image->color = _stagesUIColors[1];
+}
+
+}  // namespace Qor

@@ -1,0 +1,27 @@
+#pragma once
+// The strip of stage icons: one per stage of the level, coloured for the stages passed and the
+// one the army stands on.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/ref.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+namespace Qor {
+
+class QorStageManagerUI : public qor::engine::Component {
+ public:
+  qor::engine::Ref<qor::engine::Transform> stagesUIParent;
+  qor::engine::PrefabRef stageItemUIPrefab;
+  std::vector<qor::engine::Color> _stagesUIColors;  // 0: passed, 1: current
+  std::vector<qor::engine::Ref<qor::engine::Image>> _stageIcons;
+
+  void BuildIcons(int32_t count);
+  void ShowCurrent(int32_t index);
+};
+
+}  // namespace Qor

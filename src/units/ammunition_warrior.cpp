@@ -1,0 +1,54 @@
+#include "units/ammunition_warrior.h"
+
+#include "core/scene_services.h"
+#include "economy/upgrade_ui.h"
+#include "level/stages_manager.h"
+#include "platform/game_object.h"
+#include "units/warrior.h"
+
+namespace Qor {
+
+int QorAmmunitionWarrior::WeaponIndexFor(int32_t level) {
+  if (level < 0 || level >= 16) return 5;
+  if (level <= 2) return 0;
+  if (level <= 6) return 1;
+  if (level <= 8) return 2;
+  if (level <= 11) return 3;
+  return 4;
+}
+
+void QorAmmunitionWarrior::OnStart() {
+  // The unit's own start, earlier on the same object, has already set IsEnemy.
+  _warrior = Object().GetComponent<QorWarrior>();
+  const QorWarrior* warrior = _warrior.Get();
+  if (!warrior) return;
+  if (warrior->IsEnemy) {
+    const QorStagesManager* stages = SceneServices::QorStagesManager();
+    _level = stages ? stages->EnemyLevel() : 0;
+  } else {
+    const QorUpgradeUI* shop = SceneServices::QorUpgradeUI();
+    _level = shop ? (warrior->isArcher ? shop->ArcherLevel() : shop->WarriorLevel()) : 0;
+  }
+  ShowEquipment();
+}
+
+void QorAmmunitionWarrior::ShowEquipment() {
+  const QorWarrior* warrior = _warrior.Get();
+  if (!warrior) return;
+  if (warrior->isArcher) {
+    if (_level >= 1)
+      if (auto* h = helm.Get()) h->SetActive(true);
+    return;
+  }
+  for (const auto& weapon : weapons)
+    if (auto* w = weapon.Get()) w->SetActive(false);
+  const int index = WeaponIndexFor(_level);
+  if (index < static_cast<int>(weapons.size()))
+    if (auto* w = weapons[index].Get()) w->SetActive(true);
+  if (ShieldShownFor(_level))
+    if (auto* s = shield.Get()) s->SetActive(true);
+  if (HelmShownFor(_level))
+    if (auto* h = helm.Get()) h->SetActive(true);
+}
+
+}  // namespace Qor

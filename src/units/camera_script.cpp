@@ -1,0 +1,35 @@
+#include "units/camera_script.h"
+
+#include <algorithm>
+
+#include "platform/game_object.h"
+#include "units/unit_names.h"
+
+namespace Qor {
+
+namespace {
+qor::engine::TextureRef g_cursor;
+}
+
+const qor::engine::Texture* QorCameraScript::InstalledCursor() { return g_cursor.get(); }
+
+void QorCameraScript::OnStart() {
+  if (showCursor) g_cursor = cursorTexture;
+  _animator = Object().GetComponent<qor::engine::Animator>();
+}
+
+void QorCameraScript::OnPhysicsStep(float dt) {
+  const qor::engine::Transform* anchor = player.Get();
+  if (!anchor) return;
+  const qor::engine::Vec3 target = anchor->Position() + offset;
+  const float t = std::clamp(damping * dt, 0.0f, 1.0f);
+  qor::engine::Transform& self = GetTransform();
+  const qor::engine::Vec3 current = self.Position();
+  self.SetPosition(current + (target - current) * t);
+}
+
+void QorCameraScript::PlayCameraTrigger() {
+  if (auto* animator = _animator.Get()) animator->SetTrigger(UnitNames::kCameraTrigger);
+}
+
+}  // namespace Qor

@@ -1,0 +1,144 @@
+#include "units/warrior.h"
+
+#include "core/saturating.h"
+#include "core/scene_services.h"
+#include "economy/upgrade_ui.h"
+#include "level/level_counter.h"
+#include "level/player_army.h"
+#include "level/stage_item.h"
+#include "level/stages_manager.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "units/enemy_marker.h"
+#include "units/unit_names.h"
+
+namespace Qor {
+
+namespace {
+constexpr float kLaggingFillPerSecond = 1.0f / 1.5f;  // share of the whole bar
+constexpr double kWalkDelaySeconds = 0.6;
+}  // namespace
+
+void QorWarrior::OnStart() {
+  IsEnemy = Object().GetComponent<EnemyMarker>() != nullptr;
+  _cooldown = engine::Random::Range(0.4f, 1.0f);
+  ApplyLevelBonus();
+  HealthStartValue = Health;
+  _attackAudio = Object().GetComponent<engine::SoundSource>();
+}
+
+void QorWarrior::ApplyLevelBonus() {
+  int32_t bonus = 0;
+  if (IsEnemy) {
+    if (isBoss && !isArcher) {
+      const LevelCounter* counter = SceneServices::LevelCounter();
+      bonus = SaturatingMul(3, counter ? counter->CompletedLevels : 0);
+    } else if (const QorStagesManager* stages = SceneServices::QorStagesManager()) {
+      bonus = stages->EnemyLevel();
+    }
+  } else if (const QorUpgradeUI* shop = SceneServices::QorUpgradeUI()) {
+    bonus = isArcher ? shop->ArcherLevel() : shop->WarriorLevel();
+  }
+  Health = SaturatingAdd(Health, bonus);
+  Damage = SaturatingAdd(Damage, bonus);
+}
+
+void QorWarrior::OnFrame(float dt) {
+  engine::NavAgent* agent = NavMeshAgent.Get();
+  if (engine::Animator* animator = AgentAnimator.Get())
+    animator->SetBool(UnitNames::kRunFlag, agent && agent->Velocity().SqrLength() > 0);
+
+  if (!isArcher && !IsDead && agent)
+    if (engine::Transform* target = _target.Get()) agent->SetDestination(target->Position());
+
+  engine::Image* fill = HealthProgressAnim.Get();
+  const engine::Slider* bar = HealthProgress.Get();
+  if (fill && bar && fill->fillAmount > bar->value) fill->fillAmount -= dt * kLaggingFillPerSecond;
+
+  if (!_isAttack || IsDead) return;
+  if (_cooldown > 0) {
+    _cooldown -= dt;
+    return;
+  }
+  // A target that is dead, or whose object is gone (the army was re-created), is lost.
+  QorWarrior* targetUnit = _targetUnit.Get();
+  if (!targetUnit || targetUnit->IsDead) {
+    _isAttack = false;
+    _target.Reset();
+    _cooldown = 0;
+    AcquireTarget();
+    return;
+  }
+  _cooldown = AttackTimer;
+  if (isArcher) {
+    if (engine::Animator* animator = AgentAnimator.Get()) animator->SetTrigger(UnitNames::kArcherShotTrigger);
+    if (engine::Transform* target = _target.Get()) {
+      engine::Vec3 look = target->Position() - GetTransform().Position();
+      if (look.SqrLength() > 1e-8f) GetTransform().LookAlong(look);
+    }
+    if (engine::ParticleEffect* shot = ArcherParticle.Get()) shot->Play();
+  } else if (engine::Animator* animator = AgentAnimator.Get()) {
+    animator->SetTrigger(UnitNames::kMeleeAttackTrigger);
+  }
+  StrikeAfterDelay(targetUnit);
+  if (engine::SoundSource* audio = _attackAudio.Get()) {
+    audio->pitch = engine::Random::Range(0.8f, 1.1f);
+    audio->Play();
+  }
+}
+
+void QorWarrior::AcquireTarget() {
+  if (IsStop) return;
+  QorWarrior* picked = nullptr;
+  if (IsEnemy) {
+    if (PlayerArmy* army = SceneServices::PlayerArmy()) picked = army->RandomUnit();
+  } else if (QorStagesManager* stages = SceneServices::QorStagesManager()) {
+    if (QorStageItem* stage = stages->CurrentStageItem()) picked = stage->RandomUnit();
+  }
+  if (picked) _target = &picked->GetTransform();
+  engine::Transform* target = _target.Get();
+  if (!target) {
+    _isAttack = false;
+  } else if (isArcher) {
+    _isAttack = true;
+  }
+  if (target) _targetUnit = target->Object().GetComponent<QorWarrior>();
+}
+
+void QorWarrior::MoveTo(engine::Vec3 point) {
+  _target.Reset();
+  if (engine::NavAgent* agent = NavMeshAgent.Get()) agent->stoppingDistance = 0;
+  _isAttack = false;
+  StartRoutine(WalkAfterDelay(point));
+}
+
+engine::Routine QorWarrior::WalkAfterDelay(engine::Vec3 point) {
+  co_await engine::Wait(kWalkDelaySeconds);
+  if (engine::NavAgent* agent = NavMeshAgent.Get()) agent->SetDestination(point);
+}
+
+void QorWarrior::Celebrate() {
+  _target.Reset();
+  _isAttack = false;
+  if (engine::NavAgent* agent = NavMeshAgent.Get()) agent->Stop();
+  if (engine::Animator* animator = AgentAnimator.Get()) {
+    animator->Play(UnitNames::kCheerState, 0, engine::Random::Range(0.0f, 0.7f));
+    animator->SetTrigger(UnitNames::kCheerTrigger);
+  }
+}
+
+void QorWarrior::OnContact(engine::Collider& other) {
+  const char* wanted = IsEnemy ? UnitNames::kPlayerUnitTag : UnitNames::kEnemyUnitTag;
+  if (!other.Object().CompareTag(wanted)) return;
+  _target = &other.GetTransform();
+  Engage();
+  if (IsEnemy && isBoss) engine::Log::Info(UnitNames::kBossContactLine);
+}
+
+void QorWarrior::Engage() {
+  _isAttack = true;
+  engine::Transform* target = _target.Get();
+  _targetUnit = target ? target->Object().GetComponent<QorWarrior>() : nullptr;
+}
+
+}  // namespace Qor
