@@ -131,6 +131,9 @@ ProbeResult ProbeAndPrepare(const fs::path& path) {
   if (openCode != SQLITE_OK) {
     return failWith({openCode, db ? sqlite3_errmsg(db) : sqlite3_errstr(openCode)});
   }
+  // SQLite quietly falls back to reading a write-protected file; a save that cannot store the
+  // player's progress must fail up front instead of at every frame.
+  if (sqlite3_db_readonly(db, "main") == 1) return fail(Probe::Failed, "the file is read-only");
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   // Closing the last connection normally checkpoints and deletes the WAL; a file we are about to
   // set aside must keep its WAL as it was, since it may hold the player's last frames.

@@ -5,16 +5,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "platform/env_value.h"
 #include "platform/sqlite_save_store.h"
 #include "platform/temp_dir.h"
 
@@ -58,6 +59,21 @@ void PatchSchema(const fs::path& path, const std::string& from, const std::strin
   }
   ASSERT_GT(replaced, 0u) << "no " << from << " in the schema";
   WriteBytes(path, bytes);
+}
+
+// save.db.corrupt-YYYYMMDDTHHMMSSZ, with -N after it when that second was taken already.
+bool IsSetAsideName(const std::string& name) {
+  const std::string prefix = "save.db.corrupt-";
+  const std::string shape = "dddddddd" "T" "dddddd" "Z";
+  if (name.size() < prefix.size() + shape.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  for (size_t i = 0; i < shape.size(); ++i) {
+    const char c = name[prefix.size() + i];
+    if (shape[i] == 'd' ? !isDigit(c) : c != shape[i]) return false;
+  }
+  const std::string rest = name.substr(prefix.size() + shape.size());
+  if (rest.empty()) return true;
+  return rest.size() >= 2 && rest[0] == '-' && std::all_of(rest.begin() + 1, rest.end(), isDigit);
 }
 
 TEST(SqliteSaveStoreTest, PendingFrameIsInvisibleToAnotherReaderUntilCommitted) {
@@ -160,7 +176,6 @@ TEST(SqliteSaveStoreTest, FilesThatAreNotSavesAreSetAsideAndACleanSaveStarts) {
        },
        ""},
   };
-  const std::regex asideName(R"(save\.db\.corrupt-\d{8}T\d{6}Z(-\d+)?)");
   for (const BadFileCase& badFile : cases) {
     SCOPED_TRACE(badFile.name);
     test::TempDir dir;
@@ -173,8 +188,7 @@ TEST(SqliteSaveStoreTest, FilesThatAreNotSavesAreSetAsideAndACleanSaveStarts) {
     ASSERT_TRUE(opened.store);
     EXPECT_NE(opened.message.find(path.string()), std::string::npos) << opened.message;
     EXPECT_NE(opened.message.find(badFile.reason), std::string::npos) << opened.message;
-    EXPECT_TRUE(std::regex_match(opened.setAsidePath.filename().string(), asideName))
-        << opened.setAsidePath;
+    EXPECT_TRUE(IsSetAsideName(opened.setAsidePath.filename().string())) << opened.setAsidePath;
     EXPECT_EQ(opened.setAsidePath.parent_path(), dir.Path());
     EXPECT_EQ(ReadBytes(opened.setAsidePath), original) << "the player's file must be kept as it was";
 
@@ -238,8 +252,8 @@ TEST(SqliteSaveStoreTest, TwoSetAsidesInOneSecondKeepBothFiles) {
   const fs::path first = SqliteSaveStore::Open(path).setAsidePath;
   WriteBytes(path, std::string(4096, 'b'));
   const fs::path second = SqliteSaveStore::Open(path).setAsidePath;
-  ASSERT_FALSE(first.empty());
-  ASSERT_FALSE(second.empty());
+  ASSERT_TRUE(IsSetAsideName(first.filename().string())) << first;
+  ASSERT_TRUE(IsSetAsideName(second.filename().string())) << second;
   EXPECT_NE(first, second);
   EXPECT_EQ(ReadBytes(first), std::string(4096, 'a'));
   EXPECT_EQ(ReadBytes(second), std::string(4096, 'b'));
@@ -265,40 +279,20 @@ TEST(SqliteSaveStoreTest, LocationsThatCannotHoldASaveFailAsAValue) {
   EXPECT_EQ(ReadBytes(dir / "file"), "not a folder");
 }
 
-TEST(SqliteSaveStoreTest, ReadOnlyFolderFailsAsAValue) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+TEST(SqliteSaveStoreTest, WriteProtectedLocationsFailAsAValue) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes through write protection";
   test::TempDir dir;
   fs::create_directory(dir / "locked");
   fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-  auto opened = SqliteSaveStore::Open(dir / "locked" / "save.db");
-  EXPECT_EQ(opened.outcome, Outcome::Failed);
-  EXPECT_NE(opened.message.find((dir / "locked" / "save.db").string()), std::string::npos);
+  MakeSave(dir / "kept.db", 2);
+  fs::permissions(dir / "kept.db", fs::perms::owner_read);
+  for (const fs::path& path : {dir / "locked" / "save.db", dir / "kept.db"}) {
+    auto opened = SqliteSaveStore::Open(path);
+    EXPECT_EQ(opened.outcome, Outcome::Failed) << path;
+    EXPECT_NE(opened.message.find(path.string()), std::string::npos) << opened.message;
+  }
   fs::permissions(dir / "locked", fs::perms::owner_all);
 }
-
-// Sets or clears an environment variable for one scope.
-class EnvValue {
- public:
-  EnvValue(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~EnvValue() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(DefaultSavePathTest, FollowsTheUsersDataFolder) {
   struct Case {
@@ -312,8 +306,8 @@ TEST(DefaultSavePathTest, FollowsTheUsersDataFolder) {
       {"relative/data", "/home/p", "/home/p/.local/share/qor/save.db"},
   };
   for (const Case& c : cases) {
-    EnvValue dataHome("XDG_DATA_HOME", c.dataHome);
-    EnvValue home("HOME", c.home);
+    test::EnvValue dataHome("XDG_DATA_HOME", c.dataHome);
+    test::EnvValue home("HOME", c.home);
     EXPECT_EQ(DefaultSavePath(), c.expected) << c.dataHome.value_or("(unset)");
   }
 }
