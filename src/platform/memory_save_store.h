@@ -1,26 +1,24 @@
 #pragma once
-// A save store that lives in memory only, for tests and throwaway runs.
-
-#include <map>
-#include <string>
+// A save store that lives in memory only: tests and headless runs that must not touch the disk.
+// It keeps the same frame semantics as the file store (pending until CommitFrame), so a flow
+// test sees exactly what the game would find on disk after a frame.
 
 #include "platform/save_store.h"
 
 namespace qor::engine {
 
-class MemorySaveStore : public SaveStore {
+class MemorySaveStore final : public SaveStore {
  public:
-  int32_t GetInt(std::string_view key, int32_t defaultValue) const override {
-    auto it = values_.find(std::string(key));
-    return it == values_.end() ? defaultValue : it->second;
-  }
-  void SetInt(std::string_view key, int32_t value) override { values_[std::string(key)] = value; }
-  bool Has(std::string_view key) const override { return values_.count(std::string(key)) > 0; }
-  void Delete(std::string_view key) override { values_.erase(std::string(key)); }
-  const std::map<std::string, int32_t>& Values() const { return values_; }
+  // What a file would hold after the last commit (pending writes excluded).
+  const Entries& Committed() const { return committed_; }
+
+ protected:
+  std::optional<int32_t> ReadCommitted(std::string_view key) const override;
+  Entries ReadAllCommitted() const override { return committed_; }
+  bool WriteCommitted(const Changes& changes) override;
 
  private:
-  std::map<std::string, int32_t> values_;
+  Entries committed_;
 };
 
 }  // namespace qor::engine
