@@ -9,10 +9,13 @@
 
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/ref.h"
 
 namespace qor::engine {
 
+namespace gfx {
 struct MeshData;
+}
 
 // A texture made in code: a name and a base colour, with optional pixels for the GPU.
 struct Texture {
@@ -32,7 +35,7 @@ using MaterialRef = std::shared_ptr<Material>;
 
 struct Mesh {
   std::string name;
-  std::shared_ptr<const MeshData> data;
+  std::shared_ptr<const gfx::MeshData> data;
 };
 using MeshRef = std::shared_ptr<const Mesh>;
 
@@ -40,6 +43,9 @@ class MeshRenderer : public Component {
  public:
   MeshRenderer(MeshRef mesh, MaterialRef material) : mesh(std::move(mesh)), sharedMaterial_(std::move(material)) {}
   MeshRef mesh;
+  // When set, this part draws with that renderer's current material (a unit's limbs follow its
+  // body through hit flashes and death).
+  Ref<MeshRenderer> materialSource;
   bool castsShadow = false;
   float shadowRadius = 0.6f;  // metres
 

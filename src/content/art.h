@@ -1,0 +1,40 @@
+#pragma once
+// Meshes, textures and materials made in code: low-poly units with their equipment, stage
+// ground, obstacles and props in each look. Built once per process, on first use.
+
+#include <array>
+#include <string>
+
+#include "content/catalogue.h"
+#include "platform/render_model.h"
+
+namespace Qor::Content {
+
+enum class Limb { Torso, Head, ArmLeft, ArmRight, LegLeft, LegRight };
+
+struct UnitArt {
+  qor::engine::MeshRef torso, head, arm, leg;
+  qor::engine::MeshRef bossTorso, bossHead;
+  std::array<qor::engine::MeshRef, 6> weapons;  // by equipment level
+  qor::engine::MeshRef shield, helm, bow, arrow, crown;
+};
+
+class Art {
+ public:
+  static const Art& Get();
+
+  UnitArt units;
+  std::array<qor::engine::TextureRef, 4> characterTextures;  // enemy, enemy hit, player, player hit
+  qor::engine::MaterialRef unitMaterial;
+  qor::engine::MaterialRef deathMaterial;
+  qor::engine::MaterialRef plainMaterial;  // vertex colours only
+
+  qor::engine::MeshRef Ground(const StageLook& look, bool final) const;
+  qor::engine::MeshRef Obstacle(const StageLook& look, const ObstacleSpec& spec) const;
+  qor::engine::MeshRef Prop(const std::string& kind) const;
+
+ private:
+  Art();
+};
+
+}  // namespace Qor::Content

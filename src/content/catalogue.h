@@ -1,0 +1,68 @@
+#pragma once
+// The authored level catalogue and stage looks, read from data/levels.json and checked against
+// everything the game relies on. A file that breaks a rule stops the start with a message that
+// names the file, the level or look, and the field.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "level/stage_build.h"
+#include "platform/math.h"
+
+namespace Qor::Content {
+
+struct ObstacleSpec {
+  float x = 0, z = 0;           // metres, stage space
+  float w = 1, d = 1, h = 1;    // metres: width (x), depth (z), height
+};
+
+struct PropSpec {
+  std::string kind;  // tree, rock, bush, cactus, pine, banner
+  float x = 0, z = 0;
+};
+
+struct StageLook {
+  std::string name;
+  qor::engine::Color ground, edge, obstacle;
+  std::vector<ObstacleSpec> obstacles;
+  std::vector<PropSpec> props;       // ordinary stages
+  std::vector<PropSpec> finalProps;  // the final stage
+  int32_t enemyPoints = 0;           // spawn points of an ordinary stage
+  int32_t finalEnemyPoints = 0;      // spawn points of the final stage
+  int32_t playerPlaces = 0;
+  bool bossPoint = false;
+};
+
+struct LevelSpec {
+  std::vector<QorStageBuildItem> stages;
+  int32_t finalWarriors = 0, finalArchers = 0;
+  std::string boss;  // template name, empty for none
+  int32_t enemyLevel = 0;
+  int32_t rewardWin = 0, rewardLose = 0;
+};
+
+struct Catalogue {
+  std::vector<StageLook> looks;
+  std::vector<LevelSpec> levels;
+  int32_t LargestOrdinaryGroup() const;
+  int32_t LargestFinalGroup() const;  // boss included
+};
+
+struct CatalogueResult {
+  bool ok = false;
+  std::string error;  // "<file>: level 3: field 'final': ..." when not ok
+  Catalogue catalogue;
+};
+
+inline constexpr int32_t kMinLevels = 18;
+inline constexpr int32_t kMinLooks = 3;
+inline constexpr int32_t kLargestArmy = 55;
+inline constexpr const char* kBossTemplateName = "warlord";
+
+CatalogueResult ParseCatalogue(const std::string& text, const std::string& sourceName);
+CatalogueResult LoadCatalogue(const std::string& path);
+// data/levels.json beside the build, or where QOR_DATA_DIR points.
+std::string DataPath(const std::string& file);
+
+}  // namespace Qor::Content

@@ -1,0 +1,78 @@
+#include "content/stage_templates.h"
+
+#include "content/art.h"
+#include "level/stage_item.h"
+#include "platform/game_object.h"
+#include "platform/nav_agent.h"
+#include "platform/render_model.h"
+
+namespace Qor::Content {
+
+namespace engine = qor::engine;
+using engine::GameObject;
+using engine::Scene;
+using engine::Vec3;
+
+namespace {
+constexpr int kPlayerColumns = 11;
+constexpr float kPlayerSpacingX = 1.25f, kPlayerSpacingZ = 1.3f, kPlayerFrontZ = -4.5f;
+constexpr int kEnemyColumns = 10;
+constexpr float kEnemySpacingX = 1.3f, kEnemySpacingZ = 1.3f, kEnemyFrontZ = 4.5f;
+
+GameObject& Point(Scene& scene, const char* name, engine::Transform& parent, Vec3 at) {
+  GameObject& point = scene.CreateObject(name, &parent);
+  point.GetTransform().SetLocalPosition(at);
+  return point;
+}
+
+GameObject& BuildStage(Scene& scene, const StageLook& look, bool final) {
+  const Art& art = Art::Get();
+  GameObject& root = scene.CreateObject(final ? "FinalStage" : "Stage");
+  auto& item = root.AddComponent<QorStageItem>();
+
+  GameObject& ground = scene.CreateObject("Ground", &root.GetTransform());
+  ground.AddComponent<engine::MeshRenderer>(art.Ground(look, final), art.plainMaterial);
+  ground.AddComponent<engine::NavGeometrySource>().geometry.AddQuad({0, 0, 0}, kStageWidth, kStageLength);
+
+  for (const ObstacleSpec& o : look.obstacles) {
+    GameObject& obstacle = scene.CreateObject("Obstacle", &root.GetTransform());
+    obstacle.GetTransform().SetLocalPosition({o.x, 0, o.z});
+    obstacle.AddComponent<engine::MeshRenderer>(art.Obstacle(look, o), art.plainMaterial);
+    obstacle.AddComponent<engine::NavGeometrySource>().geometry.AddBox({0, o.h / 2, 0}, {o.w, o.h, o.d}, false);
+  }
+  for (const PropSpec& p : final ? look.finalProps : look.props) {
+    GameObject& prop = scene.CreateObject(p.kind.c_str(), &root.GetTransform());
+    prop.GetTransform().SetLocalPosition({p.x, 0, p.z});
+    prop.AddComponent<engine::MeshRenderer>(art.Prop(p.kind), art.plainMaterial).castsShadow = true;
+  }
+
+  const int enemyPoints = final ? look.finalEnemyPoints : look.enemyPoints;
+  for (int i = 0; i < enemyPoints; ++i) item.enemyPoints.emplace_back(&Point(scene, "EnemyPoint", root.GetTransform(), EnemyPoint(i)).GetTransform());
+  for (int i = 0; i < look.playerPlaces; ++i)
+    item.playerPoints.emplace_back(&Point(scene, "PlayerPlace", root.GetTransform(), PlayerPlace(i)).GetTransform());
+  if (final && look.bossPoint) item.bossPoint = &Point(scene, "BossPoint", root.GetTransform(), kBossPoint).GetTransform();
+  return root;
+}
+
+engine::PrefabRef StagePrefab(const StageLook& look, bool final) {
+  return std::make_shared<engine::Prefab>(
+      engine::Prefab{look.name + (final ? "-final" : ""), [look, final](Scene& scene) -> GameObject& { return BuildStage(scene, look, final); }});
+}
+}  // namespace
+
+Vec3 PlayerPlace(int index) {
+  // Rows of eleven from the front: warriors, placed first, lead; archers stand behind.
+  const int row = index / kPlayerColumns, column = index % kPlayerColumns;
+  return {(static_cast<float>(column) - (kPlayerColumns - 1) / 2.0f) * kPlayerSpacingX, 0,
+          kPlayerFrontZ - static_cast<float>(row) * kPlayerSpacingZ};
+}
+
+Vec3 EnemyPoint(int index) {
+  const int row = index / kEnemyColumns, column = index % kEnemyColumns;
+  return {(static_cast<float>(column) - (kEnemyColumns - 1) / 2.0f) * kEnemySpacingX, 0,
+          kEnemyFrontZ + static_cast<float>(row) * kEnemySpacingZ};
+}
+
+QorStageSetting MakeStageSetting(const StageLook& look) { return {StagePrefab(look, false), StagePrefab(look, true)}; }
+
+}  // namespace Qor::Content

@@ -1,0 +1,21 @@
+#pragma once
+// Stage templates of one look: an ordinary and a final stage, each with ground, obstacles,
+// props, enemy spawn points, player places in formation and (on the final stage) a boss point.
+
+#include "content/catalogue.h"
+#include "level/stage_build.h"
+#include "platform/scene.h"
+
+namespace Qor::Content {
+
+inline constexpr float kStageWidth = 40.0f;    // metres along X
+inline constexpr float kStageLength = 22.6f;   // metres along Z, the stage spacing: stages join
+
+QorStageSetting MakeStageSetting(const StageLook& look);
+
+// Formation places in stage space.
+qor::engine::Vec3 PlayerPlace(int index);
+qor::engine::Vec3 EnemyPoint(int index);
+inline constexpr qor::engine::Vec3 kBossPoint{0, 0, 3.2f};
+
+}  // namespace Qor::Content

@@ -1,0 +1,210 @@
+#include "startup/ad_manager.h"
+
+#include "core/scene_services.h"
+#include "level/battle_controller.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "startup/startup_settings.h"
+
+namespace Qor {
+
+namespace engine = qor::engine;
+using engine::AdEvent;
+using engine::AdFormat;
+
+namespace {
+constexpr const char* kNotInitialised = "ads: not initialised";
+constexpr int kBannerHeight = 150;  // pixels
+constexpr float kDeliverDelaySeconds = 0.5f;
+}  // namespace
+
+AdManager& AdManager::Instance() {
+  if (!_instance) _instance.reset(new AdManager());
+  return *_instance;
+}
+
+void AdManager::ResetForNewProcess() { _instance.reset(); }
+
+void AdManager::Init() {
+  if (_initialised) {
+    engine::Log::Info("ads: already initialised");
+    return;
+  }
+  _initialised = true;
+  engine::Log::Info("ads: initialising");
+  const StartupSettings& settings = StartupSettings::Current();
+  engine::Ads().Initialise(settings.AdAppId, settings.AdAppKey);
+  SetUpBanner();
+  SetUpRewarded();
+  SetUpInterstitial();
+}
+
+void AdManager::LogOnly(AdFormat format, AdEvent event, const char* handlerName, bool withInfo) {
+  engine::Ads().Subscribe(format, event, [handlerName, withInfo](const void*, const engine::AdEventArgs& args) {
+    if (withInfo) engine::Log::Info("ads: {} {}", handlerName, args.CallbackInfoJson());
+    else engine::Log::Info("ads: {} {}", handlerName, args.placementId);
+  });
+}
+
+void AdManager::SetUpBanner() {
+  engine::Log::Info("ads: setting up the banner");
+  engine::AdNetwork& ads = engine::Ads();
+  ads.Subscribe(AdFormat::Banner, AdEvent::Loaded, [this](const void*, const engine::AdEventArgs& a) { OnAdLoaded(a); });
+  ads.Subscribe(AdFormat::Banner, AdEvent::LoadFailed, [](const void*, const engine::AdEventArgs& a) {
+    engine::Log::Info("ads: OnAdLoadFailed {} {} {}", a.placementId, a.errorCode, a.errorMessage);
+  });
+  LogOnly(AdFormat::Banner, AdEvent::Impression, "OnBannerImpression", false);
+  LogOnly(AdFormat::Banner, AdEvent::AutoRefresh, "OnBannerAutoRefresh", false);
+  LogOnly(AdFormat::Banner, AdEvent::AutoRefreshFailed, "OnBannerAutoRefreshFailed", false);
+  LogOnly(AdFormat::Banner, AdEvent::Clicked, "OnAdClicked", false);
+  LogOnly(AdFormat::Banner, AdEvent::Closed, "OnBannerClosed", false);
+  static constexpr std::pair<AdEvent, const char*> kSourceEvents[] = {
+      {AdEvent::SourceLoadStarted, "startLoadingADSource"}, {AdEvent::SourceLoadFilled, "finishLoadingADSource"},
+      {AdEvent::SourceLoadFailed, "failToLoadADSource"},    {AdEvent::SourceBidStarted, "startBiddingADSource"},
+      {AdEvent::SourceBidFilled, "finishBiddingADSource"},  {AdEvent::SourceBidFailed, "failBiddingADSource"}};
+  for (const auto& [event, name] : kSourceEvents)
+    ads.Subscribe(AdFormat::Banner, event, [name](const void*, const engine::AdEventArgs&) { engine::Log::Info("ads: {}", name); });
+
+  engine::Engine* current = engine::Engine::CurrentOrNull();
+  const int width = current ? current->Settings().screenWidthPixels : 540;
+  engine::BannerExtras extras;
+  extras.size = {width, kBannerHeight, true};
+  extras.inlineAdaptiveWidth = width;
+  extras.inlineAdaptiveOrientation = "portrait";
+  ads.LoadBanner(StartupSettings::Current().BannerPlacementId, extras);
+}
+
+void AdManager::SetUpRewarded() {
+  engine::Log::Info("ads: setting up the rewarded video");
+  engine::AdNetwork& ads = engine::Ads();
+  ads.Subscribe(AdFormat::Rewarded, AdEvent::Loaded, [this](const void*, const engine::AdEventArgs& a) { OnAdLoaded(a); });
+  ads.Subscribe(AdFormat::Rewarded, AdEvent::LoadFailed, [](const void*, const engine::AdEventArgs& a) {
+    engine::Log::Info("ads: OnAdLoadFailed {} {} {}", a.placementId, a.errorCode, a.errorMessage);
+  });
+  LogOnly(AdFormat::Rewarded, AdEvent::VideoStarted, "OnRewardedVideoStarted", true);
+  LogOnly(AdFormat::Rewarded, AdEvent::VideoEnded, "OnRewardedVideoEnded", true);
+  ads.Subscribe(AdFormat::Rewarded, AdEvent::VideoFailed, [](const void*, const engine::AdEventArgs& a) {
+    engine::Log::Info("ads: OnRewardedVideoFailed {}", a.ErrorJson());
+  });
+  LogOnly(AdFormat::Rewarded, AdEvent::Clicked, "OnAdClicked", false);
+  ads.Subscribe(AdFormat::Rewarded, AdEvent::Reward, [this](const void*, const engine::AdEventArgs& a) { OnRewardEarned(a); });
+  ads.Subscribe(AdFormat::Rewarded, AdEvent::Closed, [this](const void*, const engine::AdEventArgs& a) { OnRewardedClosed(a); });
+  ads.RegisterAutoLoad(AdFormat::Rewarded, {StartupSettings::Current().RewardedPlacementId});
+}
+
+void AdManager::SetUpInterstitial() {
+  engine::Log::Info("ads: setting up the interstitial");
+  engine::AdNetwork& ads = engine::Ads();
+  ads.Subscribe(AdFormat::Interstitial, AdEvent::Loaded, [this](const void*, const engine::AdEventArgs& a) { OnAdLoaded(a); });
+  ads.Subscribe(AdFormat::Interstitial, AdEvent::LoadFailed, [](const void*, const engine::AdEventArgs& a) {
+    engine::Log::Info("ads: OnAdLoadFailed {} {} {}", a.placementId, a.errorCode, a.errorMessage);
+  });
+  LogOnly(AdFormat::Interstitial, AdEvent::Shown, "OnInterstitialShown", false);
+  LogOnly(AdFormat::Interstitial, AdEvent::Clicked, "OnAdClicked", false);
+  LogOnly(AdFormat::Interstitial, AdEvent::Closed, "OnInterstitialClosed", false);
+  LogOnly(AdFormat::Interstitial, AdEvent::VideoStarted, "OnInterstitialVideoStarted", false);
+  LogOnly(AdFormat::Interstitial, AdEvent::VideoEnded, "OnInterstitialVideoEnded", false);
+  LogOnly(AdFormat::Interstitial, AdEvent::VideoFailed, "OnInterstitialVideoFailed", false);
+  ads.RegisterAutoLoad(AdFormat::Interstitial, {StartupSettings::Current().InterstitialPlacementId});
+}
+
+void AdManager::OnAdLoaded(const engine::AdEventArgs& args) {
+  engine::Log::Info("ads: OnAdLoaded {}", args.placementId);
+  _adLoaded = true;
+}
+
+void AdManager::ShowBanner() {
+  engine::Log::Info("ads: show banner");
+  if (!_initialised) {
+    engine::Log::Info(kNotInitialised);
+    return;
+  }
+  if (_adLoaded) {
+    engine::Log::Info("ads: showing the banner at the bottom");
+    engine::Ads().ShowBanner(StartupSettings::Current().BannerPlacementId, engine::BannerPosition::Bottom);
+  }
+}
+
+void AdManager::HideBanner() {
+  engine::Log::Info("ads: hide banner");
+  if (!_initialised) {
+    engine::Log::Info(kNotInitialised);
+    return;
+  }
+  if (_adLoaded) {
+    engine::Log::Info("ads: hiding the banner");
+    engine::Ads().HideBanner(StartupSettings::Current().BannerPlacementId);
+  }
+}
+
+bool AdManager::IsRewardedReady() {
+  engine::Log::Info("ads: is the rewarded video ready");
+  if (!_initialised) {
+    engine::Log::Info(kNotInitialised);
+    return false;
+  }
+  return engine::Ads().IsReady(AdFormat::Rewarded, StartupSettings::Current().RewardedPlacementId);
+}
+
+bool AdManager::IsInterstitialReady() {
+  engine::Log::Info("ads: is the interstitial ready");
+  if (!_initialised) {
+    engine::Log::Info(kNotInitialised);
+    return false;
+  }
+  return engine::Ads().IsReady(AdFormat::Interstitial, StartupSettings::Current().InterstitialPlacementId);
+}
+
+void AdManager::ShowRewarded(Completion completion) {
+  engine::Log::Info("ads: show rewarded video");
+  if (!_initialised) {
+    engine::Log::Info(kNotInitialised);
+    completion(false);
+    return;
+  }
+  if (IsRewardedReady()) {
+    _rewardCallback = std::move(completion);
+    engine::Ads().Show(AdFormat::Rewarded, StartupSettings::Current().RewardedPlacementId);
+  } else {
+    completion(false);
+    engine::Log::Info("ads: no rewarded video ready");
+  }
+}
+
+void AdManager::ShowInterstitial() {
+  engine::Log::Info("ads: show interstitial");
+  if (!_initialised) {
+    engine::Log::Info(kNotInitialised);
+    return;
+  }
+  if (IsInterstitialReady()) engine::Ads().Show(AdFormat::Interstitial, StartupSettings::Current().InterstitialPlacementId);
+  else engine::Log::Info("ads: no interstitial ready");
+}
+
+void AdManager::OnRewardEarned(const engine::AdEventArgs& args) {
+  engine::Log::Info("ads: OnRewardEarned {}", args.CallbackInfoJson());
+  _rewardEarned = true;
+}
+
+void AdManager::OnRewardedClosed(const engine::AdEventArgs& args) {
+  engine::Log::Info("ads: OnRewardedClosed {}", args.CallbackInfoJson());
+  if (_rewardCallback) {
+    engine::Log::Info("ads: reward earned {}", _rewardEarned);
+    if (BattleController* battle = SceneServices::BattleController())
+      battle->RunAfter(kDeliverDelaySeconds, [] { AdManager::Instance().DeliverReward(); });
+  } else {
+    _rewardEarned = false;
+  }
+}
+
+void AdManager::DeliverReward() {
+  // A second delivery for one video finds nothing pending and calls nothing.
+  if (!_rewardCallback) return;
+  Completion completion = std::move(_rewardCallback);
+  const bool earned = _rewardEarned;
+  _rewardCallback = nullptr;
+  _rewardEarned = false;
+  completion(earned);
+}
+
+}  // namespace Qor

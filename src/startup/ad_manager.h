@@ -1,0 +1,53 @@
+#pragma once
+// The game's only contact with the ad network: initialises it once monetisation is on, and
+// offers banner, interstitial and rewarded video. Until Init has run every operation only logs,
+// and a rewarded video completes at once with false.
+
+#include <functional>
+#include <memory>
+
+#include "platform/ad_network.h"
+
+namespace Qor {
+
+class AdManager {
+ public:
+  using Completion = std::function<void(bool earned)>;
+
+  // The manager, created on first use (creation calls nothing in the network).
+  static AdManager& Instance();
+  static void ResetForNewProcess();
+
+  void Init();
+  void ShowBanner();
+  void HideBanner();
+  void ShowInterstitial();
+  void ShowRewarded(Completion completion);
+  bool IsRewardedReady();
+  bool IsInterstitialReady();
+  void DeliverReward();
+
+  bool Initialised() const { return _initialised; }
+  bool AdLoaded() const { return _adLoaded; }
+  bool RewardPending() const { return static_cast<bool>(_rewardCallback); }
+  bool RewardEarned() const { return _rewardEarned; }
+
+ private:
+  AdManager() = default;
+  void SetUpBanner();
+  void SetUpRewarded();
+  void SetUpInterstitial();
+  // Subscribes a handler that only writes its log line.
+  void LogOnly(qor::engine::AdFormat format, qor::engine::AdEvent event, const char* handlerName, bool withInfo);
+  void OnAdLoaded(const qor::engine::AdEventArgs& args);
+  void OnRewardEarned(const qor::engine::AdEventArgs& args);
+  void OnRewardedClosed(const qor::engine::AdEventArgs& args);
+
+  Completion _rewardCallback;
+  bool _rewardEarned = false;
+  bool _adLoaded = false;
+  bool _initialised = false;
+  static inline std::unique_ptr<AdManager> _instance;
+};
+
+}  // namespace Qor

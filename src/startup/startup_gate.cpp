@@ -1,0 +1,140 @@
+#include "startup/startup_gate.h"
+
+#include "core/game_store.h"
+#include "core/save_keys.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/version_number.h"
+#include "startup/ad_manager.h"
+#include "startup/analytics_starter.h"
+#include "startup/app_flags.h"
+#include "startup/server_info.h"
+#include "startup/startup_settings.h"
+
+namespace Qor {
+
+namespace engine = qor::engine;
+
+namespace {
+constexpr int kTargetFrameRate = 60;
+constexpr float kRetrySeconds = 1.0f;
+constexpr size_t kLoggedBodyChars = 300;  // a log line carries the start of a long body only
+}  // namespace
+
+const char* ToString(SwitchState state) {
+  switch (state) {
+    case SwitchState::Idle: return "idle";
+    case SwitchState::Requesting: return "requesting";
+    case SwitchState::WaitingToRetry: return "waiting_to_retry";
+    case SwitchState::GaveUp: return "gave_up";
+    case SwitchState::AnsweredOff: return "off";
+    case SwitchState::Ended: return "ended";
+    case SwitchState::On: return "on";
+  }
+  return "?";
+}
+
+StartupGate::StartupGate() : _markKey(SaveKeys::kMonetisationMark) {
+  // Created holding one listener that does nothing, so a raise always has a listener.
+  _doNothing = OnAdsEnabled.Add([] {});
+}
+
+void StartupGate::OnWake() {
+  if (StartupGate* instance = _instance.Get(); instance && instance != this) {
+    engine::Log::Info("{}: a start-up object already runs; removing this copy", TAG);
+    SetEnabled(false);
+    GetScene().Destroy(*this);
+    return;
+  }
+  GetScene().KeepAcrossLoads(Object());
+  _instance = this;
+  engine::Log::SetEnabled(AppFlags::LogEnabled);
+  GetEngine().Settings().targetFrameRate = kTargetFrameRate;
+  if (Store().GetInt(_markKey, 0) == 1) {
+    engine::Log::Info("{}: monetisation mark found", TAG);
+    AppFlags::AdsEnabled = true;
+    EnableMonetisation();
+  } else {
+    StartRoutine(CheckServer());
+  }
+  engine::Log::Info("{}: awake", TAG);
+}
+
+engine::Routine StartupGate::CheckServer() {
+  engine::Log::Info("{}: checking the remote switch", TAG);
+  ++_attempts;
+  const StartupSettings& settings = StartupSettings::Current();
+  const std::string address = settings.CheckAddress();
+  engine::Log::Info("{}: request {}", TAG, address);
+  if (!_http) _http = std::make_unique<engine::HttpClient>(settings.networkMode);
+  engine::HttpOptions options;
+  options.timeoutSeconds = settings.requestTimeoutSeconds;
+  const engine::RequestId request = _http->Get(address, options);
+  _state = SwitchState::Requesting;
+  // Polled once per frame: the request never blocks a frame.
+  co_await engine::Until([this, request] {
+    _http->Poll();
+    return _http->IsDone(request);
+  });
+  HandleAnswer(_http->Take(request), address);
+}
+
+void StartupGate::HandleAnswer(const engine::HttpResult& result, const std::string& address) {
+  if (result.outcome == engine::HttpOutcome::ConnectionError || result.outcome == engine::HttpOutcome::ProtocolError) {
+    engine::Log::Error("{} remote switch request failed: {}", result.errorText, address);
+    _state = SwitchState::WaitingToRetry;
+    RunLater(&StartupGate::ReCallCheckServer, kRetrySeconds);
+    return;
+  }
+  _state = SwitchState::Ended;
+  engine::Log::Info("{}: remote switch answered", TAG);
+  engine::Log::Info("{}: body {}", TAG, result.body.substr(0, kLoggedBodyChars));
+  const std::optional<QorServerInfo> info = QorServerInfo::FromJson(result.body);
+  if (!info) {
+    engine::Log::Info("{}: the answer is not a JSON object; monetisation stays off", TAG);
+    return;
+  }
+  AppFlags::ServerInfo = std::make_shared<const QorServerInfo>(*info);
+  const auto serverVersion = engine::ParseVersion(info->version);
+  const auto appVersion = engine::ParseVersion(GetEngine().Settings().versionText);
+  if (!serverVersion || !appVersion) {
+    engine::Log::Info("{}: a version does not parse (app '{}', server '{}'); monetisation stays off", TAG,
+                      GetEngine().Settings().versionText, info->version);
+    return;
+  }
+  engine::Log::Info("{}: app version {}, server version {}", TAG, appVersion->ToString(), serverVersion->ToString());
+  engine::Log::Info("{}: appName {}", TAG, info->appName);
+  engine::Log::Info("{}: version {}", TAG, info->version);
+  engine::Log::Info("{}: openAd {}", TAG, info->openAd);
+  AppFlags::AdsEnabled = info->openAd;
+  engine::Log::Info("{}: AdsEnabled {}", TAG, AppFlags::AdsEnabled);
+  _state = AppFlags::AdsEnabled ? SwitchState::On : SwitchState::AnsweredOff;
+  if (AppFlags::AdsEnabled) {
+    Store().SetInt(_markKey, 1);
+    EnableMonetisation();
+  }
+}
+
+void StartupGate::ReCallCheckServer() {
+  engine::Log::Info("{}: retrying the remote switch", TAG);
+  if (_attempts < _maxAttempts) {
+    StartRoutine(CheckServer());
+    return;
+  }
+  engine::Log::Info("{}: no answer after {} requests; monetisation stays off this run", TAG, _attempts);
+  _state = SwitchState::GaveUp;
+}
+
+void StartupGate::EnableMonetisation() {
+  engine::Log::Info("{}: enable monetisation", TAG);
+  if (!AppFlags::AdsEnabled) return;
+  _state = SwitchState::On;
+  engine::Log::Info("{}: starting ads and analytics", TAG);
+  AdManager::Instance().Init();
+  AnalyticsStarter::Instance().Activate();
+  OnAdsEnabled.Raise();
+}
+
+}  // namespace Qor

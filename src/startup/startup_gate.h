@@ -1,0 +1,50 @@
+#pragma once
+// The persistent start-up object: the first to wake stays for the whole process, sets the log
+// switch and the frame rate, and decides once per run whether monetisation is on, from the
+// stored mark or by asking the remote switch (retried, at most three requests a run).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/component.h"
+#include "platform/event.h"
+#include "platform/http_client.h"
+#include "platform/ref.h"
+
+namespace Qor {
+
+// Where the run's monetisation decision stands, for tools and tests.
+enum class SwitchState { Idle, Requesting, WaitingToRetry, GaveUp, AnsweredOff, Ended, On };
+const char* ToString(SwitchState state);
+
+class StartupGate : public qor::engine::Component {
+ public:
+  static constexpr const char* TAG = "startup";
+  int32_t _maxAttempts = 3;
+  int32_t _attempts = 0;
+  qor::engine::Event<> OnAdsEnabled;
+  const std::string _markKey;
+
+  StartupGate();
+  static StartupGate* Instance() { return _instance.Get(); }
+  static void ResetForNewProcess() { _instance.Reset(); }
+
+  void EnableMonetisation();
+  void ReCallCheckServer();
+  SwitchState State() const { return _state; }
+
+ protected:
+  void OnWake() override;
+
+ private:
+  qor::engine::Routine CheckServer();
+  void HandleAnswer(const qor::engine::HttpResult& result, const std::string& address);
+
+  static inline qor::engine::Ref<StartupGate> _instance;
+  std::unique_ptr<qor::engine::HttpClient> _http;
+  qor::engine::Subscription _doNothing;
+  SwitchState _state = SwitchState::Idle;
+};
+
+}  // namespace Qor

@@ -1,0 +1,35 @@
+#pragma once
+// Settings of the start-up gate and the ad manager. Defaults are the shipped configuration; the
+// app fills them from data/settings.json and the command line before the first scene loads.
+
+#include <string>
+
+#include "platform/http_client.h"
+
+namespace Qor {
+
+struct StartupSettings {
+  // The remote switch's address, `{}` standing for the app number.
+  static constexpr const char* kDefaultCheckAddressFormat = "https://switch.qor-game.net/apps/{}/switch.json";
+  static constexpr int AppNumber = 20106;
+
+  std::string CheckAddressFormat = kDefaultCheckAddressFormat;
+  double requestTimeoutSeconds = 100;
+  qor::engine::NetworkMode networkMode = qor::engine::NetworkMode::Online;
+
+  // Ad network identity; the app key is a secret: never logged or shown.
+  std::string AdAppId;
+  std::string AdAppKey;
+  std::string BannerPlacementId;
+  std::string RewardedPlacementId;
+  std::string InterstitialPlacementId;
+
+  static StartupSettings& Current() {
+    static StartupSettings settings;
+    return settings;
+  }
+  // The address with the app number in place of its placeholder.
+  std::string CheckAddress() const;
+};
+
+}  // namespace Qor
