@@ -38,8 +38,8 @@ struct CameraView {
 
 struct Lighting {
   Vec3 lightDirection{-0.35f, -1.0f, 0.45f};  // the way the light travels (sun toward ground)
-  Color light = Color::Rgb(255, 246, 228);
-  Color ambient = Color::Rgb(118, 128, 160);
+  Color light = Color::Rgb(168, 156, 134);
+  Color ambient = Color::Rgb(138, 146, 176);
   Color skyTop = Color::Rgb(86, 156, 238);
   Color skyHorizon = Color::Rgb(196, 228, 255);
   Color fog = Color::Rgb(196, 228, 255);  // alpha = the most fog reaches at fogEnd

@@ -148,10 +148,15 @@ void Renderer::Draw(const RenderFrame& frame) {
 }
 
 void Renderer::Present() {
-  if (_gl == nullptr || _gl->GetKind() != GlContext::Kind::Window) return;
+  if (_gl == nullptr) return;
   _gl->MakeCurrent();
-  _passes->target.CopyToScreen();
-  _gl->Swap();
+  if (_gl->GetKind() == GlContext::Kind::Window) {
+    _passes->target.CopyToScreen();
+    _gl->Swap();
+  } else {
+    // Nothing to show offscreen: wait for the frame, so a frame loop is paced by real work.
+    glFinish();
+  }
 }
 
 bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {

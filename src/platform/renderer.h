@@ -58,6 +58,7 @@ class Renderer {
   void ReleaseTexture(TextureHandle texture);
 
   void Draw(const RenderFrame& frame);
+  // Shows the frame in the window; offscreen, waits until the frame is finished.
   void Present();
   // The last drawn frame, top row first, opaque.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);

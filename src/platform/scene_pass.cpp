@@ -85,8 +85,6 @@ void ScenePass::Draw(const RenderFrame& frame, const InstanceBatcher& batcher,
   std::copy(std::begin(view.m), std::end(view.m), _view);
   std::copy(std::begin(viewProj.m), std::end(viewProj.m), _viewProj);
 
-  DrawSky(frame, aspect);
-
   const auto& instances = batcher.Instances();
   glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(InstanceAttributes)),
@@ -110,6 +108,7 @@ void ScenePass::Draw(const RenderFrame& frame, const InstanceBatcher& batcher,
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
   DrawBatches(batcher, resources, false);
+  DrawSky(frame, aspect);
 
   // Shadows and see-through meshes blend over what is drawn, and write no depth, so they
   // never hide each other.
@@ -136,7 +135,8 @@ void ScenePass::DrawSky(const RenderFrame& frame, float aspect) {
   const Vec3 up = cam.rotation.Rotate({0, 1, 0}) * tanY;
   const Lighting& light = frame.lighting;
 
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);  // the far plane passes where the clear value is still there
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   _skyProgram.Use();
@@ -149,6 +149,7 @@ void ScenePass::DrawSky(const RenderFrame& frame, float aspect) {
   SetColor3(_sky.lightColor, light.light);
   glBindVertexArray(_skyVertexArray);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthFunc(GL_LESS);
 }
 
 void ScenePass::DrawBatches(const InstanceBatcher& batcher, const GpuResources& resources, bool blended) {

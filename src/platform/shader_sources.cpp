@@ -64,14 +64,15 @@ void main() {
 }
 )";
 
-// One triangle covering the screen; the gradient follows the view ray's height, so it tilts with
-// the camera like a real sky.
+// One triangle covering the screen at the far plane, drawn after the opaque meshes so that only
+// pixels nothing covered run the sky's shader. The gradient follows the view ray's height, so it
+// tilts with the camera like a real sky.
 const char* const kSkyVertex = R"(#version 300 es
 out vec2 v_ndc;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
   v_ndc = p;
-  gl_Position = vec4(p, 0.0, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
