@@ -86,4 +86,8 @@ void PlayerArmy::Respawn() {
   SpawnAll();
 }
 
+QorWarrior* PlayerArmy::RandomUnit() const { return PlayerWarriors.RandomPick(); }
+
+void PlayerArmy::RemoveUnit(QorWarrior* unit) { PlayerWarriors.Remove(unit); }
+
 }  // namespace Qor

@@ -23,8 +23,8 @@ class PlayerArmy : public qor::engine::Component {
   void AddWarrior();
   void AddArcher();
   void Respawn();
-  QorWarrior* RandomUnit() const { return PlayerWarriors.RandomPick(); }
-  void RemoveUnit(QorWarrior* unit) { PlayerWarriors.Remove(unit); }
+  QorWarrior* RandomUnit() const;
+  void RemoveUnit(QorWarrior* unit);
 
  protected:
   void OnWake() override { LoadCounts(); }

@@ -49,4 +49,8 @@ engine::Transform* QorStageItem::PlayerPoint(int32_t index) const {
   return playerPoints[std::clamp(index, 0, last)].Get();
 }
 
+QorWarrior* QorStageItem::RandomUnit() const { return Enemys.RandomPick(); }
+
+void QorStageItem::RemoveUnit(QorWarrior* unit) { Enemys.Remove(unit); }
+
 }  // namespace Qor

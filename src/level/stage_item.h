@@ -24,8 +24,8 @@ class QorStageItem : public qor::engine::Component {
   void SpawnEnemies(int32_t warriors, int32_t archers, const qor::engine::PrefabRef& boss);
   // The place of player unit `index`; callers use its world position.
   qor::engine::Transform* PlayerPoint(int32_t index) const;
-  QorWarrior* RandomUnit() const { return Enemys.RandomPick(); }
-  void RemoveUnit(QorWarrior* unit) { Enemys.Remove(unit); }
+  QorWarrior* RandomUnit() const;
+  void RemoveUnit(QorWarrior* unit);
 
  private:
   void SpawnOne(const qor::engine::Prefab& prefab, qor::engine::Vec3 position);

@@ -15,6 +15,7 @@
 #include "platform/component.h"
 #include "platform/engine.h"
 #include "platform/math.h"
+#include "platform/nav_crowd.h"
 #include "platform/navigation.h"
 
 namespace qor::engine {
