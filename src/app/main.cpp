@@ -1,6 +1,60 @@
-#include <cstdio>
+// qor: the game in a window by default; headless tools as subcommands.
+#include <CLI/CLI.hpp>
 
-int main() {
-  std::puts("qor");
-  return 0;
+#include "app/commands.h"
+
+int main(int argc, char** argv) {
+  using namespace Qor::App;
+  CLI::App app{"Qor: lead an army of warriors and archers through stage after stage."};
+  app.require_subcommand(0, 1);
+  CommonOptions common;
+  auto addCommon = [&common](CLI::App* command) {
+    command->add_option("--save", common.savePath, "save file (default: the user's data folder)");
+    command->add_option("--seed", common.seed, "random seed");
+    command->add_option("--switch-url", common.switchUrl,
+                        "remote switch address format, {} standing for the app number");
+    command->add_flag("--log", common.log, "turn the log on");
+  };
+  addCommon(&app);
+
+  CLI::App* play = app.add_subcommand("play", "play in a window (the default)");
+  addCommon(play);
+
+  SimOptions sim;
+  CLI::App* simCommand = app.add_subcommand("sim", "autoplay a campaign headless and print a summary");
+  addCommon(simCommand);
+  simCommand->add_option("--levels", sim.levels, "levels to play")->check(CLI::Range(1, 100000));
+  simCommand->add_flag("--quiet", sim.quiet, "no progress bar");
+
+  CLI::App* drive = app.add_subcommand("drive", "headless automation over JSON lines on stdin/stdout");
+  addCommon(drive);
+
+  ShotOptions shot;
+  std::string size;
+  CLI::App* shotCommand = app.add_subcommand("shot", "render moments of a scripted battle to PNG files");
+  addCommon(shotCommand);
+  shotCommand->add_option("--at", shot.times, "game times in seconds, comma separated");
+  shotCommand->add_option("--out", shot.outDir, "output folder");
+  shotCommand->add_option("--size", size, "image size WxH (default 540x960)");
+
+  ServeOptions serve;
+  CLI::App* serveCommand = app.add_subcommand("switch-serve", "serve a remote switch answer over HTTP");
+  serveCommand->add_option("--port", serve.port, "port")->check(CLI::Range(1, 65535));
+  serveCommand->add_option("--answer", serve.answerFile, "file with the JSON answer")->required()->check(CLI::ExistingFile);
+  serveCommand->add_option("--bind", serve.bind, "address to listen on");
+
+  CLI11_PARSE(app, argc, argv);
+
+  if (!size.empty()) {
+    if (std::sscanf(size.c_str(), "%dx%d", &shot.width, &shot.height) != 2 || shot.width < 16 || shot.height < 16 ||
+        shot.width > 8192 || shot.height > 8192) {
+      std::fprintf(stderr, "qor shot: --size wants WxH, for example 540x960\n");
+      return 2;
+    }
+  }
+  if (simCommand->parsed()) return RunSim(common, sim);
+  if (drive->parsed()) return RunDrive(common);
+  if (shotCommand->parsed()) return RunShot(common, shot);
+  if (serveCommand->parsed()) return RunSwitchServe(serve);
+  return RunPlay(common);
 }

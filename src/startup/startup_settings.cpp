@@ -1,6 +1,12 @@
 #include "startup/startup_settings.h"
 
+#include <fstream>
+#include <sstream>
 #include <string>
+
+#include <fmt/format.h>
+
+#include "platform/json_record.h"
 
 namespace Qor {
 
@@ -11,6 +17,39 @@ std::string StartupSettings::CheckAddress() const {
   const auto at = address.find("{}");
   if (at != std::string::npos) address.replace(at, 2, std::to_string(AppNumber));
   return address;
+}
+
+std::string LoadStartupSettings(const std::string& path, StartupSettings& settings) {
+  namespace engine = qor::engine;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fmt::format("{}: cannot be read", path);
+  std::stringstream text;
+  text << in.rdbuf();
+  nlohmann::json root;
+  if (!engine::ParseJsonObject(text.str(), root)) return fmt::format("{}: not a JSON object", path);
+
+  std::string error;
+  auto text_member = [&](const nlohmann::json& object, const char* section, const char* name, std::string& out) {
+    if (!object.contains(name)) return;
+    if (auto v = engine::GetString(object, name)) out = *v;
+    else if (error.empty()) error = fmt::format("{}: field '{}.{}': must be a string", path, section, name);
+  };
+  if (const nlohmann::json* sw = engine::GetObject(root, "switch")) {
+    text_member(*sw, "switch", "addressFormat", settings.CheckAddressFormat);
+    if (sw->contains("timeoutSeconds")) {
+      const auto seconds = engine::GetDouble(*sw, "timeoutSeconds");
+      if (seconds && *seconds > 0) settings.requestTimeoutSeconds = *seconds;
+      else if (error.empty()) error = fmt::format("{}: field 'switch.timeoutSeconds': must be a positive number", path);
+    }
+  }
+  if (const nlohmann::json* ads = engine::GetObject(root, "ads")) {
+    text_member(*ads, "ads", "appId", settings.AdAppId);
+    text_member(*ads, "ads", "appKey", settings.AdAppKey);
+    text_member(*ads, "ads", "bannerPlacement", settings.BannerPlacementId);
+    text_member(*ads, "ads", "rewardedPlacement", settings.RewardedPlacementId);
+    text_member(*ads, "ads", "interstitialPlacement", settings.InterstitialPlacementId);
+  }
+  return error;
 }
 
 }  // namespace Qor

@@ -32,4 +32,9 @@ struct StartupSettings {
   std::string CheckAddress() const;
 };
 
+// Reads the shipped settings file (data/settings.json) into `settings`. Members that are absent
+// keep their defaults; a file that cannot be read or is not a JSON object gives an error text
+// naming the file, and a member of the wrong type one naming the member.
+std::string LoadStartupSettings(const std::string& path, StartupSettings& settings);
+
 }  // namespace Qor

@@ -1,0 +1,44 @@
+#pragma once
+// The `qor` executable's commands. Each returns the process exit code.
+
+#include <cstdint>
+#include <string>
+
+#include "app/game.h"
+
+namespace Qor::App {
+
+// Options every command shares.
+struct CommonOptions {
+  std::string savePath;  // empty: the user's data folder
+  uint64_t seed = 1;
+  std::string switchUrl;
+  bool log = false;
+};
+
+// The options as a game start takes them: the save in the user's data folder unless given, and
+// the network reached only when a switch address was given (or always, for the window).
+GameOptions ToGameOptions(const CommonOptions& common, bool online);
+
+struct SimOptions {
+  int levels = 3;
+  bool quiet = false;  // no progress bar
+};
+struct ShotOptions {
+  std::string times = "2,6,12";  // game seconds, comma separated
+  std::string outDir = "shots";
+  int width = 540, height = 960;
+};
+struct ServeOptions {
+  int port = 8080;
+  std::string answerFile;
+  std::string bind = "127.0.0.1";
+};
+
+int RunPlay(const CommonOptions& common);
+int RunSim(const CommonOptions& common, const SimOptions& sim);
+int RunDrive(const CommonOptions& common);
+int RunShot(const CommonOptions& common, const ShotOptions& shot);
+int RunSwitchServe(const ServeOptions& serve);
+
+}  // namespace Qor::App

@@ -1,0 +1,100 @@
+#include "app/game.h"
+
+#include <cmath>
+
+#include "content/catalogue.h"
+#include "core/scene_services.h"
+#include "platform/log.h"
+#include "platform/memory_save_store.h"
+#include "platform/random.h"
+#include "platform/sqlite_save_store.h"
+#include "screens/tutorial.h"
+#include "startup/ad_manager.h"
+#include "startup/analytics_starter.h"
+#include "startup/app_flags.h"
+#include "startup/startup_gate.h"
+#include "startup/startup_settings.h"
+
+namespace Qor {
+
+namespace engine = qor::engine;
+
+Game::StartResult Game::Start(const GameOptions& options) {
+  StartResult result;
+  const std::string catalogueFile = options.catalogueFile.empty() ? Content::DataPath("levels.json") : options.catalogueFile;
+  Content::CatalogueResult catalogue = Content::LoadCatalogue(catalogueFile);
+  if (!catalogue.ok) {
+    result.error = catalogue.error;
+    return result;
+  }
+  std::unique_ptr<Game> game(new Game());
+  game->options_ = options;
+  game->content_ = Content::MakeGameContent(std::move(catalogue.catalogue));
+  if (std::string error = game->Boot(); !error.empty()) {
+    result.error = std::move(error);
+    return result;
+  }
+  result.game = std::move(game);
+  return result;
+}
+
+Game::~Game() {
+  engine_.reset();
+  if (save_) save_->Close();
+}
+
+void Game::ResetProcessState() {
+  SceneServices::ResetForNewProcess();
+  QorTutorial::ResetForNewProcess();
+  AppFlags::ResetForNewProcess();
+  StartupGate::ResetForNewProcess();
+  AdManager::ResetForNewProcess();
+  AnalyticsStarter::ResetForNewProcess();
+  StartupSettings::Current() = StartupSettings{};
+}
+
+std::string Game::Boot() {
+  ResetProcessState();
+  StartupSettings& settings = StartupSettings::Current();
+  const std::string settingsFile = options_.settingsFile.empty() ? Content::DataPath("settings.json") : options_.settingsFile;
+  if (std::string error = LoadStartupSettings(settingsFile, settings); !error.empty()) return error;
+  if (!options_.switchUrl.empty()) settings.CheckAddressFormat = options_.switchUrl;
+  if (options_.switchTimeoutSeconds) settings.requestTimeoutSeconds = *options_.switchTimeoutSeconds;
+  settings.networkMode = options_.online ? engine::NetworkMode::Online : engine::NetworkMode::Offline;
+  AppFlags::LogEnabled = options_.log;
+  engine::Log::SetEnabled(options_.log);
+  engine::Random::Seed(options_.seed);
+
+  if (options_.savePath.empty()) {
+    if (!save_) save_ = std::make_shared<engine::MemorySaveStore>();
+  } else {
+    auto opened = engine::SqliteSaveStore::Open(options_.savePath);
+    if (!opened.store) return opened.message.empty() ? "the save could not be opened: " + options_.savePath : opened.message;
+    save_ = std::move(opened.store);
+  }
+
+  engine::InstallAdNetwork(std::make_unique<engine::InProcessAdNetwork>(options_.adTiming));
+  engine::InstallSocialNetwork(std::make_unique<engine::InProcessSocialNetwork>());
+  engine_ = std::make_unique<engine::Engine>(save_, std::vector<engine::SceneRecipe>{Content::GameSceneRecipe(content_)});
+  if (engine::InProcessAdNetwork* ads = engine::InProcessAds()) ads->AttachTo(*engine_);
+  engine_->LoadSceneNow(0);
+  return {};
+}
+
+engine::InProcessAdNetwork& Game::AdNetwork() { return *engine::InProcessAds(); }
+
+void Game::Advance(double seconds) {
+  const int frames = static_cast<int>(std::llround(seconds / kFrameSeconds));
+  for (int i = 0; i < frames; ++i) Frame();
+}
+
+std::string Game::Restart() {
+  engine_.reset();
+  if (!options_.savePath.empty()) {
+    save_->Close();
+    save_.reset();
+  }
+  return Boot();
+}
+
+}  // namespace Qor

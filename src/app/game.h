@@ -1,0 +1,84 @@
+#pragma once
+// One run of the game: the process-wide values, the save store, the ad and social networks, the
+// engine and the game scene. Every front end (the window, `qor sim`, `qor drive`, `qor shot`,
+// tests and benchmarks) starts the game through this, so they all play the same game.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "content/game_scene.h"
+#include "platform/engine.h"
+#include "platform/in_process_ad_network.h"
+#include "platform/save_store.h"
+
+namespace Qor {
+
+struct GameOptions {
+  // Where progress is kept; empty keeps it in memory (tests, throwaway runs).
+  std::string savePath;
+  uint64_t seed = 1;
+  // The remote switch's address format; empty means the shipped one from the settings file.
+  std::string switchUrl;
+  // Whether the start-up gate may reach the network. Headless tools stay offline unless given a
+  // switch address, so a run never waits on a network it did not ask for.
+  bool online = false;
+  std::optional<double> switchTimeoutSeconds;  // the settings file's value when unset
+  bool log = false;
+  qor::engine::InProcessAdTiming adTiming{};
+  std::string catalogueFile;  // empty: data/levels.json
+  std::string settingsFile;   // empty: data/settings.json
+};
+
+class Game {
+ public:
+  static constexpr double kFrameSeconds = 1.0 / 60.0;
+
+  struct StartResult {
+    std::unique_ptr<Game> game;
+    std::string error;  // why the game could not start, when game is null
+  };
+  // Reads the content and the settings, opens the save and loads the game scene.
+  static StartResult Start(const GameOptions& options);
+  ~Game();
+
+  qor::engine::Engine& GetEngine() { return *engine_; }
+  qor::engine::Scene& GetScene() { return engine_->GetScene(); }
+  qor::engine::SaveStore& Save() { return *save_; }
+  const Content::GameContent& Content() const { return *content_; }
+  qor::engine::InProcessAdNetwork& AdNetwork();
+  const GameOptions& Options() const { return options_; }
+
+  void Frame(double seconds = kFrameSeconds) { engine_->Tick(seconds); }
+  // Runs frames of 1/60 s for `seconds` of game time.
+  void Advance(double seconds);
+  // Runs frames until `done` holds or `maxSeconds` pass; whether it held.
+  template <class Pred>
+  bool AdvanceUntil(Pred done, double maxSeconds) {
+    const double end = engine_->GetTime().time + maxSeconds;
+    while (!done()) {
+      if (engine_->GetTime().time >= end) return false;
+      Frame();
+    }
+    return true;
+  }
+
+  // A new process on the same save: process-wide values start over, the save is closed and
+  // opened again, the networks are new and the scene loads afresh. Empty when it worked.
+  std::string Restart();
+
+  // Puts every process-wide value back as a new process has it.
+  static void ResetProcessState();
+
+ private:
+  Game() = default;
+  std::string Boot();
+
+  GameOptions options_;
+  std::shared_ptr<const Content::GameContent> content_;
+  std::shared_ptr<qor::engine::SaveStore> save_;
+  std::unique_ptr<qor::engine::Engine> engine_;
+};
+
+}  // namespace Qor

@@ -1,1 +1,0 @@
-int qor_placeholder_app = 0;

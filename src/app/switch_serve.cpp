@@ -1,0 +1,12 @@
+#include "app/commands.h"
+
+#include <cstdio>
+
+namespace Qor::App {
+
+int RunSwitchServe(const ServeOptions&) {
+  std::fprintf(stderr, "qor: this command is not built yet\n");
+  return 1;
+}
+
+}  // namespace Qor::App

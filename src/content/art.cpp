@@ -1,0 +1,227 @@
+#include "content/art.h"
+
+#include <fmt/format.h>
+
+#include <map>
+#include <mutex>
+
+#include "content/stage_templates.h"
+#include "platform/mesh_builder.h"
+#include "platform/mesh_data.h"
+
+namespace Qor::Content {
+
+namespace engine = qor::engine;
+namespace gfx = qor::engine::gfx;
+using engine::Color;
+using engine::MeshRef;
+using engine::Quat;
+using engine::Vec3;
+
+namespace {
+
+// Unit parts are modelled in light neutral tones: the body's material colour tints them, so one
+// model serves both sides, the hit flash and the death look.
+const Color kSkin = Color::Rgb(236, 200, 170);
+const Color kCloth = Color::Rgb(240, 240, 240);
+const Color kDark = Color::Rgb(70, 64, 60);
+const Color kSteel = Color::Rgb(196, 204, 214);
+const Color kWood = Color::Rgb(134, 92, 56);
+const Color kGold = Color::Rgb(250, 204, 64);
+
+MeshRef Finish(std::string name, gfx::MeshData data) {
+  return std::make_shared<const engine::Mesh>(engine::Mesh{std::move(name), std::make_shared<const gfx::MeshData>(std::move(data))});
+}
+
+template <class Build>
+MeshRef Make(std::string name, Build build) {
+  gfx::MeshData data;
+  build(data);
+  return Finish(std::move(name), std::move(data));
+}
+
+// Limbs hang from their joint (the part's origin), so the poser swings them about it.
+MeshRef Arm() {
+  return Make("arm", [](gfx::MeshData& m) {
+    gfx::AddBox(m, {0, -0.28f, 0}, {0.16f, 0.56f, 0.16f}, kCloth);
+    gfx::AddBox(m, {0, -0.6f, 0}, {0.14f, 0.12f, 0.14f}, kSkin);
+  });
+}
+
+MeshRef Leg() {
+  return Make("leg", [](gfx::MeshData& m) {
+    gfx::AddBox(m, {0, -0.36f, 0}, {0.18f, 0.72f, 0.2f}, kCloth);
+    gfx::AddBox(m, {0, -0.74f, 0.04f}, {0.2f, 0.08f, 0.28f}, kDark);
+  });
+}
+
+MeshRef Torso(bool boss) {
+  return Make(boss ? "boss-torso" : "torso", [boss](gfx::MeshData& m) {
+    const float w = boss ? 0.66f : 0.5f;
+    gfx::AddBox(m, {0, 1.08f, 0}, {w, 0.6f, 0.3f}, kCloth);
+    gfx::AddBox(m, {0, 0.8f, 0}, {w * 0.9f, 0.1f, 0.32f}, kDark);  // belt
+    if (boss) {
+      gfx::AddBox(m, {-0.38f, 1.36f, 0}, {0.24f, 0.14f, 0.34f}, kGold);  // pauldrons
+      gfx::AddBox(m, {0.38f, 1.36f, 0}, {0.24f, 0.14f, 0.34f}, kGold);
+      gfx::AddBox(m, {0, 1.0f, -0.2f}, {0.6f, 0.9f, 0.04f}, kDark);  // cape
+    }
+  });
+}
+
+MeshRef Head(bool boss) {
+  return Make(boss ? "boss-head" : "head", [boss](gfx::MeshData& m) {
+    gfx::AddBox(m, {0, 0.16f, 0}, {0.3f, 0.32f, 0.3f}, kSkin);
+    gfx::AddBox(m, {-0.07f, 0.2f, 0.151f}, {0.05f, 0.05f, 0.01f}, kDark);  // eyes
+    gfx::AddBox(m, {0.07f, 0.2f, 0.151f}, {0.05f, 0.05f, 0.01f}, kDark);
+    if (boss) gfx::AddBox(m, {0, 0.05f, 0.14f}, {0.26f, 0.14f, 0.06f}, kDark);  // beard
+  });
+}
+
+// Weapons point forward-down from the hand; each equipment level is longer and brighter.
+MeshRef Weapon(int level) {
+  return Make(fmt::format("weapon-{}", level), [level](gfx::MeshData& m) {
+    const float length = 0.45f + 0.08f * level;
+    const Color blade = level >= 4 ? kGold : kSteel;
+    gfx::AddBox(m, {0, 0, 0}, {0.06f, 0.2f, 0.06f}, kWood);
+    gfx::AddBox(m, {0, 0, 0.06f}, {0.22f, 0.04f, 0.06f}, level >= 2 ? kGold : kDark);
+    gfx::AddBox(m, {0, 0, 0.08f + length / 2}, {0.07f + 0.01f * level, 0.03f, length}, blade);
+  });
+}
+
+MeshRef Shield() {
+  return Make("shield", [](gfx::MeshData& m) {
+    gfx::AddCylinder(m, {0, 0, 0}, 0.26f, 0.05f, kWood, 8, Quat::EulerDegrees(0, 0, 90));
+    gfx::AddCylinder(m, {0.05f, 0, 0}, 0.08f, 0.03f, kSteel, 6, Quat::EulerDegrees(0, 0, 90));
+  });
+}
+
+MeshRef Helm() {
+  return Make("helm", [](gfx::MeshData& m) {
+    gfx::AddBox(m, {0, 0.3f, 0}, {0.34f, 0.1f, 0.34f}, kSteel);
+    gfx::AddCone(m, {0, 0.35f, 0}, 0.17f, 0.16f, kSteel, 6);
+  });
+}
+
+MeshRef Bow() {
+  return Make("bow", [](gfx::MeshData& m) {
+    gfx::AddBox(m, {0, 0, 0.05f}, {0.05f, 0.3f, 0.05f}, kWood);
+    gfx::AddBox(m, {0, 0.27f, 0}, {0.05f, 0.3f, 0.05f}, kWood, Quat::EulerDegrees(-25, 0, 0));
+    gfx::AddBox(m, {0, -0.27f, 0}, {0.05f, 0.3f, 0.05f}, kWood, Quat::EulerDegrees(25, 0, 0));
+    gfx::AddBox(m, {0, 0, -0.08f}, {0.01f, 0.8f, 0.01f}, kCloth);
+  });
+}
+
+MeshRef Arrow() {
+  return Make("arrow", [](gfx::MeshData& m) {
+    gfx::AddBox(m, {0, 0, 0}, {0.03f, 0.03f, 0.7f}, kWood);
+    gfx::AddCone(m, {0, 0, 0.35f}, 0.05f, 0.12f, kSteel, 4, Quat::EulerDegrees(90, 0, 0));
+  });
+}
+
+MeshRef Crown() {
+  return Make("crown", [](gfx::MeshData& m) {
+    gfx::AddCylinder(m, {0, 0, 0}, 0.17f, 0.08f, kGold, 8);
+    for (int i = 0; i < 5; ++i) {
+      const float a = i * 6.2831853f / 5;
+      gfx::AddCone(m, {0.14f * std::cos(a), 0.08f, 0.14f * std::sin(a)}, 0.04f, 0.1f, kGold, 4);
+    }
+  });
+}
+
+engine::TextureRef Tint(const char* name, Color color) {
+  return std::make_shared<const engine::Texture>(engine::Texture{name, color, 0, 0, {}});
+}
+
+Color Shade(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+MeshRef BuildProp(const std::string& kind) {
+  return Make("prop-" + kind, [&kind](gfx::MeshData& m) {
+    if (kind == "tree") {
+      gfx::AddCylinder(m, {0, 0, 0}, 0.18f, 1.0f, kWood, 6);
+      gfx::AddEllipsoid(m, {0, 1.7f, 0}, {0.95f, 1.0f, 0.95f}, Color::Rgb(72, 150, 62), 7, 4);
+    } else if (kind == "pine") {
+      gfx::AddCylinder(m, {0, 0, 0}, 0.16f, 0.6f, kWood, 6);
+      gfx::AddCone(m, {0, 0.5f, 0}, 0.95f, 1.4f, Color::Rgb(48, 112, 80), 7);
+      gfx::AddCone(m, {0, 1.3f, 0}, 0.7f, 1.2f, Color::Rgb(230, 240, 246), 7);
+    } else if (kind == "rock") {
+      gfx::AddEllipsoid(m, {0, 0.3f, 0}, {0.8f, 0.5f, 0.65f}, Color::Rgb(140, 136, 130), 6, 3);
+    } else if (kind == "bush") {
+      gfx::AddEllipsoid(m, {0, 0.35f, 0}, {0.6f, 0.45f, 0.6f}, Color::Rgb(90, 168, 70), 6, 3);
+    } else if (kind == "cactus") {
+      const Color green = Color::Rgb(84, 150, 82);
+      gfx::AddCylinder(m, {0, 0, 0}, 0.22f, 1.8f, green, 6);
+      gfx::AddCylinder(m, {0.22f, 0.8f, 0}, 0.12f, 0.6f, green, 6);
+      gfx::AddCylinder(m, {-0.22f, 1.0f, 0}, 0.12f, 0.5f, green, 6);
+    } else {  // banner, and anything a look names that has no model of its own
+      gfx::AddCylinder(m, {0, 0, 0}, 0.06f, 2.6f, kWood, 6);
+      gfx::AddBox(m, {0.35f, 2.1f, 0}, {0.7f, 0.8f, 0.03f}, Color::Rgb(200, 60, 52));
+    }
+  });
+}
+
+}  // namespace
+
+Art::Art() {
+  units.torso = Torso(false);
+  units.bossTorso = Torso(true);
+  units.head = Head(false);
+  units.bossHead = Head(true);
+  units.arm = Arm();
+  units.leg = Leg();
+  for (size_t i = 0; i < units.weapons.size(); ++i) units.weapons[i] = Weapon(static_cast<int>(i));
+  units.shield = Shield();
+  units.helm = Helm();
+  units.bow = Bow();
+  units.arrow = Arrow();
+  units.crown = Crown();
+
+  characterTextures = {Tint("enemy", Color::Rgb(214, 74, 62)), Tint("enemy-hit", Color::Rgb(255, 255, 255)),
+                       Tint("player", Color::Rgb(64, 120, 232)), Tint("player-hit", Color::Rgb(255, 255, 255))};
+  unitMaterial = std::make_shared<engine::Material>(engine::Material{"unit", Color{1, 1, 1, 1}, characterTextures[2]});
+  deathMaterial = std::make_shared<engine::Material>(engine::Material{"death", Color::Rgb(90, 90, 96), nullptr});
+  plainMaterial = std::make_shared<engine::Material>(engine::Material{"plain", Color{1, 1, 1, 1}, nullptr});
+}
+
+const Art& Art::Get() {
+  static const Art art;
+  return art;
+}
+
+MeshRef Art::Ground(const StageLook& look, bool final) const {
+  static std::mutex guard;
+  static std::map<std::string, MeshRef> cache;
+  const std::string key = look.name + (final ? "-final" : "");
+  std::lock_guard lock(guard);
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  MeshRef mesh = Make("ground-" + key, [&](gfx::MeshData& m) {
+    // The walkable field, a darker border beyond the edges, and checker patches for a sense of
+    // speed as the camera follows.
+    gfx::AddQuad(m, {0, 0, 0}, {kStageWidth, kStageLength}, look.ground);
+    gfx::AddBox(m, {-kStageWidth / 2 - 3, -0.25f, 0}, {6, 0.5f, kStageLength}, look.edge);
+    gfx::AddBox(m, {kStageWidth / 2 + 3, -0.25f, 0}, {6, 0.5f, kStageLength}, look.edge);
+    for (int i = -3; i <= 3; ++i)
+      for (int j = -1; j <= 1; ++j)
+        if ((i + j) % 2 == 0) gfx::AddQuad(m, {i * 5.0f, 0.01f, j * 6.5f}, {2.6f, 2.6f}, Shade(look.ground, 0.94f));
+    if (final) gfx::AddQuad(m, {0, 0.02f, kBossPoint.z}, {6, 6}, Shade(look.edge, 1.1f));
+  });
+  cache.emplace(key, mesh);
+  return mesh;
+}
+
+MeshRef Art::Obstacle(const StageLook& look, const ObstacleSpec& spec) const {
+  return Make("obstacle-" + look.name, [&](gfx::MeshData& m) {
+    gfx::AddBox(m, {0, spec.h / 2, 0}, {spec.w, spec.h, spec.d}, look.obstacle);
+    gfx::AddBox(m, {0, spec.h + 0.05f, 0}, {spec.w * 0.9f, 0.1f, spec.d * 0.9f}, Shade(look.obstacle, 1.12f));
+  });
+}
+
+MeshRef Art::Prop(const std::string& kind) const {
+  static std::mutex guard;
+  static std::map<std::string, MeshRef> cache;
+  std::lock_guard lock(guard);
+  auto [it, fresh] = cache.try_emplace(kind);
+  if (fresh) it->second = BuildProp(kind);
+  return it->second;
+}
+
+}  // namespace Qor::Content

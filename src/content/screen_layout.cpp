@@ -1,0 +1,186 @@
+#include "content/screen_layout.h"
+
+#include "platform/sound_source.h"
+#include "screens/game_ui.h"
+#include "screens/stage_manager_ui.h"
+#include "screens/tutorial.h"
+
+namespace Qor::Content {
+
+namespace engine = qor::engine;
+using engine::Color;
+using engine::GameObject;
+using engine::Scene;
+using engine::Transform;
+using engine::Vec2;
+
+namespace {
+
+const Color kPanel = Color::Rgb(24, 30, 46, 0.82f);
+const Color kCard = Color::Rgb(250, 246, 236);
+const Color kInk = Color::Rgb(52, 48, 60);
+const Color kGoldText = Color::Rgb(255, 214, 80);
+const Color kGreen = Color::Rgb(86, 186, 92);
+const Color kBlue = Color::Rgb(76, 140, 232);
+const Color kRed = Color::Rgb(214, 84, 70);
+
+GameObject& Element(Scene& scene, Transform& parent, const std::string& name, Vec2 at, Vec2 size) {
+  GameObject& object = scene.CreateObject(name, &parent);
+  object.GetTransform().SetLocalPosition({at.x, at.y, 0});
+  object.AddComponent<engine::UiRect>().size = size;
+  return object;
+}
+
+engine::Image& AddImage(GameObject& object, Color color, engine::ImageShape shape, std::string icon = {}) {
+  auto& image = object.AddComponent<engine::Image>();
+  image.color = color;
+  image.shape = shape;
+  image.icon = std::move(icon);
+  return image;
+}
+
+GameObject& Icon(Scene& scene, Transform& parent, const std::string& name, const std::string& icon, Vec2 at, float size,
+                 Color color = {1, 1, 1, 1}) {
+  GameObject& object = Element(scene, parent, name, at, {size, size});
+  AddImage(object, color, engine::ImageShape::Icon, icon);
+  return object;
+}
+
+// A full-screen dimmed panel with a title, a reward line and one button.
+GameObject& ResultPanel(Scene& scene, Transform& canvas, const char* name, const std::string& title, Color titleColor,
+                        const char* rewardLabel, engine::Label*& reward, const char* handler, engine::Button*& button) {
+  GameObject& panel = Element(scene, canvas, name, {270, 480}, {engine::kCanvasWidth, engine::kCanvasHeight});
+  AddImage(panel, Color::Rgb(10, 12, 20, 0.55f), engine::ImageShape::Rect);
+  GameObject& card = Element(scene, panel.GetTransform(), "Card", {0, -40}, {420, 380});
+  AddImage(card, kPanel, engine::ImageShape::RoundedRect);
+  MakeLabel(scene, card.GetTransform(), "Title", title, {0, -120}, 64).color = titleColor;
+  Icon(scene, card.GetTransform(), "Coin", "coin", {-70, 0}, 56);
+  reward = &MakeLabel(scene, card.GetTransform(), rewardLabel, "+0", {30, 0}, 56);
+  reward->color = kGoldText;
+  button = &MakeButton(scene, card.GetTransform(), handler, "CLAIM", {0, 120}, {240, 76}, kGreen);
+  panel.SetActive(false);
+  return panel;
+}
+
+}  // namespace
+
+engine::Button& MakeButton(Scene& scene, Transform& parent, const std::string& handler, const std::string& caption, Vec2 at,
+                           Vec2 size, Color color) {
+  GameObject& object = Element(scene, parent, handler, at, size);
+  AddImage(object, color, engine::ImageShape::RoundedRect);
+  auto& button = object.AddComponent<engine::Button>();
+  button.handler = handler;
+  if (!caption.empty()) MakeLabel(scene, object.GetTransform(), "Caption", caption, {0, 0}, size.y * 0.42f);
+  return button;
+}
+
+engine::Label& MakeLabel(Scene& scene, Transform& parent, const std::string& name, const std::string& text, Vec2 at,
+                         float pixelHeight, engine::TextAlign align) {
+  GameObject& object = Element(scene, parent, name, at, {pixelHeight * 6, pixelHeight * 1.2f});
+  auto& label = object.AddComponent<engine::Label>();
+  label.text = text;
+  label.pixelHeight = pixelHeight;
+  label.align = align;
+  return label;
+}
+
+ScreenParts BuildScreens(Scene& scene) {
+  ScreenParts parts;
+  GameObject& canvas = scene.CreateObject(Screens::kCanvas);
+  Transform& root = canvas.GetTransform();
+
+  // Top bar: level on the left, coins on the right.
+  GameObject& bar = Element(scene, root, "TopBar", {270, 52}, {520, 76});
+  AddImage(bar, Color::Rgb(24, 30, 46, 0.5f), engine::ImageShape::RoundedRect);
+  engine::Label& level = MakeLabel(scene, bar.GetTransform(), Screens::kLevelLabel, "Level 1", {-150, 0}, 40);
+  Icon(scene, bar.GetTransform(), "Coin", "coin", {110, 0}, 44);
+  engine::Label& money = MakeLabel(scene, bar.GetTransform(), Screens::kMoneyLabel, "0", {200, 0}, 40);
+  money.color = kGoldText;
+
+  // The strip lays its icons out in a row.
+  GameObject& strip = Element(scene, root, Screens::kStrip, {270, 118}, {360, 22});
+  strip.AddComponent<engine::RowLayout>().spacing = 10;
+  auto& stripUi = strip.AddComponent<QorStageManagerUI>();
+  stripUi.stagesUIParent = &strip.GetTransform();
+  stripUi._stagesUIColors = {Color::Rgb(250, 196, 60), Color::Rgb(255, 255, 255)};
+  stripUi.stageItemUIPrefab = std::make_shared<engine::Prefab>(engine::Prefab{"StageIcon", [](Scene& s) -> GameObject& {
+    GameObject& icon = s.CreateObject("StageIcon");
+    icon.AddComponent<engine::UiRect>().size = {44, 18};
+    AddImage(icon, Color::Rgb(90, 96, 112), engine::ImageShape::RoundedRect);
+    return icon;
+  }});
+
+  // The menu: the shop's four cards over the start button.
+  GameObject& menu = Element(scene, root, Screens::kMenu, {270, 480}, {engine::kCanvasWidth, engine::kCanvasHeight});
+  parts.menu = &menu;
+  Transform& menuRoot = menu.GetTransform();
+  GameObject& coins = Element(scene, menuRoot, "MenuCoins", {0, -300}, {220, 64});
+  AddImage(coins, kPanel, engine::ImageShape::RoundedRect);
+  Icon(scene, coins.GetTransform(), "Coin", "coin", {-60, 0}, 40);
+  parts.menuMoney = &MakeLabel(scene, coins.GetTransform(), Screens::kMenuMoneyLabel, "0", {20, 0}, 36);
+  parts.menuMoney->color = kGoldText;
+
+  const char* icons[4] = {"sword", "bow", "sword-up", "bow-up"};
+  for (int i = 0; i < 4; ++i) {
+    const Vec2 at{-195.0f + 130.0f * i, 220};
+    engine::Button& card = MakeButton(scene, menuRoot, Screens::kShopHandlers[i], "", at, {120, 170}, kCard);
+    Transform& cardRoot = card.Object().GetTransform();
+    MakeLabel(scene, cardRoot, "Title", Screens::kShopTitles[i], {0, -64}, 22).color = kInk;
+    Icon(scene, cardRoot, "Picture", icons[i], {-22, -14}, 50, i < 2 ? kBlue : kRed);
+    engine::Label& levelLabel = MakeLabel(scene, cardRoot, "Level", "1", {32, -14}, 28);
+    levelLabel.color = kInk;
+    GameObject& priceRow = Element(scene, cardRoot, "Price", {0, 50}, {104, 44});
+    AddImage(priceRow, kGreen, engine::ImageShape::RoundedRect);
+    engine::Label& price = MakeLabel(scene, priceRow.GetTransform(), "PriceLabel", "0", {10, 0}, 26);
+    Icon(scene, price.Object().GetTransform(), "Coin", "coin", {-38, 0}, 24);
+    GameObject& ad = Icon(scene, cardRoot, "AdIcon", "video", {0, 50}, 44, kGoldText);
+    ad.SetActive(false);
+    parts.shopButtons[i] = &card;
+    parts.prices[i] = &price;
+    parts.levels[i] = &levelLabel;
+    parts.adIcons[i] = &ad;
+  }
+  parts.startButton = &MakeButton(scene, menuRoot, "StartBattleButton", "FIGHT", {0, 380}, {300, 96}, kRed);
+
+  // The tips line sits above the shop; the shop shows and hides it.
+  parts.tips = &MakeLabel(scene, root, Screens::kTips, "", {270, 590}, 32);
+  parts.tips->color = Color::Rgb(255, 240, 200);
+
+  // The result screen's panels come last of the screens, so they cover the menu.
+  auto& gameUi = canvas.AddComponent<QorGameUI>();
+  gameUi.levelDisplayText = &level;
+  gameUi.moneyDisplayText = &money;
+  engine::Label* winReward = nullptr;
+  engine::Label* loseReward = nullptr;
+  parts.victory = &ResultPanel(scene, root, Screens::kVictory, "VICTORY", kGoldText, Screens::kWinRewardLabel, winReward,
+                               "WinButton", parts.winButton);
+  parts.defeat = &ResultPanel(scene, root, Screens::kDefeat, "DEFEAT", kRed, Screens::kLoseRewardLabel, loseReward,
+                              "LoseButton", parts.loseButton);
+  gameUi.winnerWrapper = parts.victory;
+  gameUi.loseWrapper = parts.defeat;
+  gameUi.rewardWinDisplayText = winReward;
+  gameUi.rewardLoseDisplayText = loseReward;
+  gameUi.coinAudioSource = &canvas.AddComponent<engine::SoundSource>("coin");
+  const engine::Ref<QorGameUI> ui(&gameUi);
+  parts.winButton->onClick = [ui] { if (QorGameUI* g = ui.Get()) g->WinButton(); };
+  parts.loseButton->onClick = [ui] { if (QorGameUI* g = ui.Get()) g->LoseButton(); };
+
+  // The tutorial: a pointing hand over the control to press next. Step 0 points at the start
+  // button, step 1 at the archer card, step 2 back at the start, step 4 at the start again.
+  GameObject& tutorial = scene.CreateObject(Screens::kTutorial, &root);
+  parts.tutorial = &tutorial;
+  GameObject& pointer = Icon(scene, tutorial.GetTransform(), Screens::kPointer, "hand", {270, 930}, 72);
+  auto& guide = tutorial.AddComponent<QorTutorial>();
+  guide.tutorialPointer = &pointer;
+  Transform& start = parts.startButton->Object().GetTransform();
+  Transform& archer = parts.shopButtons[1]->Object().GetTransform();
+  guide.objectSteps = {&start, &archer, &start, &start, &start};
+  for (engine::Button* b : parts.shopButtons) guide.allButtons.emplace_back(b);
+  // Step 1 leaves only the archer card to buy; step 2 closes the shop until the next battle.
+  guide.disableButtons1 = {parts.shopButtons[0], parts.shopButtons[2], parts.shopButtons[3]};
+  guide.disableButtons2 = {parts.shopButtons[0], parts.shopButtons[1], parts.shopButtons[2], parts.shopButtons[3]};
+  guide.disableButtons3 = {parts.shopButtons[0], parts.shopButtons[1]};
+  return parts;
+}
+
+}  // namespace Qor::Content
