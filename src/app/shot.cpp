@@ -1,12 +1,134 @@
-#include "app/commands.h"
+#include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/renderer_failure.h"
+#include "app/scene_renderer.h"
+#include "content/screen_layout.h"
+#include "platform/renderer.h"
+#include "platform/ui.h"
 
 namespace Qor::App {
 
-int RunShot(const CommonOptions&, const ShotOptions&) {
-  std::fprintf(stderr, "qor: this command is not built yet\n");
-  return 1;
+namespace engine = qor::engine;
+namespace gfx = qor::engine::gfx;
+
+namespace {
+
+constexpr double kMaxShotTime = 3600;  // game seconds
+// The scripted run: coins from the development key, a bigger army, then start; every time the
+// menu comes back the next battle starts, until the level is won or lost.
+constexpr double kCoinsAt = 0.3, kShopAt = 0.5, kStartAt = 1.0;
+constexpr double kMenuPause = 0.8;  // seconds the menu stays up before the next start
+constexpr const char* kPurchases[] = {"BuyWarrior", "BuyWarrior", "BuyWarrior", "BuyWarrior", "BuyWarrior", "BuyWarrior",
+                                      "BuyArcher",  "BuyArcher",  "BuyArcher",  "BuyArcher"};
+
+bool ParseTimes(const std::string& text, std::vector<double>& times) {
+  std::stringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    char* end = nullptr;
+    const double t = std::strtod(item.c_str(), &end);
+    if (item.empty() || end == item.c_str() || *end != '\0' || !std::isfinite(t) || t < 0 || t > kMaxShotTime) return false;
+    times.push_back(t);
+  }
+  std::sort(times.begin(), times.end());
+  return !times.empty();
+}
+
+bool Shown(engine::Scene& scene, const char* name) {
+  const engine::GameObject* object = scene.FindObjectByName(name);
+  return object && object->ActiveInScene();
+}
+
+class ShotScript {
+ public:
+  // Queues this frame's presses; call before each frame.
+  void Step(Game& game) {
+    engine::Engine& engine = game.GetEngine();
+    engine::Input& input = engine.GetInput();
+    const double now = engine.GetTime().time;
+    if (!coins_ && now >= kCoinsAt) {
+      input.PressKey(engine::Key::E);
+      coins_ = true;
+    }
+    if (now >= kShopAt && bought_ < std::size(kPurchases)) input.QueuePress(kPurchases[bought_++]);
+    if (now < kStartAt) return;
+    engine::Scene& scene = game.GetScene();
+    if (!Shown(scene, Content::Screens::kMenu)) {
+      menuSince_ = -1;
+      return;
+    }
+    if (menuSince_ < 0) menuSince_ = now;
+    if (now - menuSince_ >= (started_ ? kMenuPause : 0.0) &&
+        engine::UiPresses::Check(scene, "StartBattleButton") == engine::PressOutcome::Pressed) {
+      input.QueuePress("StartBattleButton");
+      started_ = true;
+      menuSince_ = -1;
+    }
+  }
+
+ private:
+  bool coins_ = false, started_ = false;
+  size_t bought_ = 0;
+  double menuSince_ = -1;
+};
+
+}  // namespace
+
+int RunShot(const CommonOptions& common, const ShotOptions& shot) {
+  std::vector<double> times;
+  if (!ParseTimes(shot.times, times)) {
+    std::fprintf(stderr, "qor shot: --at wants game times in seconds (0 to %.0f), comma separated, e.g. 2,6,12\n", kMaxShotTime);
+    return 2;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(shot.outDir, ec);
+  if (ec) {
+    std::fprintf(stderr, "qor shot: cannot make the folder %s: %s\n", shot.outDir.c_str(), ec.message().c_str());
+    return 1;
+  }
+  // No display is needed: SDL's offscreen driver gives a real GL ES context.
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  gfx::RendererResult created = gfx::Renderer::CreateOffscreen(shot.width, shot.height);
+  if (!created.renderer) return ReportRendererFailure("qor shot", created);
+  gfx::Renderer& renderer = *created.renderer;
+
+  // An in-memory save, so a shot never touches the player's progress.
+  GameOptions options;
+  options.seed = common.seed;
+  options.switchUrl = common.switchUrl;
+  options.online = !common.switchUrl.empty();
+  options.log = common.log;
+  Game::StartResult started = Game::Start(options);
+  if (!started.game) {
+    std::fprintf(stderr, "qor shot: %s\n", started.error.c_str());
+    return 1;
+  }
+  Game& game = *started.game;
+  SceneRenderer sceneRenderer(renderer);
+  ShotScript script;
+  for (double at : times) {
+    while (game.GetEngine().GetTime().time + Game::kFrameSeconds / 2 < at) {
+      script.Step(game);
+      game.Frame();
+    }
+    sceneRenderer.Render(game.GetScene());
+    const std::filesystem::path file = std::filesystem::path(shot.outDir) / fmt::format("shot-{:07.2f}s.png", at);
+    if (!renderer.SavePng(file)) {
+      std::fprintf(stderr, "qor shot: could not write %s\n", file.string().c_str());
+      return 1;
+    }
+    std::printf("%s\n", file.string().c_str());
+  }
+  return 0;
 }
 
 }  // namespace Qor::App

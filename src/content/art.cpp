@@ -128,6 +128,13 @@ MeshRef Crown() {
   });
 }
 
+MeshRef Coin() {
+  return Make("coin", [](gfx::MeshData& m) {
+    gfx::AddCylinder(m, {0, 0, -0.03f}, 0.2f, 0.06f, kGold, 10, Quat::EulerDegrees(90, 0, 0));
+    gfx::AddCylinder(m, {0, 0, -0.035f}, 0.12f, 0.07f, Color::Rgb(255, 232, 120), 8, Quat::EulerDegrees(90, 0, 0));
+  });
+}
+
 engine::TextureRef Tint(const char* name, Color color) {
   return std::make_shared<const engine::Texture>(engine::Texture{name, color, 0, 0, {}});
 }
@@ -174,6 +181,7 @@ Art::Art() {
   units.bow = Bow();
   units.arrow = Arrow();
   units.crown = Crown();
+  coin = Coin();
 
   characterTextures = {Tint("enemy", Color::Rgb(214, 74, 62)), Tint("enemy-hit", Color::Rgb(255, 255, 255)),
                        Tint("player", Color::Rgb(64, 120, 232)), Tint("player-hit", Color::Rgb(255, 255, 255))};

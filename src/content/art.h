@@ -28,6 +28,7 @@ class Art {
   qor::engine::MaterialRef unitMaterial;
   qor::engine::MaterialRef deathMaterial;
   qor::engine::MaterialRef plainMaterial;  // vertex colours only
+  qor::engine::MeshRef coin;  // one coin of a burst, standing on its edge
 
   qor::engine::MeshRef Ground(const StageLook& look, bool final) const;
   qor::engine::MeshRef Obstacle(const StageLook& look, const ObstacleSpec& spec) const;

@@ -1,0 +1,31 @@
+#include "app/renderer_failure.h"
+
+#include <cstdio>
+
+namespace Qor::App {
+
+namespace gfx = qor::engine::gfx;
+
+int ReportRendererFailure(const char* command, const gfx::RendererResult& result) {
+  switch (result.outcome) {
+    case gfx::RendererOutcome::FontMissing:
+      std::fprintf(stderr, "%s: %s\n", command, result.error.c_str());
+      return kExitFontMissing;
+    case gfx::RendererOutcome::NoDisplay:
+      std::fprintf(stderr,
+                   "%s: no display to open a window on: %s\n"
+                   "  On a machine without a screen, run it under a virtual display:\n"
+                   "    xvfb-run -s '-screen 0 1080x1920x24' qor play\n",
+                   command, result.error.c_str());
+      return kExitNoDisplay;
+    default:
+      std::fprintf(stderr,
+                   "%s: no OpenGL ES 3.0 to draw with: %s\n"
+                   "  Software GL works (Mesa's llvmpipe); without a screen, run under xvfb-run:\n"
+                   "    xvfb-run -s '-screen 0 1080x1920x24' qor play\n",
+                   command, result.error.c_str());
+      return kExitNoDisplay;
+  }
+}
+
+}  // namespace Qor::App

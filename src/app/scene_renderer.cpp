@@ -1,0 +1,221 @@
+#include "app/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "content/art.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/in_process_ad_network.h"
+#include "platform/sound_source.h"
+#include "platform/ui.h"
+#include "units/warrior.h"
+
+namespace Qor::App {
+
+namespace engine = qor::engine;
+namespace gfx = qor::engine::gfx;
+using engine::Color;
+using engine::Mat4;
+using engine::Quat;
+using engine::Vec3;
+
+namespace {
+
+constexpr int kSweepEveryFrames = 120;  // how often meshes no one holds any more are released
+constexpr int kCoinsPerBurst = 8;
+constexpr float kArrowLift = 1.1f;     // metres above a target's feet where arrows land
+constexpr float kArrowArc = 0.12f;     // arc height per metre of flight
+constexpr float kGravity = 14.0f;      // metres per second squared, a little strong so coins pop
+
+Color Times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+Mat4 LocalMatrix(const engine::Transform& t) { return Mat4::Trs(t.LocalPosition(), t.LocalRotation(), t.LocalScale()); }
+
+float Hash01(int i) {
+  const float s = std::sin(static_cast<float>(i) * 12.9898f) * 43758.5453f;
+  return s - std::floor(s);
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(gfx::Renderer& renderer) : renderer_(renderer), ui_(renderer) {
+  frame_.meshes.reserve(2048);
+  frame_.shadows.reserve(512);
+  frame_.ui.reserve(512);
+  meshSources_.reserve(2048);
+}
+
+SceneRenderer::~SceneRenderer() {
+  for (auto& [key, entry] : meshes_) renderer_.ReleaseMesh(entry.handle);
+  for (auto& [key, entry] : textures_) renderer_.ReleaseTexture(entry.handle);
+}
+
+gfx::MeshHandle SceneRenderer::MeshFor(const std::shared_ptr<const engine::Mesh>& mesh) {
+  if (!mesh || !mesh->data) return {};
+  auto it = meshes_.find(mesh.get());
+  if (it != meshes_.end()) {
+    if (it->second.source.lock() == mesh) return it->second.handle;
+    // The address was reused by a new mesh after the old one died.
+    renderer_.ReleaseMesh(it->second.handle);
+    meshes_.erase(it);
+  }
+  const gfx::MeshHandle handle = renderer_.UploadMesh(*mesh->data);
+  meshes_.emplace(mesh.get(), Uploaded<engine::Mesh, gfx::MeshHandle>{mesh, handle});
+  return handle;
+}
+
+gfx::TextureHandle SceneRenderer::TextureFor(const std::shared_ptr<const engine::Texture>& texture) {
+  // A texture without pixels is only a tint.
+  if (!texture || texture->rgba.empty()) return {};
+  auto it = textures_.find(texture.get());
+  if (it != textures_.end()) {
+    if (it->second.source.lock() == texture) return it->second.handle;
+    renderer_.ReleaseTexture(it->second.handle);
+    textures_.erase(it);
+  }
+  const gfx::TextureHandle handle = renderer_.UploadTexture(texture->width, texture->height, texture->rgba);
+  textures_.emplace(texture.get(), Uploaded<engine::Texture, gfx::TextureHandle>{texture, handle});
+  return handle;
+}
+
+void SceneRenderer::ReleaseUnused() {
+  std::erase_if(meshes_, [this](auto& entry) {
+    if (!entry.second.source.expired()) return false;
+    renderer_.ReleaseMesh(entry.second.handle);
+    return true;
+  });
+  std::erase_if(textures_, [this](auto& entry) {
+    if (!entry.second.source.expired()) return false;
+    renderer_.ReleaseTexture(entry.second.handle);
+    return true;
+  });
+}
+
+void SceneRenderer::SetCamera(engine::Scene& scene) {
+  gfx::CameraView& view = frame_.camera;
+  if (const engine::Camera* camera = engine::Camera::Main(scene)) {
+    const engine::Transform& t = camera->GetTransform();
+    view.position = t.Position();
+    view.rotation = t.Rotation();
+    view.fovYDegrees = camera->fovYDegrees;
+    view.nearZ = camera->nearZ;
+    view.farZ = camera->farZ;
+  }
+  CanvasProjection projection;
+  projection.viewProjection = Mat4::Perspective(view.fovYDegrees * engine::kDegToRad, gfx::kCanvasWidth / gfx::kCanvasHeight,
+                                                view.nearZ, view.farZ) *
+                              Mat4::View(view.position, view.rotation);
+  ui_.SetProjection(projection);
+}
+
+void SceneRenderer::Collect(engine::Scene& scene) {
+  frame_.Clear();
+  meshSources_.clear();
+  worldUi_.clear();
+  overlayUi_.clear();
+  SetCamera(scene);
+  const double now = scene.GetEngine().GetTime().time;
+  std::vector<gfx::UiItem>& screenUi = frame_.ui;
+  for (const auto& object : scene.Objects()) {
+    if (object->GetTransform().Parent() == nullptr) Walk(*object, Mat4{}, false, now);
+  }
+  // Bars over the units sit under the screen UI; the banner and an ad cover everything.
+  screenUi.insert(screenUi.begin(), worldUi_.begin(), worldUi_.end());
+  if (const engine::InProcessAdNetwork* ads = engine::InProcessAds(); ads && ads->GetStats().bannerVisible) ui_.Banner(screenUi);
+  screenUi.insert(screenUi.end(), overlayUi_.begin(), overlayUi_.end());
+  if (++framesSinceSweep_ >= kSweepEveryFrames) {
+    framesSinceSweep_ = 0;
+    ReleaseUnused();
+  }
+}
+
+void SceneRenderer::Render(engine::Scene& scene) {
+  Collect(scene);
+  renderer_.Draw(frame_);
+}
+
+void SceneRenderer::Walk(const engine::GameObject& object, const Mat4& parent, bool inOverlay, double now) {
+  if (object.IsDestroyed() || !object.ActiveSelf()) return;
+  const Mat4 world = parent * LocalMatrix(object.GetTransform());
+  inOverlay = inOverlay || object.GetComponent<engine::Overlay>() != nullptr;
+  const engine::UiRect* rect = nullptr;
+  for (const auto& component : object.Components()) {
+    if (!component->IsLive()) continue;
+    if (const auto* mesh = dynamic_cast<const engine::MeshRenderer*>(component.get())) {
+      AddMesh(*mesh, world);
+    } else if (const auto* effect = dynamic_cast<const engine::ParticleEffect*>(component.get())) {
+      AddParticles(*effect, world, now);
+    } else if (const auto* r = dynamic_cast<const engine::UiRect*>(component.get())) {
+      rect = r;
+    }
+  }
+  std::vector<gfx::UiItem>& ui = inOverlay ? overlayUi_ : rect && rect->worldSpace ? worldUi_ : frame_.ui;
+  if (rect) ui_.Before(object, *rect, world, now, ui);
+  for (const engine::Transform* child : object.GetTransform().Children()) Walk(child->Object(), world, inOverlay, now);
+  if (rect) ui_.After(object, *rect, world, ui);
+}
+
+void SceneRenderer::AddMesh(const engine::MeshRenderer& renderer, const Mat4& world) {
+  const gfx::MeshHandle mesh = MeshFor(renderer.mesh);
+  if (mesh.IsNone()) return;
+  // A part that follows another renderer shows that renderer's material as it is now (its hit
+  // texture, the death material), so a whole unit flashes and greys together.
+  const engine::MeshRenderer* source = renderer.materialSource.Get();
+  const engine::Material* material = source ? source->CurrentMaterial() : renderer.CurrentMaterial();
+  gfx::MeshDraw draw{mesh, world};
+  if (material) {
+    draw.tint = material->color;
+    if (material->mainTexture) {
+      draw.tint = Times(draw.tint, material->mainTexture->color);
+      draw.texture = TextureFor(material->mainTexture);
+    }
+  }
+  frame_.meshes.push_back(draw);
+  meshSources_.push_back(&renderer);
+  if (renderer.castsShadow) {
+    const float scale = std::sqrt(world.At(0, 0) * world.At(0, 0) + world.At(2, 0) * world.At(2, 0) + world.At(1, 0) * world.At(1, 0));
+    frame_.shadows.push_back({{world.At(0, 3), 0, world.At(2, 3)}, renderer.shadowRadius * scale});
+  }
+}
+
+void SceneRenderer::AddParticles(const engine::ParticleEffect& effect, const Mat4& world, double now) {
+  if (effect.startedAt < 0 || effect.duration <= 0) return;
+  const float t = static_cast<float>((now - effect.startedAt) / effect.duration);
+  if (t < 0 || t >= 1) return;
+  const Vec3 origin{world.At(0, 3), world.At(1, 3), world.At(2, 3)};
+  const Content::Art& art = Content::Art::Get();
+  if (effect.kind == "arrow") {
+    // The arrow flies from the bow to the archer's target in the time the strike takes to land.
+    Vec3 end = origin + Vec3{world.At(0, 2), world.At(1, 2), world.At(2, 2)}.Normalized() * 8.0f;
+    if (const auto* archer = effect.Object().GetComponentInParent<QorWarrior>())
+      if (const engine::Transform* target = archer->_target.Get()) end = target->Position() + Vec3{0, kArrowLift, 0};
+    const float distance = engine::Distance(origin, end);
+    const float arc = kArrowArc * distance;
+    const Vec3 at = engine::Lerp(origin, end, t) + Vec3{0, 4 * arc * t * (1 - t), 0};
+    const Vec3 heading = (end - origin) + Vec3{0, 4 * arc * (1 - 2 * t), 0};
+    const gfx::MeshHandle arrow = MeshFor(art.units.arrow);
+    if (arrow.IsNone()) return;
+    frame_.meshes.push_back({arrow, Mat4::Trs(at, Quat::LookRotation(heading), {1.4f, 1.4f, 1.4f})});
+    meshSources_.push_back(nullptr);
+  } else if (effect.kind == "coins") {
+    // Coins pop up from the fallen enemy, spin and shrink away as they fly to the wallet.
+    const gfx::MeshHandle coin = MeshFor(art.coin);
+    if (coin.IsNone()) return;
+    const float seconds = t * effect.duration;
+    const float shrink = t < 0.7f ? 1.0f : 1.0f - (t - 0.7f) / 0.3f;
+    for (int i = 0; i < kCoinsPerBurst; ++i) {
+      const float angle = (static_cast<float>(i) + Hash01(i) * 0.6f) * 2 * engine::kPi / kCoinsPerBurst;
+      const float speed = 1.6f + 1.2f * Hash01(i + 17);
+      const float rise = 5.5f + 2.0f * Hash01(i + 31);
+      const float height = std::max(0.1f, 0.8f + rise * seconds - 0.5f * kGravity * seconds * seconds);
+      const Vec3 at = origin + Vec3{std::cos(angle) * speed * seconds, height, std::sin(angle) * speed * seconds};
+      const float s = 0.9f * shrink;
+      frame_.meshes.push_back(
+          {coin, Mat4::Trs(at, Quat::EulerDegrees(0, seconds * 540.0f + i * 45.0f, 0), {s, s, s})});
+      meshSources_.push_back(nullptr);
+    }
+  }
+}
+
+}  // namespace Qor::App

@@ -1,0 +1,63 @@
+#pragma once
+// Walks the live game scene into a RenderFrame and draws it: every shown mesh with its world
+// matrix and its material's colour times its main texture's tint (a part that follows another
+// renderer's material takes that one), blob shadows, sky and fog, arrows in flight and coin
+// bursts, world-space health bars, the screen UI, the banner and the ad overlay on top.
+// Meshes and textures are uploaded on first sight and released once nothing holds them.
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/ui_item_builder.h"
+#include "platform/render_frame.h"
+#include "platform/render_model.h"
+#include "platform/renderer.h"
+#include "platform/scene.h"
+#include "platform/sound_source.h"
+
+namespace Qor::App {
+
+class SceneRenderer {
+ public:
+  explicit SceneRenderer(qor::engine::gfx::Renderer& renderer);
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // Fills Frame() from the scene as it is now.
+  void Collect(qor::engine::Scene& scene);
+  // Collects and draws; the caller presents.
+  void Render(qor::engine::Scene& scene);
+
+  const qor::engine::gfx::RenderFrame& Frame() const { return frame_; }
+  // Beside each mesh draw of Frame(): the renderer it came from, or null for a particle.
+  const std::vector<const qor::engine::MeshRenderer*>& MeshSources() const { return meshSources_; }
+  size_t UploadedMeshes() const { return meshes_.size(); }
+
+ private:
+  template <class Resource, class Handle>
+  struct Uploaded {
+    std::weak_ptr<const Resource> source;
+    Handle handle;
+  };
+
+  void Walk(const qor::engine::GameObject& object, const qor::engine::Mat4& parent, bool inOverlay, double now);
+  void AddMesh(const qor::engine::MeshRenderer& renderer, const qor::engine::Mat4& world);
+  void AddParticles(const qor::engine::ParticleEffect& effect, const qor::engine::Mat4& world, double now);
+  void SetCamera(qor::engine::Scene& scene);
+  qor::engine::gfx::MeshHandle MeshFor(const std::shared_ptr<const qor::engine::Mesh>& mesh);
+  qor::engine::gfx::TextureHandle TextureFor(const std::shared_ptr<const qor::engine::Texture>& texture);
+  void ReleaseUnused();
+
+  qor::engine::gfx::Renderer& renderer_;
+  UiItemBuilder ui_;
+  qor::engine::gfx::RenderFrame frame_;
+  std::vector<const qor::engine::MeshRenderer*> meshSources_;
+  std::vector<qor::engine::gfx::UiItem> worldUi_, overlayUi_;
+  std::map<const qor::engine::Mesh*, Uploaded<qor::engine::Mesh, qor::engine::gfx::MeshHandle>> meshes_;
+  std::map<const qor::engine::Texture*, Uploaded<qor::engine::Texture, qor::engine::gfx::TextureHandle>> textures_;
+  int framesSinceSweep_ = 0;
+};
+
+}  // namespace Qor::App
