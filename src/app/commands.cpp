@@ -14,4 +14,10 @@ GameOptions ToGameOptions(const CommonOptions& common, bool online) {
   return options;
 }
 
+GameOptions ToHeadlessOptions(const CommonOptions& common) {
+  GameOptions options = ToGameOptions(common, false);
+  options.savePath = common.savePath;
+  return options;
+}
+
 }  // namespace Qor::App

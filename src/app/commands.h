@@ -19,6 +19,9 @@ struct CommonOptions {
 // The options as a game start takes them: the save in the user's data folder unless given, and
 // the network reached only when a switch address was given (or always, for the window).
 GameOptions ToGameOptions(const CommonOptions& common, bool online);
+// The same for the headless tools (sim, drive): without --save they play on a fresh in-memory
+// save, so a run is repeatable for its seed and never touches the player's own progress.
+GameOptions ToHeadlessOptions(const CommonOptions& common);
 
 struct SimOptions {
   int levels = 3;

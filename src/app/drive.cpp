@@ -1,12 +1,33 @@
-#include "app/commands.h"
-
 #include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "app/commands.h"
+#include "app/drive_session.h"
 
 namespace Qor::App {
 
-int RunDrive(const CommonOptions&) {
-  std::fprintf(stderr, "qor: this command is not built yet\n");
-  return 1;
+namespace {
+bool Blank(const std::string& line) { return line.find_first_not_of(" \t\r") == std::string::npos; }
+}  // namespace
+
+int RunDrive(const CommonOptions& common) {
+  Game::StartResult started = Game::Start(ToHeadlessOptions(common));
+  if (!started.game) {
+    std::fprintf(stderr, "qor drive: the game could not start: %s\n", started.error.c_str());
+    return 1;
+  }
+  DriveSession session(std::move(started.game));
+  std::string line;
+  // Blank lines are skipped; the end of stdin ends the session like quit.
+  while (!session.Finished() && std::getline(std::cin, line)) {
+    if (Blank(line)) continue;
+    const nlohmann::json answer = session.Handle(line);
+    // Texts from the game or the line are valid UTF-8 by now; replace keeps a stray byte from
+    // ever ending the session.
+    std::cout << answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
+  }
+  return session.ExitCode();
 }
 
 }  // namespace Qor::App

@@ -88,6 +88,14 @@ void Game::Advance(double seconds) {
   for (int i = 0; i < frames; ++i) Frame();
 }
 
+engine::PressOutcome Game::Press(std::string_view handler) {
+  const engine::PressOutcome outcome = engine::UiPresses::Check(GetScene(), handler);
+  if (outcome != engine::PressOutcome::Pressed) return outcome;
+  engine_->GetInput().QueuePress(std::string(handler));
+  Frame();
+  return outcome;
+}
+
 std::string Game::Restart() {
   engine_.reset();
   if (!options_.savePath.empty()) {

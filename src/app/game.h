@@ -7,11 +7,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "content/game_scene.h"
 #include "platform/engine.h"
 #include "platform/in_process_ad_network.h"
 #include "platform/save_store.h"
+#include "platform/ui.h"
 
 namespace Qor {
 
@@ -63,6 +65,10 @@ class Game {
     }
     return true;
   }
+
+  // Presses the button as a player would: the press acts in the next frame, which this runs.
+  // The outcome says why a press was refused; a refused press runs no frame.
+  qor::engine::PressOutcome Press(std::string_view handler);
 
   // A new process on the same save: process-wide values start over, the save is closed and
   // opened again, the networks are new and the scene loads afresh. Empty when it worked.

@@ -30,6 +30,8 @@ class QorTutorial : public qor::engine::Component {
 
   // Part of starting a new process: the tutorial begins again at step 0.
   static void ResetForNewProcess() { _steps = 0; }
+  // The process-wide step, also while no tutorial object is in the scene.
+  static int32_t ProcessStep() { return _steps; }
 
  protected:
   void OnStart() override;

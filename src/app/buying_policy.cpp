@@ -1,0 +1,86 @@
+#include "app/buying_policy.h"
+
+#include "app/game.h"
+#include "content/screen_layout.h"
+#include "core/scene_services.h"
+#include "economy/upgrade_ui.h"
+#include "economy/wallet.h"
+#include "level/player_army.h"
+#include "platform/in_process_ad_network.h"
+#include "platform/ui.h"
+#include "startup/ad_manager.h"
+
+namespace Qor::App {
+
+namespace engine = qor::engine;
+
+namespace {
+// A rewarded outcome reaches the shop 0.5 s after the video closes; this leaves room for it.
+constexpr double kRewardDeliverySeconds = 2.0;
+}  // namespace
+
+std::optional<BuyingPolicy::ShopView> BuyingPolicy::Look(Game& game) {
+  const QorUpgradeUI* shop = SceneServices::QorUpgradeUI();
+  const Wallet* wallet = SceneServices::Wallet();
+  const PlayerArmy* army = SceneServices::PlayerArmy();
+  if (!shop || !wallet || !army) return std::nullopt;
+  ShopView view;
+  view.balance = wallet->Balance;
+  view.armySize = army->SpawnedCount;
+  view.armyCap = QorUpgradeUI::MaxArmySize;
+  view.rewardedReady = game.AdNetwork().ReadyNow(engine::AdFormat::Rewarded) && !game.AdNetwork().GetStats().showing;
+  for (int i = 0; i < 4; ++i) {
+    Offer& offer = view.offers[i];
+    offer.handler = Content::Screens::kShopHandlers[i];
+    offer.price = shop->PriceOf(i);
+    offer.unit = i < 2;
+    offer.pressable = engine::UiPresses::Check(game.GetScene(), offer.handler) == engine::PressOutcome::Pressed;
+    const engine::GameObject* icon = i < static_cast<int>(shop->adIcons.size()) ? shop->adIcons[i].Get() : nullptr;
+    offer.video = icon && icon->ActiveSelf();
+  }
+  return view;
+}
+
+std::optional<BuyingPolicy::Choice> BuyingPolicy::Choose(const ShopView& view, int videosWatched) {
+  auto cheapest = [&view](auto&& eligible) -> std::optional<int> {
+    std::optional<int> best;
+    for (int i = 0; i < 4; ++i) {
+      const Offer& offer = view.offers[i];
+      if (!offer.pressable || (offer.unit && view.armySize >= view.armyCap) || !eligible(offer)) continue;
+      if (!best || offer.price < view.offers[*best].price) best = i;
+    }
+    return best;
+  };
+  if (auto coins = cheapest([&](const Offer& o) { return !o.video && o.price <= view.balance; }))
+    return Choice{*coins, false};
+  if (videosWatched < kVideosPerTrip && view.rewardedReady)
+    if (auto video = cheapest([](const Offer& o) { return o.video; })) return Choice{*video, true};
+  return std::nullopt;
+}
+
+BuyingPolicy::Trip BuyingPolicy::Shop(Game& game) {
+  Trip trip;
+  for (int step = 0; step < kMaxPurchasesPerTrip; ++step) {
+    const std::optional<ShopView> view = Look(game);
+    if (!view) break;
+    const std::optional<Choice> choice = Choose(*view, trip.videosWatched);
+    if (!choice) break;
+    if (game.Press(view->offers[choice->index].handler) != engine::PressOutcome::Pressed) break;
+    if (choice->video) {
+      engine::InProcessAdNetwork& network = game.AdNetwork();
+      if (network.GetStats().showing != engine::AdFormat::Rewarded) break;  // no video came up after all
+      network.Complete();
+      game.AdvanceUntil([] { return !AdManager::Instance().RewardPending(); }, kRewardDeliverySeconds);
+      ++trip.videosWatched;
+      continue;
+    }
+    const Wallet* wallet = SceneServices::Wallet();
+    const int32_t spent = wallet ? view->balance - wallet->Balance : 0;
+    if (spent <= 0) break;  // the shop refused after all: stop rather than press again
+    ++trip.coinPurchases;
+    trip.coinsSpent += spent;
+  }
+  return trip;
+}
+
+}  // namespace Qor::App

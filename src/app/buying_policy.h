@@ -1,0 +1,57 @@
+#pragma once
+// How the autoplayer spends between battles. Of the shop's four purchases it buys the cheapest
+// one it can pay in coins (units only while the army is below its cap), again and again until
+// nothing is affordable; ties go to the card further left. Then, when monetisation is on and a
+// card offers a rewarded video (its ad icon is shown and a video is ready), it watches one video
+// per trip to the end, on the cheapest such card. Cards the tutorial has disabled are skipped.
+// The policy only presses buttons, as a player would.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace Qor {
+class Game;
+}
+
+namespace Qor::App {
+
+class BuyingPolicy {
+ public:
+  static constexpr int kVideosPerTrip = 1;
+  static constexpr int kMaxPurchasesPerTrip = 500;  // a guard; coins run out long before
+
+  // One shop card as a player sees it.
+  struct Offer {
+    const char* handler = "";
+    int32_t price = 0;       // coins
+    bool unit = false;       // a warrior or an archer: counts against the army cap
+    bool pressable = false;  // shown, interactable and not covered
+    bool video = false;      // the ad icon is shown: a press starts a rewarded video
+  };
+  struct ShopView {
+    std::array<Offer, 4> offers{};
+    int32_t balance = 0;
+    int32_t armySize = 0;       // units placed since the army was last re-created
+    int32_t armyCap = 0;
+    bool rewardedReady = false;  // a rewarded video can be shown now
+  };
+  struct Choice {
+    int index = 0;
+    bool video = false;
+  };
+  struct Trip {
+    int coinPurchases = 0;
+    int videosWatched = 0;
+    int32_t coinsSpent = 0;
+  };
+
+  // The shop of the running game, or nothing when the scene has none.
+  static std::optional<ShopView> Look(Game& game);
+  // The next purchase, or nothing: the trip is over.
+  static std::optional<Choice> Choose(const ShopView& view, int videosWatched);
+  // One trip between battles: chooses, presses and watches videos until Choose says stop.
+  static Trip Shop(Game& game);
+};
+
+}  // namespace Qor::App

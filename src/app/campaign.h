@@ -1,0 +1,60 @@
+#pragma once
+// The autoplayer behind `qor sim`: level after level it shops by the buying policy, presses
+// start, lets the battle run, and presses the result panel's button. A level counts as played
+// once its result (victory or defeat) was claimed, so `levels` is the number of results.
+// Everything happens through the game's own buttons and game time, so for one seed and one
+// starting save the run is the same every time.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace Qor {
+class Game;
+}
+
+namespace Qor::App {
+
+struct CampaignSummary {
+  int levelsPlayed = 0;
+  int won = 0;
+  int lost = 0;
+  int battles = 0;
+  int stagesCleared = 0;  // ordinary stages cleared (the army moved on)
+  int coinPurchases = 0;
+  int videosWatched = 0;
+  int32_t coins = 0;
+  int32_t completedLevels = 0;
+  int32_t warriors = 0;
+  int32_t archers = 0;
+  int32_t warriorLevel = 0;
+  int32_t archerLevel = 0;
+  double gameSeconds = 0;
+  std::string error;  // why the run stopped early; empty when every level was played
+
+  bool operator==(const CampaignSummary&) const = default;
+};
+
+class Campaign {
+ public:
+  // Game time a battle may take before the run is called stuck.
+  static constexpr double kBattleLimitSeconds = 900;
+  // Game time the menu or a result panel may take to come up.
+  static constexpr double kScreenLimitSeconds = 30;
+
+  using Progress = std::function<void(const CampaignSummary& soFar, int levelsWanted)>;
+
+  explicit Campaign(Game& game) : _game(game) {}
+  CampaignSummary Play(int levels, const Progress& progress = {});
+
+ private:
+  // One battle from the menu to its outcome; false (with the summary's error) when stuck.
+  bool PlayBattle(CampaignSummary& summary);
+  bool ClaimResult(const char* panel, const char* button, CampaignSummary& summary);
+  void AnswerInterstitial();
+  void Fill(CampaignSummary& summary) const;
+
+  Game& _game;
+};
+
+}  // namespace Qor::App

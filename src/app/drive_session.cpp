@@ -1,0 +1,97 @@
+#include "app/drive_session.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "app/game_probe.h"
+#include "platform/in_process_ad_network.h"
+#include "platform/ui.h"
+
+namespace Qor::App {
+
+namespace engine = qor::engine;
+using nlohmann::json;
+
+namespace {
+json Refused(std::string error) { return {{"ok", false}, {"error", std::move(error)}}; }
+}  // namespace
+
+json DriveSession::Handle(std::string_view line) {
+  if (_finished) return Refused("the session has ended");
+  DriveParse parsed = ParseDriveCommand(line);
+  if (!parsed.command) return Refused(std::move(parsed.error));
+  return Run(*parsed.command);
+}
+
+json DriveSession::Done() const { return {{"ok", true}, {"time", _game->GetEngine().GetTime().time}}; }
+
+json DriveSession::Run(const DriveCommand& command) {
+  const GameProbe probe(*_game);
+  switch (command.kind) {
+    case DriveCommandKind::Press: return Press(command.button);
+    case DriveCommandKind::Key:
+      _game->GetEngine().GetInput().PressKey(command.key, command.seconds);
+      _game->Frame();
+      return Done();
+    case DriveCommandKind::Advance: _game->Advance(command.seconds); return Done();
+    case DriveCommandKind::Until: {
+      const bool reached = _game->AdvanceUntil([&] { return probe.Holds(command.what); }, command.seconds);
+      json answer = Done();
+      answer["reached"] = reached;
+      return answer;
+    }
+    case DriveCommandKind::Ad: return Ad(command);
+    case DriveCommandKind::State: {
+      json answer = {{"ok", true}};
+      answer.update(probe.State());
+      return answer;
+    }
+    case DriveCommandKind::Restart: return Restart();
+    case DriveCommandKind::Quit:
+      _finished = true;
+      return Done();
+  }
+  return Refused("unknown command");
+}
+
+json DriveSession::Press(const std::string& button) {
+  engine::Scene& scene = _game->GetScene();
+  if (GameProbe(*_game).AdShowing() || engine::UiPresses::OverlayUp(scene))
+    return Refused("an ad is showing; answer it first, e.g. {\"cmd\":\"ad\",\"action\":\"complete\"}");
+  const engine::PressOutcome outcome = _game->Press(button);
+  if (outcome != engine::PressOutcome::Pressed)
+    return Refused(fmt::format("cannot press \"{}\": {}", button, engine::ToString(outcome)));
+  return Done();
+}
+
+json DriveSession::Ad(const DriveCommand& command) {
+  engine::InProcessAdNetwork& network = _game->AdNetwork();
+  switch (command.action) {
+    case AdAction::Ready:
+    case AdAction::Unready:
+      network.SetAvailable(command.format, command.action == AdAction::Ready);
+      return Done();
+    case AdAction::Complete:
+    case AdAction::Close:
+    case AdAction::Fail: break;
+  }
+  if (!network.GetStats().showing) return Refused("no ad is showing");
+  if (command.action == AdAction::Complete) network.Complete();
+  if (command.action == AdAction::Close) network.Close();
+  if (command.action == AdAction::Fail) network.Fail();
+  _game->Frame();
+  return Done();
+}
+
+json DriveSession::Restart() {
+  if (std::string error = _game->Restart(); !error.empty()) {
+    // The old game is gone and no new one runs: nothing can be driven any more.
+    _finished = true;
+    _exitCode = 1;
+    return Refused("the game could not start again: " + error);
+  }
+  return Done();
+}
+
+}  // namespace Qor::App

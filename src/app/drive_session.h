@@ -1,0 +1,46 @@
+#pragma once
+// One `qor drive` session: a headless game and the answer to each command line, as the protocol
+// gives it. RunDrive feeds it stdin; tests feed it lines directly.
+//
+// Commands that act through the game's input (press, key) and the ad outcomes (complete, close,
+// fail) run the one frame in which they take effect, 1/60 s, so the next command already sees
+// their result (a closed ad's overlay, for one, is removed at the end of that frame).
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/drive_protocol.h"
+#include "app/game.h"
+
+namespace Qor::App {
+
+class DriveSession {
+ public:
+  explicit DriveSession(std::unique_ptr<Game> game) : _game(std::move(game)) {}
+
+  // The answer to one line; a refused command answers {"ok":false,"error":...} and changes
+  // nothing.
+  nlohmann::json Handle(std::string_view line);
+  nlohmann::json Run(const DriveCommand& command);
+
+  // After quit, or after a restart that could not start the game again.
+  bool Finished() const { return _finished; }
+  // Non-zero when the session ended because the game could not go on.
+  int ExitCode() const { return _exitCode; }
+  Game& GetGame() { return *_game; }
+
+ private:
+  nlohmann::json Press(const std::string& button);
+  nlohmann::json Ad(const DriveCommand& command);
+  nlohmann::json Restart();
+  nlohmann::json Done() const;
+
+  std::unique_ptr<Game> _game;
+  bool _finished = false;
+  int _exitCode = 0;
+};
+
+}  // namespace Qor::App
