@@ -163,6 +163,9 @@ void AdManager::ShowRewarded(Completion completion) {
     return;
   }
   if (IsRewardedReady()) {
+    // An outcome whose delivery was lost with its scene (a reload within the half second) must
+    // not carry over: this video earns its own reward or none.
+    _rewardEarned = false;
     _rewardCallback = std::move(completion);
     engine::Ads().Show(AdFormat::Rewarded, StartupSettings::Current().RewardedPlacementId);
   } else {

@@ -1,0 +1,396 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "economy/upgrade_shop_world.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "units/ammunition_warrior.h"
+#include "units/warrior.h"
+
+namespace {
+
+using qor::engine::AdFormat;
+using qor::engine::PressOutcome;
+using Qor::QorUpgradeUI;
+using test::SavedRun;
+using test::ShopWorld;
+using Viewer = test::ShopWorld::Viewer;
+namespace Keys = Qor::SaveKeys;
+
+constexpr int kAbsent = -1;  // what ShopWorld::Stored reads for a value never written
+
+std::vector<qor::engine::Ref<Qor::QorWarrior>> UnitsOf(Qor::PlayerArmy& army) {
+  std::vector<qor::engine::Ref<Qor::QorWarrior>> units;
+  for (int i = 0; i < army.PlayerWarriors.Count(); ++i) units.emplace_back(army.PlayerWarriors[i]);
+  return units;
+}
+
+// The level each living player unit shows its equipment for, warriors and archers apart.
+std::vector<int> ShownLevels(Qor::PlayerArmy& army, bool archers) {
+  std::vector<int> levels;
+  for (int i = 0; i < army.PlayerWarriors.Count(); ++i)
+    if (Qor::QorWarrior* unit = army.PlayerWarriors[i]; unit && unit->isArcher == archers)
+      levels.push_back(unit->Object().GetComponent<Qor::QorAmmunitionWarrior>()->_level);
+  return levels;
+}
+
+TEST(ShopWithCoins, NewPlayerWithFiveCoinsIsRefusedAWarriorAndTheTipHidesAfterOneSecond) {
+  ShopWorld world;
+  ASSERT_EQ(world.Balance(), 5);
+  EXPECT_EQ(world.Tip(), "");
+  world.Buy("BuyWarrior");
+  const double pressed = world.Now();
+  EXPECT_EQ(world.Tip(), QorUpgradeUI::kNotEnoughCoinsTip);
+  EXPECT_EQ(world.Balance(), 5);
+  EXPECT_EQ(world.Army().PlayerWarriors.Count(), 2);
+  EXPECT_EQ(world.Stored(Keys::kWarriorsBought), kAbsent);
+  EXPECT_EQ(world.Stored(Keys::kWarriorCount), kAbsent);
+  ASSERT_TRUE(world.Until([&] { return world.Now() - pressed >= 0.95; }, 2));
+  EXPECT_EQ(world.Tip(), QorUpgradeUI::kNotEnoughCoinsTip);
+  world.Advance(0.1);
+  EXPECT_EQ(world.Tip(), "");
+}
+
+TEST(ShopWithCoins, EachPurchasePaysItsPriceAndRewritesItsLabels) {
+  struct Case {
+    const char* handler;
+    int index;
+    const char* storedKey;
+    const char* levelLabelAfter;
+    int unitsAfter;
+  };
+  const Case cases[] = {
+      {"BuyWarrior", 0, Keys::kWarriorsBought, "3", 3},
+      {"BuyArcher", 1, Keys::kArchersBought, "1", 3},
+      {"UpgradeWarriors", 2, Keys::kWarriorLevel, "2", 2},
+      {"UpgradeArchers", 3, Keys::kArcherLevel, "2", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.handler);
+    ShopWorld world(SavedRun{.coins = 10, .tutorialDone = true});
+    const char* labelsBefore[4] = {"2", "0", "1", "1"};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(world.PriceText(i), "10");
+      EXPECT_EQ(world.LevelText(i), labelsBefore[i]);
+    }
+    world.Buy(c.handler);
+    EXPECT_EQ(world.Balance(), 0);
+    EXPECT_EQ(world.Stored(Keys::kCoins), 0);
+    EXPECT_EQ(world.Stored(c.storedKey), 1);
+    EXPECT_EQ(world.Tip(), "");
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(world.PriceText(i), i == c.index ? "13" : "10") << "price " << i;
+      EXPECT_EQ(world.LevelText(i), i == c.index ? c.levelLabelAfter : labelsBefore[i]) << "level " << i;
+    }
+    world.Advance(0.1);
+    EXPECT_EQ(world.Army().PlayerWarriors.Count(), c.unitsAfter);
+    EXPECT_EQ(world.Army().SpawnedCount, c.unitsAfter);
+  }
+}
+
+TEST(ShopWithCoins, PricesGrowWithEveryPurchaseAndSurviveARestart) {
+  ShopWorld world(SavedRun{.coins = 1000, .tutorialDone = true});
+  const char* warriorPrices[] = {"10", "13", "19", "27", "38"};
+  int32_t balance = 1000;
+  for (int bought = 0; bought < 4; ++bought) {
+    ASSERT_EQ(world.PriceText(0), warriorPrices[bought]);
+    world.Buy("BuyWarrior");
+    balance -= std::stoi(warriorPrices[bought]);
+    EXPECT_EQ(world.Balance(), balance);
+  }
+  EXPECT_EQ(world.PriceText(0), "38");
+  EXPECT_EQ(world.LevelText(0), "6");
+  EXPECT_EQ(world.Stored(Keys::kWarriorCount), 6);
+  world.Advance(0.1);
+  world.Restart();
+  world.Advance(0.1);
+  EXPECT_EQ(world.PriceText(0), "38");
+  EXPECT_EQ(world.LevelText(0), "6");
+  EXPECT_EQ(world.Balance(), balance);
+  EXPECT_EQ(world.Army().PlayerWarriors.Count(), 6);
+}
+
+TEST(ShopWithCoins, NewUnitsStandOnTheNextPlacesAtOnce) {
+  ShopWorld world(SavedRun{.coins = 100, .warriors = 2, .archers = 1, .tutorialDone = true});
+  world.Buy("BuyWarrior");
+  Qor::PlayerArmy& army = world.Army();
+  ASSERT_EQ(army.PlayerWarriors.Count(), 4);
+  Qor::QorWarrior* added = army.PlayerWarriors[3];
+  ASSERT_NE(added, nullptr);
+  EXPECT_FALSE(added->isArcher);
+  EXPECT_EQ(army.WarriorCount, 3);
+  EXPECT_EQ(army.ArcherCount, 1);
+  EXPECT_EQ(world.Stored(Keys::kWarriorCount), 3);
+  EXPECT_EQ(world.Stored(Keys::kArcherCount), 1);
+}
+
+TEST(ShopWithCoins, AnUpgradeRecreatesTheArmySoEveryUnitShowsTheNewLevel) {
+  ShopWorld world(SavedRun{.coins = 100, .warriors = 3, .archers = 2, .tutorialDone = true});
+  Qor::PlayerArmy& army = world.Army();
+  const auto before = UnitsOf(army);
+  ASSERT_EQ(before.size(), 5u);
+  EXPECT_EQ(ShownLevels(army, false), (std::vector<int>{0, 0, 0}));
+
+  world.Buy("UpgradeWarriors");
+  world.Advance(0.1);
+  for (const auto& unit : before) EXPECT_FALSE(unit.Get()) << "an old unit outlived the upgrade";
+  EXPECT_EQ(army.PlayerWarriors.Count(), 5);
+  EXPECT_EQ(army.SpawnedCount, 5);
+  EXPECT_EQ(ShownLevels(army, false), (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(ShownLevels(army, true), (std::vector<int>{0, 0}));
+
+  world.Buy("UpgradeArchers");
+  world.Advance(0.1);
+  EXPECT_EQ(ShownLevels(army, true), (std::vector<int>{1, 1}));
+  EXPECT_EQ(world.Stored(Keys::kWarriorCount), 3) << "an upgrade buys no unit";
+}
+
+TEST(ShopWithCoins, AFullArmyRefusesUnitsWithItsCapTipAndSpendsNothing) {
+  struct Case {
+    const char* handler;
+    const char* tip;
+  };
+  for (const Case c : {Case{"BuyWarrior", QorUpgradeUI::kWarriorCapTip}, Case{"BuyArcher", QorUpgradeUI::kArcherCapTip}}) {
+    SCOPED_TRACE(c.handler);
+    ShopWorld world(SavedRun{.coins = 1000, .warriors = 50, .archers = 5, .tutorialDone = true});
+    ASSERT_EQ(world.Army().SpawnedCount, 55);
+    world.Buy(c.handler);
+    EXPECT_EQ(world.Tip(), c.tip);
+    EXPECT_EQ(world.Balance(), 1000);
+    EXPECT_EQ(world.Army().PlayerWarriors.Count(), 55);
+    EXPECT_EQ(world.Stored(Keys::kWarriorsBought), kAbsent);
+    EXPECT_EQ(world.Stored(Keys::kArchersBought), kAbsent);
+    EXPECT_EQ(world.Stored(Keys::kWarriorCount), 50);
+  }
+}
+
+TEST(ShopWithCoins, The55thUnitIsSoldAndThe56thIsNot) {
+  ShopWorld world(SavedRun{.coins = 1000, .warriors = 52, .archers = 2, .tutorialDone = true});
+  world.Buy("BuyArcher");
+  EXPECT_EQ(world.Army().SpawnedCount, 55);
+  EXPECT_EQ(world.Tip(), "");
+  const int32_t balance = world.Balance();
+  world.Buy("BuyWarrior");
+  EXPECT_EQ(world.Tip(), QorUpgradeUI::kWarriorCapTip);
+  EXPECT_EQ(world.Balance(), balance);
+  EXPECT_EQ(world.Army().SpawnedCount, 55);
+}
+
+TEST(ShopTips, ASecondRefusalWithinOneSecondOnlyReplacesTheText) {
+  ShopWorld world(SavedRun{.coins = 10, .warriors = 55, .tutorialDone = true});
+  world.Buy("BuyWarrior");
+  const double first = world.Now();
+  EXPECT_EQ(world.Tip(), QorUpgradeUI::kWarriorCapTip);
+  world.Advance(0.5);
+  world.Buy("BuyArcher");
+  EXPECT_EQ(world.Tip(), QorUpgradeUI::kArcherCapTip);
+  ASSERT_TRUE(world.Until([&] { return world.Now() - first >= 0.95; }, 2));
+  EXPECT_EQ(world.Tip(), QorUpgradeUI::kArcherCapTip);
+  world.Advance(0.1);
+  EXPECT_EQ(world.Tip(), "") << "the hide scheduled by the first refusal stands";
+  // A refusal after the hide schedules its own.
+  world.Buy("BuyWarrior");
+  const double third = world.Now();
+  ASSERT_TRUE(world.Until([&] { return world.Now() - third >= 0.95; }, 2));
+  EXPECT_EQ(world.Tip(), QorUpgradeUI::kWarriorCapTip);
+  world.Advance(0.1);
+  EXPECT_EQ(world.Tip(), "");
+}
+
+TEST(ShopAdIcons, WithoutMonetisationEveryPriceShowsAndNoIcon) {
+  ShopWorld world(SavedRun{.tutorialDone = true});
+  world.Advance(2);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(world.PriceShown(i)) << i;
+    EXPECT_FALSE(world.AdIconShown(i)) << i;
+  }
+}
+
+// Monetisation from the stored mark at start, or switched on during the run through the gate's
+// event, gives the same shop: videos for both upgrades, and for the units the player cannot pay.
+TEST(ShopAdIcons, IconsFollowMonetisationAndTheBalance) {
+  for (const bool atStart : {true, false}) {
+    SCOPED_TRACE(atStart ? "mark stored at start" : "switched on during the run");
+    ShopWorld world(SavedRun{.tutorialDone = true, .monetised = atStart});
+    if (atStart) world.WaitForRewardedVideo();
+    else world.SwitchMonetisationOn();
+    ASSERT_EQ(world.Balance(), 5);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_TRUE(world.AdIconShown(i)) << i;
+      EXPECT_FALSE(world.PriceShown(i)) << i;
+    }
+    world.SetBalance(10);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_FALSE(world.AdIconShown(i)) << "unit " << i << " is affordable";
+      EXPECT_TRUE(world.PriceShown(i)) << i;
+    }
+    for (int i = 2; i < 4; ++i) EXPECT_TRUE(world.AdIconShown(i)) << "upgrades are always videos";
+    // A coin purchase announces the balance before the level rises, so the icon is reckoned
+    // against the old price: 12 left covers 10, and the icon waits for the next change.
+    world.SetBalance(22);
+    world.Buy("BuyWarrior");
+    EXPECT_EQ(world.Balance(), 12);
+    EXPECT_EQ(world.PriceText(0), "13");
+    EXPECT_FALSE(world.AdIconShown(0));
+    world.SetBalance(12);
+    EXPECT_TRUE(world.AdIconShown(0));
+    EXPECT_FALSE(world.PriceShown(0));
+  }
+}
+
+TEST(ShopAdIcons, TheTutorialKeepsUnitVideosClosedUntilItEnds) {
+  ShopWorld world;  // a first run: the tutorial is at step 0
+  world.SwitchMonetisationOn();
+  ASSERT_NE(world.Tutorial(), nullptr);
+  for (int step : {0, 4}) {
+    SCOPED_TRACE(step);
+    world.Tutorial()->GoToStep(step, true);
+    world.SetBalance(5);
+    EXPECT_FALSE(world.AdIconShown(0));
+    EXPECT_FALSE(world.AdIconShown(1));
+    EXPECT_TRUE(world.PriceShown(0));
+    EXPECT_TRUE(world.AdIconShown(2));
+    world.Buy("BuyArcher");
+    EXPECT_FALSE(world.VideoShowing());
+    EXPECT_EQ(world.Tip(), QorUpgradeUI::kNotEnoughCoinsTip);
+    world.Advance(1.1);
+  }
+  // Upgrades are not gated by the tutorial.
+  world.Buy("UpgradeWarriors");
+  EXPECT_TRUE(world.VideoShowing());
+}
+
+TEST(ShopVideos, EachButtonOffersAVideoAndOnlyAnEarnedRewardGrantsIt) {
+  struct Purchase {
+    const char* handler;
+    const char* storedKey;
+    int unitsAfter;
+  };
+  const Purchase purchases[] = {
+      {"BuyWarrior", Keys::kWarriorsBought, 3},
+      {"BuyArcher", Keys::kArchersBought, 3},
+      {"UpgradeWarriors", Keys::kWarriorLevel, 2},
+      {"UpgradeArchers", Keys::kArcherLevel, 2},
+  };
+  for (const Purchase& p : purchases)
+    for (const Viewer viewer : {Viewer::Completes, Viewer::ClosesEarly, Viewer::FailsThenCloses}) {
+      SCOPED_TRACE(::testing::Message() << p.handler << " viewer " << static_cast<int>(viewer));
+      ShopWorld world(SavedRun{.tutorialDone = true, .monetised = true});
+      world.WaitForRewardedVideo();
+      world.Buy(p.handler);
+      ASSERT_TRUE(world.VideoShowing());
+      EXPECT_EQ(world.Press("BuyWarrior"), PressOutcome::Covered) << "the video takes every press";
+      world.Watch(viewer);
+      const bool earned = viewer == Viewer::Completes;
+      EXPECT_EQ(world.Stored(p.storedKey), earned ? 1 : kAbsent);
+      EXPECT_EQ(world.Army().PlayerWarriors.Count(), earned ? p.unitsAfter : 2);
+      EXPECT_EQ(world.Balance(), 5) << "a video costs no coins";
+      EXPECT_EQ(world.Tip(), "") << "a missed reward shows no tip";
+      EXPECT_FALSE(world.VideoShowing());
+    }
+}
+
+TEST(ShopVideos, NoVideoReadyGrantsNothingAndShowsNoTip) {
+  for (const char* handler : test::kShopHandlers) {
+    SCOPED_TRACE(handler);
+    ShopWorld world(SavedRun{.tutorialDone = true, .monetised = true});
+    world.WaitForRewardedVideo();
+    world.Ads().SetAvailable(AdFormat::Rewarded, false);
+    world.Buy(handler);
+    world.Advance(0.6);
+    EXPECT_FALSE(world.VideoShowing());
+    EXPECT_EQ(world.Tip(), "");
+    EXPECT_EQ(world.Army().PlayerWarriors.Count(), 2);
+    for (const char* key : {Keys::kWarriorsBought, Keys::kArchersBought, Keys::kWarriorLevel, Keys::kArcherLevel})
+      EXPECT_EQ(world.Stored(key), kAbsent) << key;
+  }
+}
+
+TEST(ShopVideos, UpgradesGoToAVideoEvenWhenTheCoinsWouldCoverThem) {
+  ShopWorld world(SavedRun{.coins = 100, .tutorialDone = true, .monetised = true});
+  world.WaitForRewardedVideo();
+  world.Buy("UpgradeArchers");
+  world.Watch(Viewer::Completes);
+  EXPECT_EQ(world.Balance(), 100);
+  EXPECT_EQ(world.Stored(Keys::kArcherLevel), 1);
+  EXPECT_EQ(world.LevelText(3), "2");
+  EXPECT_EQ(world.PriceText(3), "13");
+  // Affordable units are still paid in coins.
+  world.Buy("BuyArcher");
+  EXPECT_FALSE(world.VideoShowing());
+  EXPECT_EQ(world.Balance(), 90);
+}
+
+TEST(ShopVideos, AnEarnedRewardWithAFullArmyEndsInTheCapTip) {
+  ShopWorld world(SavedRun{.warriors = 40, .archers = 15, .tutorialDone = true, .monetised = true});
+  world.WaitForRewardedVideo();
+  world.Buy("BuyArcher");
+  ASSERT_TRUE(world.VideoShowing()) << "the video is offered even to a full army";
+  world.Watch(Viewer::Completes);
+  EXPECT_EQ(world.Tip(), QorUpgradeUI::kArcherCapTip);
+  EXPECT_EQ(world.Army().SpawnedCount, 55);
+  EXPECT_EQ(world.Stored(Keys::kArchersBought), kAbsent);
+  EXPECT_EQ(world.Balance(), 5);
+}
+
+// The army is measured when the reward arrives, not at the click: a unit bought with coins in
+// the half second before the reward cannot carry the army past 55.
+TEST(ShopVideos, ARewardArrivingAfterTheArmyFilledUpIsRefused) {
+  ShopWorld world(SavedRun{.warriors = 52, .archers = 2, .tutorialDone = true, .monetised = true});
+  world.WaitForRewardedVideo();
+  world.Buy("BuyArcher");  // 54 units and 5 coins: a video
+  ASSERT_TRUE(world.VideoShowing());
+  world.Ads().Complete();
+  world.GetEngine().GetInput().PressKey(qor::engine::Key::E);
+  world.Advance(1.0 / 60);
+  ASSERT_GT(world.Balance(), 10);
+  world.Buy("BuyWarrior");
+  ASSERT_EQ(world.Army().SpawnedCount, 55);
+  world.Advance(0.6);
+  EXPECT_EQ(world.Tip(), QorUpgradeUI::kArcherCapTip);
+  EXPECT_EQ(world.Army().SpawnedCount, 55);
+  EXPECT_EQ(world.Army().PlayerWarriors.Count(), 55);
+  EXPECT_EQ(world.Stored(Keys::kArcherCount), 2);
+  EXPECT_EQ(world.Shop().PurchaseLevels()[1], 0);
+}
+
+TEST(ShopVideos, ARewardForAShopThatIsGoneDoesNothing) {
+  ShopWorld world(SavedRun{.tutorialDone = true, .monetised = true});
+  world.WaitForRewardedVideo();
+  world.Buy("BuyWarrior");
+  world.Ads().Complete();
+  world.GetScene().DestroyNow(world.Shop().Object());
+  world.Advance(1);
+  EXPECT_EQ(world.Stored(Keys::kWarriorsBought), kAbsent);
+  EXPECT_EQ(world.Stored(Keys::kWarriorCount), kAbsent);
+  EXPECT_EQ(world.Army().PlayerWarriors.Count(), 2);
+}
+
+// A reload in the half second between the video's close and its outcome: the outcome is lost
+// with the old scene, and must not leak into the next video.
+TEST(ShopVideos, AReloadBeforeTheRewardArrivesGrantsNothingNowOrLater) {
+  ShopWorld world(SavedRun{.tutorialDone = true, .monetised = true});
+  world.WaitForRewardedVideo();
+  world.Buy("BuyWarrior");
+  world.Ads().Complete();
+  world.Advance(0.2);
+  world.GetEngine().LoadScene(0);
+  world.Advance(1);
+  EXPECT_EQ(world.Stored(Keys::kWarriorsBought), kAbsent);
+  EXPECT_EQ(world.Army().PlayerWarriors.Count(), 2);
+
+  world.WaitForRewardedVideo();
+  world.Buy("BuyWarrior");
+  world.Watch(Viewer::ClosesEarly);
+  EXPECT_EQ(world.Stored(Keys::kWarriorsBought), kAbsent) << "a video closed early earned a reward";
+  EXPECT_EQ(world.Army().PlayerWarriors.Count(), 2);
+
+  world.WaitForRewardedVideo();
+  world.Buy("BuyWarrior");
+  world.Watch(Viewer::Completes);
+  EXPECT_EQ(world.Stored(Keys::kWarriorsBought), 1);
+  EXPECT_EQ(world.Army().PlayerWarriors.Count(), 3);
+}
+
+}  // namespace
