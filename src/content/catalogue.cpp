@@ -43,6 +43,12 @@ class Reader {
     if (!value) Fail(where, field, "missing or not a number");
     return static_cast<float>(value.value_or(0));
   }
+  // A size in metres: a box of no size (or a negative one) would bake to nothing, or worse.
+  float Size(const json& object, const char* field, const std::string& where) {
+    const float value = Float(object, field, where);
+    if (!Failed() && !(value > 0)) Fail(where, field, "must be more than 0 metres");
+    return value;
+  }
   engine::Color Colour(const json& object, const char* field, const std::string& where) {
     const json* array = engine::GetArray(object, field);
     if (!array || array->size() != 3 || !(*array)[0].is_number() || !(*array)[1].is_number() || !(*array)[2].is_number()) {
@@ -108,7 +114,7 @@ StageLook ReadLook(Reader& r, const json& j, size_t index) {
         r.Fail(at, "obstacles", "must be an object");
         continue;
       }
-      look.obstacles.push_back({r.Float(o, "x", at), r.Float(o, "z", at), r.Float(o, "w", at), r.Float(o, "d", at), r.Float(o, "h", at)});
+      look.obstacles.push_back({r.Float(o, "x", at), r.Float(o, "z", at), r.Size(o, "w", at), r.Size(o, "d", at), r.Size(o, "h", at)});
     }
   } else {
     r.Fail(where, "obstacles", "missing or not a list");

@@ -57,6 +57,11 @@ bool NavSurface::BuildNavMesh() {
   crowd_.reset();
   mesh_ = std::make_unique<NavMesh>(std::move(result.mesh));
   crowd_ = std::make_unique<NavCrowd>(*mesh_, std::max(crowdCapacity, 1));
+  // Agents enabled before this surface was have not announced themselves; they join too.
+  std::vector<NavAgent*> live;
+  GetScene().FindAllActive(live);
+  for (NavAgent* agent : live)
+    if (std::find(agents_.begin(), agents_.end(), agent) == agents_.end()) agents_.push_back(agent);
   for (NavAgent* agent : agents_) Join(*agent);
   lastBakeMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   return true;

@@ -1,0 +1,57 @@
+#pragma once
+// The battle's parts in the running game scene, for tests that look at units and the controller
+// directly: the current stage's enemies, the army, and a world started on a prepared save.
+
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "core/scene_services.h"
+#include "core/unit_list.h"
+#include "flows/test_world.h"
+#include "level/battle_controller.h"
+#include "level/player_army.h"
+#include "level/stage_item.h"
+#include "level/stages_manager.h"
+#include "units/warrior.h"
+
+namespace test {
+
+using Stored = std::initializer_list<std::pair<const char*, int>>;
+
+// The game on an in-memory save holding `stored`, started as a new process would.
+inline std::unique_ptr<TestWorld> WorldWith(Stored stored, Qor::GameOptions options = {}) {
+  auto world = std::make_unique<TestWorld>(options);
+  for (const auto& [key, value] : stored) world->Save().SetInt(key, value);
+  if (stored.size() > 0) world->Restart();
+  return world;
+}
+
+inline Qor::QorStagesManager& Stages() { return *Qor::SceneServices::QorStagesManager(); }
+inline Qor::PlayerArmy& Army() { return *Qor::SceneServices::PlayerArmy(); }
+inline Qor::BattleController& Battle() { return *Qor::SceneServices::BattleController(); }
+inline Qor::QorStageItem& CurrentStage() { return *Stages().CurrentStageItem(); }
+
+inline std::vector<Qor::QorWarrior*> Units(const Qor::RefList<Qor::QorWarrior>& list) {
+  std::vector<Qor::QorWarrior*> units;
+  for (const auto& ref : list) units.push_back(ref.Get());
+  return units;
+}
+inline std::vector<Qor::QorWarrior*> Enemies() { return Units(CurrentStage().Enemys); }
+inline std::vector<Qor::QorWarrior*> Players() { return Units(Army().PlayerWarriors); }
+
+// Kills a unit outright, as a landing strike would.
+inline void Kill(Qor::QorWarrior& unit) { unit.TakeDamage(unit.Health); }
+inline void KillAll(const std::vector<Qor::QorWarrior*>& units) {
+  for (Qor::QorWarrior* unit : units) Kill(*unit);
+}
+
+// Puts a unit somewhere else at once: its agent leaves the crowd and joins again there.
+inline void Teleport(Qor::QorWarrior& unit, qor::engine::Vec3 to) {
+  qor::engine::NavAgent* agent = unit.NavMeshAgent.Get();
+  if (agent) agent->SetEnabled(false);
+  unit.GetTransform().SetPosition(to);
+  if (agent) agent->SetEnabled(true);
+}
+
+}  // namespace test

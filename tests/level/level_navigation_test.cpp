@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/save_keys.h"
+#include "core/scene_services.h"
+#include "level/progress_world.h"
+#include "level/stage_item.h"
+#include "level/stages_manager.h"
+#include "platform/nav_agent.h"
+
+namespace {
+
+using qor::engine::Vec3;
+namespace Keys = Qor::SaveKeys;
+
+// Ninth level of the shipped catalogue: three ordinary stages and the final one.
+constexpr int32_t kThreeStageLevel = 8;
+
+float PathLength(Vec3 from, const std::vector<Vec3>& corners) {
+  float total = 0;
+  for (Vec3 c : corners) {
+    total += qor::engine::Distance(from, c);
+    from = c;
+  }
+  return total;
+}
+
+TEST(LevelNavigation, EveryPlaceReachesEverySpawnPointOfItsStageAndTheNextStageInEveryLook) {
+  for (int32_t look = 0; look < 3; ++look) {
+    SCOPED_TRACE("look " + std::to_string(look));
+    test::ProgressWorld world({{Keys::kCompletedLevels, kThreeStageLevel}, {Keys::kStageSetIndex, look}});
+    Qor::QorStagesManager& stages = *Qor::SceneServices::QorStagesManager();
+    ASSERT_EQ(stages.StageSetIndex, look);
+    const qor::engine::NavMesh* mesh = stages._navSurface->Mesh();
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_TRUE(mesh->IsReady());
+    const size_t count = stages.stageItems.size();
+    ASSERT_EQ(count, 4u);
+    int paths = 0;
+    for (size_t s = 0; s < count; ++s) {
+      const Qor::QorStageItem& stage = *stages.stageItems[s].Get();
+      ASSERT_GE(stage.playerPoints.size(), 55u);
+      for (size_t p = 0; p < stage.playerPoints.size(); ++p) {
+        const Vec3 place = stage.playerPoints[p]->Position();
+        for (size_t e = 0; e < stage.enemyPoints.size(); ++e) {
+          ASSERT_TRUE(mesh->FindPath(place, stage.enemyPoints[e]->Position()))
+              << "stage " << s << ": place " << p << " to spawn point " << e;
+          ++paths;
+        }
+        if (stage.bossPoint) {
+          EXPECT_TRUE(mesh->FindPath(place, stage.bossPoint->Position())) << "stage " << s << ": place " << p << " to the boss point";
+        }
+        if (s + 1 < count) {
+          const Qor::QorStageItem& next = *stages.stageItems[s + 1].Get();
+          for (size_t q = 0; q < next.playerPoints.size(); q += 6)
+            ASSERT_TRUE(mesh->FindPath(place, next.playerPoints[q]->Position()))
+                << "stage " << s << " place " << p << " to stage " << s + 1 << " place " << q;
+          ASSERT_TRUE(mesh->FindPath(place, next.playerPoints[p]->Position()));
+        }
+      }
+    }
+    EXPECT_GT(paths, 4 * 55 * 40);
+  }
+}
+
+TEST(LevelNavigation, ObstaclesOfEveryLookAreWalkedAroundAndTheirTopsAreNotWalkable) {
+  for (int32_t look = 0; look < 3; ++look) {
+    SCOPED_TRACE("look " + std::to_string(look));
+    test::ProgressWorld world({{Keys::kCompletedLevels, kThreeStageLevel}, {Keys::kStageSetIndex, look}});
+    Qor::QorStagesManager& stages = *Qor::SceneServices::QorStagesManager();
+    const qor::engine::NavMesh& mesh = *stages._navSurface->Mesh();
+    const auto& obstacles = world.GetGame().Content().catalogue.looks[look].obstacles;
+    ASSERT_FALSE(obstacles.empty());
+    for (size_t s = 0; s < stages.stageItems.size(); ++s) {
+      const Vec3 origin = stages.stageItems[s]->GetTransform().Position();
+      for (const auto& o : obstacles) {
+        const Vec3 centre = origin + Vec3{o.x, 0, o.z};
+        EXPECT_FALSE(mesh.NearestPoint(centre + Vec3{0, o.h, 0}, {0.3f, 0.5f, 0.3f}).has_value()) << "top of an obstacle";
+        EXPECT_FALSE(mesh.NearestPoint(centre, {0.3f, 0.5f, 0.3f}).has_value()) << "ground under an obstacle";
+        const Vec3 before = centre + Vec3{0, 0, -(o.d / 2 + 1.5f)};
+        const Vec3 after = centre + Vec3{0, 0, o.d / 2 + 1.5f};
+        std::vector<Vec3> corners;
+        ASSERT_TRUE(mesh.FindPath(before, after, &corners)) << "stage " << s << " obstacle at " << o.x << ", " << o.z;
+        EXPECT_GT(PathLength(before, corners), o.d + 3.0f + 0.5f) << "the way bends around the obstacle";
+      }
+    }
+  }
+}
+
+TEST(LevelNavigation, TheCrowdHoldsEveryEnemyAndTwiceTheLargestArmy) {
+  test::ProgressWorld world({{Keys::kCompletedLevels, kThreeStageLevel}});
+  Qor::QorStagesManager& stages = *Qor::SceneServices::QorStagesManager();
+  int enemies = 0;
+  for (const auto& item : stages.stageItems) enemies += item->Enemys.Count();
+  qor::engine::NavSurface& surface = *stages._navSurface.Get();
+  ASSERT_NE(surface.Crowd(), nullptr);
+  EXPECT_EQ(surface.Crowd()->Capacity(), enemies + 2 * 55);
+  // Every unit of the scene is in the crowd: enemies from the layout, the army from its start.
+  EXPECT_EQ(surface.Crowd()->ActiveCount(), enemies + 2);
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <set>
+
+#include "core/save_keys.h"
+#include "core/scene_services.h"
+#include "level/player_army.h"
+#include "level/progress_world.h"
+#include "level/stage_item.h"
+#include "level/stages_manager.h"
+#include "screens/game_ui.h"
+#include "screens/stage_manager_ui.h"
+#include "units/camera_script.h"
+#include "units/enemy_marker.h"
+#include "units/warrior.h"
+
+namespace {
+
+using qor::engine::Vec3;
+using test::ProgressWorld;
+namespace Keys = Qor::SaveKeys;
+
+Qor::QorStagesManager& Stages() {
+  Qor::QorStagesManager* stages = Qor::SceneServices::QorStagesManager();
+  if (!stages) throw std::runtime_error("no stage manager in the scene");
+  return *stages;
+}
+
+void ExpectNear(Vec3 actual, Vec3 expected, float tolerance, const std::string& what) {
+  EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
+  EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
+  EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
+}
+
+// Ninth level of the shipped catalogue: three ordinary stages and the final one.
+constexpr int32_t kThreeStageLevel = 8;
+
+TEST(StageLayout, ThreeOrdinaryStagesInARowAtTheStageSpacingWithFourStripIcons) {
+  ProgressWorld world({{Keys::kCompletedLevels, kThreeStageLevel}});
+  Qor::QorStagesManager& stages = Stages();
+  EXPECT_EQ(stages._levelIndex, kThreeStageLevel);
+  ASSERT_EQ(stages.OrdinaryStageCount(), 3);
+  ASSERT_EQ(stages.stageItems.size(), 4u);
+  const float expectedZ[4] = {0.0f, 22.6f, 45.2f, 67.8f};
+  for (int i = 0; i < 4; ++i) {
+    Qor::QorStageItem* item = stages.stageItems[i].Get();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(&item->GetTransform().Parent()->Object(), &stages.Object());
+    EXPECT_FLOAT_EQ(item->GetTransform().LocalPosition().z, expectedZ[i]);
+    EXPECT_EQ(item->GetTransform().LocalPosition().x, 0.0f);
+  }
+  EXPECT_EQ(stages.stageItems[3]->Object().Name(), "FinalStage");
+  auto* strip = world.GetScene().FindActive<Qor::QorStageManagerUI>();
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->_stageIcons.size(), 4u);
+  // Every stage is filled, with the counts of the catalogue.
+  const Qor::QorStageBuild& level = stages.Level();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(stages.stageItems[i]->Enemys.Count(),
+              level._stageBuildItems[i].EnemyWarriorQty + level._stageBuildItems[i].EnemyArcherQty);
+  EXPECT_EQ(stages.stageItems[3]->Enemys.Count(),
+            level.EnemyFinalWarriors + level.EnemyFinalArchers + (level.BossPrefab ? 1 : 0));
+  // The rewards reach the result screen.
+  Qor::QorGameUI* ui = Qor::SceneServices::QorGameUI();
+  ASSERT_NE(ui, nullptr);
+  EXPECT_EQ(ui->_winReward, level.RewardWinMoney);
+  EXPECT_EQ(ui->_loseReward, level.RewardLoseMoney);
+}
+
+TEST(StageLayout, ALevelWithoutOrdinaryStagesLaysOutOnlyTheFinalOneAndClearingItWins) {
+  ProgressWorld world({}, "valid.json");
+  Qor::QorStagesManager& stages = Stages();
+  ASSERT_EQ(stages.OrdinaryStageCount(), 0);
+  ASSERT_EQ(stages.stageItems.size(), 1u);
+  EXPECT_EQ(stages.stageItems[0]->GetTransform().LocalPosition().z, 0.0f);
+  EXPECT_EQ(stages.CurrentStageItem(), stages.stageItems[0].Get());
+  EXPECT_EQ(world.GetScene().FindActive<Qor::QorStageManagerUI>()->_stageIcons.size(), 1u);
+  EXPECT_FALSE(stages.AdvanceStage());
+  world.Advance(0.1);
+  EXPECT_EQ(world.Save().GetInt(Keys::kCurrentStage, -1), 1);
+}
+
+TEST(StageLayout, EnemiesStandOnTheirSpawnPointsInOrderFacingThePlayer) {
+  // Second fixture level: one stage of 2 warriors and 3 archers, a final of 1 and 1 without boss.
+  ProgressWorld world({{Keys::kCompletedLevels, 1}}, "valid.json");
+  Qor::QorStagesManager& stages = Stages();
+  ASSERT_EQ(stages.stageItems.size(), 2u);
+  Qor::QorStageItem& stage = *stages.stageItems[0].Get();
+  ASSERT_EQ(stage.Enemys.Count(), 5);
+  EXPECT_EQ(stage._spawnIndex, 5);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE("enemy " + std::to_string(i));
+    Qor::QorWarrior* unit = stage.Enemys[i];
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->isArcher, i >= 2);
+    EXPECT_NE(unit->Object().GetComponent<Qor::EnemyMarker>(), nullptr);
+    EXPECT_EQ(unit->GetTransform().Parent(), nullptr) << "units stand at the top of the scene";
+    const Vec3 point = stage.enemyPoints[i]->Position();
+    EXPECT_NEAR(unit->GetTransform().Position().x, point.x, 0.05f);
+    EXPECT_NEAR(unit->GetTransform().Position().z, point.z, 0.05f);
+    // Turned half a turn about the vertical: forward is -Z.
+    ExpectNear(unit->GetTransform().Rotation().Rotate({0, 0, 1}), {0, 0, -1}, 1e-4f, "faces the player");
+  }
+  Qor::QorStageItem& final = *stages.stageItems[1].Get();
+  ASSERT_EQ(final.Enemys.Count(), 2);
+  EXPECT_EQ(final._spawnIndex, 2) << "no boss, so the boss point is not used";
+  for (Qor::QorWarrior* unit : {final.Enemys[0], final.Enemys[1]}) EXPECT_FALSE(unit->isBoss);
+}
+
+TEST(StageLayout, TheBossComesLastOnItsOwnPoint) {
+  // Third fixture level: a final of 2 warriors, 2 archers and the boss.
+  ProgressWorld world({{Keys::kCompletedLevels, 2}}, "valid.json");
+  Qor::QorStageItem& final = *Stages().stageItems.back().Get();
+  ASSERT_EQ(final.Enemys.Count(), 5);
+  Qor::QorWarrior* boss = final.Enemys[4];
+  ASSERT_NE(boss, nullptr);
+  EXPECT_TRUE(boss->isBoss);
+  ASSERT_TRUE(final.bossPoint);
+  EXPECT_NEAR(boss->GetTransform().Position().x, final.bossPoint->Position().x, 0.05f);
+  EXPECT_NEAR(boss->GetTransform().Position().z, final.bossPoint->Position().z, 0.05f);
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(final.Enemys[i]->isBoss);
+}
+
+TEST(StageLayout, RandomUnitAndRemoveUnitWorkOnTheLivingEnemies) {
+  ProgressWorld world({{Keys::kCompletedLevels, 1}}, "valid.json");
+  Qor::QorStageItem& stage = *Stages().stageItems[0].Get();
+  std::set<Qor::QorWarrior*> picked;
+  for (int i = 0; i < 200; ++i) picked.insert(stage.RandomUnit());
+  EXPECT_EQ(picked.size(), 5u) << "every enemy can be picked";
+  EXPECT_EQ(picked.count(nullptr), 0u);
+  Qor::QorWarrior* first = stage.Enemys[0];
+  Qor::QorWarrior* stranger = Stages().stageItems[1]->Enemys[0];
+  stage.RemoveUnit(stranger);
+  EXPECT_EQ(stage.Enemys.Count(), 5);
+  stage.RemoveUnit(first);
+  EXPECT_EQ(stage.Enemys.Count(), 4);
+  EXPECT_FALSE(stage.Enemys.Contains(first));
+  while (!stage.Enemys.Empty()) stage.RemoveUnit(stage.Enemys[0]);
+  EXPECT_EQ(stage.RandomUnit(), nullptr);
+}
+
+TEST(LevelChoice, OnceEveryLevelIsWonEachLoadDrawsALevelFromTheEighteenthOn) {
+  for (int32_t completed : {30, 31, INT_MAX}) {
+    SCOPED_TRACE(completed);
+    ProgressWorld world({{Keys::kCompletedLevels, completed}});
+    const int32_t count = static_cast<int32_t>(Stages().levels.size());
+    ASSERT_EQ(count, 30) << "the shipped catalogue changed; adjust the first value above";
+    std::set<int32_t> drawn;
+    for (int load = 0; load < 12; ++load) {
+      const int32_t index = Stages()._levelIndex;
+      EXPECT_GE(index, 17);
+      EXPECT_LT(index, count);
+      EXPECT_EQ(Stages().stageItems.size(), static_cast<size_t>(Stages().OrdinaryStageCount() + 1));
+      drawn.insert(index);
+      world.GetEngine().LoadScene(0);
+      world.Advance(1.0 / 60.0);
+    }
+    EXPECT_GE(drawn.size(), 3u) << "the draw is made anew at every load";
+  }
+  ProgressWorld last({{Keys::kCompletedLevels, 29}});
+  EXPECT_EQ(Stages()._levelIndex, 29) << "the last level is still played in order";
+}
+
+TEST(StoredProgress, ArmyResumesOnTheStoredStageWithItsCameraAndStrip) {
+  ProgressWorld world({{Keys::kCompletedLevels, kThreeStageLevel}, {Keys::kCurrentStage, 2}, {Keys::kArcherCount, 1}});
+  Qor::QorStagesManager& stages = Stages();
+  EXPECT_EQ(stages.CurrentStage, 2);
+  Qor::QorStageItem* current = stages.CurrentStageItem();
+  ASSERT_EQ(current, stages.stageItems[2].Get());
+  Qor::PlayerArmy* army = Qor::SceneServices::PlayerArmy();
+  ASSERT_NE(army, nullptr);
+  ASSERT_EQ(army->PlayerWarriors.Count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    const Vec3 place = current->PlayerPoint(i)->Position();
+    const Vec3 at = army->PlayerWarriors[i]->GetTransform().Position();
+    EXPECT_NEAR(at.x, place.x, 0.05f);
+    EXPECT_NEAR(at.z, place.z, 0.05f);
+  }
+  EXPECT_NEAR(army->PlayerWarriors[0]->GetTransform().Position().z, 2 * 22.6f + current->playerPoints[0]->LocalPosition().z, 0.05f);
+
+  Qor::QorCameraScript* camera = Qor::SceneServices::QorCameraScript();
+  ASSERT_NE(camera, nullptr);
+  ExpectNear(camera->offset, {-3.75f, 12, 33}, 0, "camera offset for stage 2");
+
+  auto* strip = world.GetScene().FindActive<Qor::QorStageManagerUI>();
+  ASSERT_EQ(strip->_stageIcons.size(), 4u);
+  EXPECT_EQ(strip->_stageIcons[0]->color, strip->_stagesUIColors[0]);
+  EXPECT_EQ(strip->_stageIcons[1]->color, strip->_stagesUIColors[0]);
+  EXPECT_EQ(strip->_stageIcons[2]->color, strip->_stagesUIColors[1]);
+  EXPECT_NE(strip->_stageIcons[3]->color, strip->_stagesUIColors[0]);
+  EXPECT_NE(strip->_stageIcons[3]->color, strip->_stagesUIColors[1]);
+
+  // Advancing stores the stage and colours the strip on.
+  EXPECT_TRUE(stages.AdvanceStage());
+  EXPECT_EQ(strip->_stageIcons[2]->color, strip->_stagesUIColors[0]);
+  EXPECT_EQ(strip->_stageIcons[3]->color, strip->_stagesUIColors[1]);
+  EXPECT_FALSE(stages.AdvanceStage()) << "clearing the final stage wins";
+  EXPECT_EQ(stages.CurrentStage, 4);
+  EXPECT_EQ(strip->_stageIcons[3]->color, strip->_stagesUIColors[1]) << "the final icon keeps the current colour";
+  world.Advance(0.1);
+  EXPECT_EQ(world.Save().GetInt(Keys::kCurrentStage, -1), 4);
+}
+
+TEST(StoredProgress, NewPlayerStartsOnTheFirstLevelFirstStageAndFirstLook) {
+  ProgressWorld world({});
+  Qor::QorStagesManager& stages = Stages();
+  EXPECT_EQ(stages._levelIndex, 0);
+  EXPECT_EQ(stages.CurrentStage, 0);
+  EXPECT_EQ(stages.StageSetIndex, 0);
+  ExpectNear(Qor::SceneServices::QorCameraScript()->offset, {-3.75f, 12, -13}, 0, "camera offset for stage 0");
+  auto* strip = world.GetScene().FindActive<Qor::QorStageManagerUI>();
+  EXPECT_EQ(strip->_stageIcons[0]->color, strip->_stagesUIColors[1]);
+  for (size_t i = 1; i < strip->_stageIcons.size(); ++i) EXPECT_NE(strip->_stageIcons[i]->color, strip->_stagesUIColors[1]);
+}
+
+struct OutOfRange {
+  const char* what;
+  test::StoredValues stored;
+  int32_t stageSetIndex;  // what the manager uses
+  int32_t currentStage;
+  int32_t warriors, archers;
+};
+
+TEST(StoredProgress, ValuesTheGameNeverWritesStillGiveAPlayableScene) {
+  const std::vector<OutOfRange> cases = {
+      {"look past the last", {{Keys::kStageSetIndex, 3}}, 0, 0, 2, 0},
+      {"negative look", {{Keys::kStageSetIndex, -1}}, 0, 0, 2, 0},
+      {"largest look", {{Keys::kStageSetIndex, INT_MAX}}, 0, 0, 2, 0},
+      {"negative stage", {{Keys::kCurrentStage, -4}}, 0, 0, 2, 0},
+      {"smallest stage", {{Keys::kCurrentStage, INT_MIN}}, 0, 0, 2, 0},
+      {"stage far past the final", {{Keys::kCurrentStage, 1000000}}, 0, 1000000, 2, 0},
+      {"largest stage", {{Keys::kCurrentStage, INT_MAX}}, 0, INT_MAX, 2, 0},
+      {"negative levels won", {{Keys::kCompletedLevels, -2}}, 0, 0, 2, 0},
+      {"smallest levels won", {{Keys::kCompletedLevels, INT_MIN}}, 0, 0, 2, 0},
+      {"negative warriors", {{Keys::kWarriorCount, -3}}, 0, 0, 0, 0},
+      {"negative archers", {{Keys::kArcherCount, -1}}, 0, 0, 2, 0},
+      {"stored zero warriors", {{Keys::kWarriorCount, 0}}, 0, 0, 0, 0},
+      {"too many warriors", {{Keys::kWarriorCount, INT_MAX}}, 0, 0, 55, 0},
+      {"too many archers", {{Keys::kArcherCount, 60}}, 0, 0, 2, 53},
+      {"an army past 55", {{Keys::kWarriorCount, 30}, {Keys::kArcherCount, 30}}, 0, 0, 30, 25},
+  };
+  for (const OutOfRange& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgressWorld world(c.stored);
+    Qor::QorStagesManager& stages = Stages();
+    EXPECT_EQ(stages.StageSetIndex, c.stageSetIndex);
+    EXPECT_EQ(stages.CurrentStage, c.currentStage);
+    EXPECT_GE(stages._levelIndex, 0);
+    EXPECT_EQ(stages.stageItems.size(), static_cast<size_t>(stages.OrdinaryStageCount() + 1));
+    ASSERT_NE(stages.CurrentStageItem(), nullptr);
+    if (c.currentStage > stages.OrdinaryStageCount()) {
+      EXPECT_EQ(stages.CurrentStageItem(), stages.stageItems.back().Get());
+    }
+    const Vec3 offset = Qor::SceneServices::QorCameraScript()->offset;
+    EXPECT_TRUE(std::isfinite(offset.z));
+    EXPECT_FLOAT_EQ(offset.z, static_cast<float>(static_cast<int64_t>(c.currentStage) * 23) - 13);
+    Qor::PlayerArmy& army = *Qor::SceneServices::PlayerArmy();
+    EXPECT_EQ(army.WarriorCount, c.warriors);
+    EXPECT_EQ(army.ArcherCount, c.archers);
+    EXPECT_EQ(army.SpawnedCount, c.warriors + c.archers);
+    EXPECT_EQ(army.PlayerWarriors.Count(), c.warriors + c.archers);
+    // The battle can be played.
+    world.Advance(0.5);
+    if (army.PlayerWarriors.Count() > 0) {
+      EXPECT_EQ(world.Press("StartBattleButton"), qor::engine::PressOutcome::Pressed);
+      world.Advance(3.0);
+      EXPECT_FALSE(world.Shown("Menu"));
+    }
+  }
+}
+
+}  // namespace

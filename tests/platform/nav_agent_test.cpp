@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/log.h"
+#include "platform/memory_save_store.h"
+#include "platform/nav_agent.h"
+#include "platform/nav_crowd.h"
+
+namespace qor::engine {
+namespace {
+
+// A 30 x 30 m ground, a navigation surface and agents, driven by the engine's frame.
+class NavAgentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetCapture([this](LogLevel level, std::string_view line) {
+      if (level == LogLevel::Error) errors.emplace_back(line);
+    });
+  }
+  void TearDown() override {
+    engine.reset();
+    Log::SetCapture(nullptr);
+  }
+
+  // `beforeSurface` agents are created before the surface object, the others after it.
+  void Build(std::vector<Vec3> beforeSurface, std::vector<Vec3> afterSurface, int capacity = 16) {
+    engine = std::make_unique<Engine>(std::make_shared<MemorySaveStore>(), std::vector<SceneRecipe>{[=, this](Scene& s) {
+      for (Vec3 p : beforeSurface) AddAgent(s, p);
+      GameObject& ground = s.CreateObject("Ground");
+      ground.AddComponent<NavGeometrySource>().geometry.AddQuad({0, 0, 0}, 30, 30);
+      surface = &s.CreateObject("Surface").AddComponent<NavSurface>();
+      surface->crowdCapacity = capacity;
+      for (Vec3 p : afterSurface) AddAgent(s, p);
+    }});
+    engine->LoadSceneNow(0);
+  }
+  void AddAgent(Scene& s, Vec3 p) {
+    GameObject& o = s.CreateObject("Agent" + std::to_string(agents.size()));
+    o.GetTransform().SetPosition(p);
+    agents.push_back(&o.AddComponent<NavAgent>());
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine->Tick(1.0 / 60.0);
+  }
+  Vec3 Pos(int i) { return agents[i]->GetTransform().Position(); }
+
+  std::unique_ptr<Engine> engine;
+  NavSurface* surface = nullptr;
+  std::vector<NavAgent*> agents;
+  std::vector<std::string> errors;
+};
+
+TEST_F(NavAgentTest, AgentsMadeBeforeTheBakeJoinTheCrowdAtTheBake) {
+  Build({{-5, 0, 0}}, {{5, 0, 0}});
+  EXPECT_FALSE(agents[0]->InCrowd());
+  EXPECT_FALSE(agents[1]->InCrowd());
+  // A destination given before the bake is kept and followed once the crowd exists.
+  agents[1]->SetDestination({5, 0, 10});
+  ASSERT_TRUE(surface->BuildNavMesh());
+  EXPECT_TRUE(agents[0]->InCrowd()) << "made before the surface itself";
+  EXPECT_TRUE(agents[1]->InCrowd());
+  EXPECT_EQ(surface->Crowd()->ActiveCount(), 2);
+  Frames(60);
+  EXPECT_GT(Pos(1).z, 2.5f);
+  EXPECT_NEAR(Pos(0).x, -5, 0.01f) << "never sent, it stays";
+}
+
+TEST_F(NavAgentTest, PositionsAreWrittenBackAndArrivalWithinTheStoppingDistanceStops) {
+  Build({}, {{0, 0, -10}});
+  ASSERT_TRUE(surface->BuildNavMesh());
+  NavAgent& a = *agents[0];
+  a.stoppingDistance = 2.0f;
+  a.SetDestination({0, 0, 10});
+  Frames(1);
+  EXPECT_GT(a.Velocity().z, 0.0f);
+  float lastZ = Pos(0).z;
+  for (int i = 0; i < 60; ++i) {
+    Frames(1);
+    EXPECT_GE(Pos(0).z, lastZ - 1e-4f);
+    lastZ = Pos(0).z;
+  }
+  EXPECT_NEAR(Pos(0).z, -10 + a.speed * 1.0f, 1.0f) << "it walks at about its speed";
+  Frames(600);
+  const float arrivedZ = Pos(0).z;
+  EXPECT_NEAR(arrivedZ, 8.0f, 0.3f) << "stops about its stopping distance short";
+  EXPECT_EQ(a.Velocity().SqrLength(), 0.0f);
+  Frames(60);
+  EXPECT_NEAR(Pos(0).z, arrivedZ, 0.01f);
+}
+
+TEST_F(NavAgentTest, StoppedAgentReadsZeroVelocityHoldsStillAndResumesWhenFreed) {
+  Build({}, {{0, 0, -10}});
+  ASSERT_TRUE(surface->BuildNavMesh());
+  NavAgent& a = *agents[0];
+  a.SetDestination({0, 0, 10});
+  Frames(20);
+  ASSERT_GT(a.Velocity().SqrLength(), 0.0f);
+  a.SetStopped(true);
+  EXPECT_EQ(a.Velocity().SqrLength(), 0.0f);
+  const Vec3 held = Pos(0);
+  Frames(30);
+  EXPECT_NEAR(Distance(Pos(0), held), 0.0f, 0.01f);
+  // A destination set while stopped is remembered, not walked to.
+  a.SetDestination({5, 0, 10});
+  Frames(30);
+  EXPECT_NEAR(Distance(Pos(0), held), 0.0f, 0.01f);
+  a.SetStopped(false);
+  Frames(30);
+  EXPECT_GT(Pos(0).z, held.z + 1.0f);
+  EXPECT_GT(Pos(0).x, held.x);
+}
+
+TEST_F(NavAgentTest, DisabledAgentLeavesTheCrowdReadsZeroAndIgnoresDestinations) {
+  Build({}, {{0, 0, -10}});
+  ASSERT_TRUE(surface->BuildNavMesh());
+  NavAgent& a = *agents[0];
+  a.SetDestination({0, 0, 10});
+  Frames(10);
+  a.SetEnabled(false);
+  EXPECT_FALSE(a.InCrowd());
+  EXPECT_EQ(a.Velocity().SqrLength(), 0.0f);
+  EXPECT_EQ(surface->Crowd()->ActiveCount(), 0);
+  const Vec3 held = Pos(0);
+  a.SetDestination({10, 0, -10});
+  EXPECT_EQ(a.Destination().x, 0.0f) << "the destination set while disabled did nothing";
+  Frames(30);
+  EXPECT_NEAR(Distance(Pos(0), held), 0.0f, 0.001f);
+  // Hiding the object is the same as disabling the agent.
+  a.SetEnabled(true);
+  EXPECT_TRUE(a.InCrowd());
+  a.Object().SetActive(false);
+  EXPECT_FALSE(a.InCrowd());
+  EXPECT_EQ(a.Velocity().SqrLength(), 0.0f);
+}
+
+TEST_F(NavAgentTest, CrowdCapacityIsTheSurfaceSettingAndOverflowIsReported) {
+  Build({}, {{-4, 0, 0}, {0, 0, 0}, {4, 0, 0}}, /*capacity=*/2);
+  ASSERT_TRUE(surface->BuildNavMesh());
+  EXPECT_EQ(surface->Crowd()->Capacity(), 2);
+  EXPECT_TRUE(agents[0]->InCrowd());
+  EXPECT_TRUE(agents[1]->InCrowd());
+  EXPECT_FALSE(agents[2]->InCrowd());
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.back().find("capacity 2"), std::string::npos) << errors.back();
+  // A place freed by a destroyed agent is used by the next one.
+  engine->GetScene().DestroyNow(agents[0]->Object());
+  EXPECT_EQ(surface->Crowd()->ActiveCount(), 1);
+  GameObject& late = engine->GetScene().CreateObject("Late");
+  late.GetTransform().SetPosition({0, 0, 5});
+  EXPECT_TRUE(late.AddComponent<NavAgent>().InCrowd());
+}
+
+TEST_F(NavAgentTest, AFailedBakeIsReportedAndKeepsNoCrowd) {
+  engine = std::make_unique<Engine>(std::make_shared<MemorySaveStore>(), std::vector<SceneRecipe>{[this](Scene& s) {
+    surface = &s.CreateObject("Surface").AddComponent<NavSurface>();
+    GameObject& o = s.CreateObject("Agent");
+    agents.push_back(&o.AddComponent<NavAgent>());
+  }});
+  engine->LoadSceneNow(0);
+  EXPECT_FALSE(surface->BuildNavMesh());
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.back().find("navigation bake failed"), std::string::npos) << errors.back();
+  EXPECT_EQ(surface->Mesh(), nullptr);
+  EXPECT_FALSE(agents[0]->InCrowd());
+  agents[0]->SetDestination({1, 0, 1});
+  engine->Tick(1.0 / 60.0);
+  EXPECT_EQ(agents[0]->Velocity().SqrLength(), 0.0f);
+}
+
+TEST(NavCrowdFollow, FollowingAMovingTargetAdjustsThePathInsteadOfPlanningEveryFrame) {
+  NavGeometry g;
+  g.AddQuad({0, 0, 0}, 30, 30);
+  g.AddBox({0, 1, 0}, {4, 2, 4}, false);
+  const NavBakeResult baked = NavMesh::Bake(g);
+  ASSERT_TRUE(baked.Ok()) << baked.message;
+  NavCrowd crowd(baked.mesh, 4);
+  const int id = crowd.AddAgent({0, 0, -10}, 0.35f, 3.5f);
+  ASSERT_GE(id, 0);
+  Vec3 target{-6, 0, 10};
+  for (int frame = 0; frame < 120; ++frame) {
+    target.x += 0.05f;  // a walking target, 3 m/s
+    ASSERT_TRUE(crowd.SetDestination(id, target));
+    crowd.Update(1.0f / 60.0f);
+  }
+  EXPECT_LE(crowd.PathPlanCount(), 4);
+  EXPECT_GT(crowd.Position(id).z, -5.0f) << "it still walks towards the target";
+  EXPECT_EQ(crowd.AddAgent({0, 0, 0}, 0.35f, 3.5f), -1) << "inside the block there is no mesh";
+  EXPECT_EQ(crowd.AddAgent({0, 0, 100}, 0.35f, 3.5f), -1) << "far off the mesh";
+}
+
+}  // namespace
+}  // namespace qor::engine
