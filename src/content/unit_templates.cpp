@@ -90,6 +90,8 @@ GameObject& BuildUnit(Scene& scene, const UnitSpec& spec) {
   auto& torsoRenderer = torso.AddComponent<engine::MeshRenderer>(boss ? parts.bossTorso : parts.torso, art.unitMaterial);
   torsoRenderer.castsShadow = true;
   torsoRenderer.shadowRadius = 0.55f;
+  // Each side wears its own body texture from the start, the one the hit flash returns to.
+  torsoRenderer.GetMaterial().mainTexture = art.characterTextures[spec.enemy ? 0 : 2];
   warrior.CharacterMesh = &torsoRenderer;
   GameObject& head = Part(scene, "Head", body.GetTransform(), {0, 1.42f, 0}, boss ? parts.bossHead : parts.head, &torsoRenderer);
   GameObject& armLeft = Part(scene, "ArmLeft", body.GetTransform(), {-0.34f, 1.32f, 0}, parts.arm, &torsoRenderer);

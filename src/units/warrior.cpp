@@ -51,6 +51,13 @@ void QorWarrior::OnFrame(float dt) {
   if (!isArcher && !IsDead && agent)
     if (engine::Transform* target = _target.Get()) agent->SetDestination(target->Position());
 
+  // A chased target whose object is gone (the army was re-created, a body was removed) is lost:
+  // without this a chaser that never touched it would stand still for the rest of the battle.
+  if (!_isAttack && !IsDead && _target.GetHandle() != engine::Handle{} && !_target) {
+    _target.Reset();
+    AcquireTarget();
+  }
+
   engine::Image* fill = HealthProgressAnim.Get();
   const engine::Slider* bar = HealthProgress.Get();
   if (fill && bar && fill->fillAmount > bar->value) fill->fillAmount -= dt * kLaggingFillPerSecond;

@@ -1,0 +1,252 @@
+#include "platform/collider.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/memory_save_store.h"
+
+namespace qor::engine {
+namespace {
+
+// Records every contact its object's colliders begin, with the physics step it came in.
+class ContactLog : public Component {
+ public:
+  struct Entry {
+    std::string other;
+    int step;
+  };
+  std::vector<Entry> contacts;
+  int step = 0;
+  std::function<void(Collider&)> onContact;
+
+ protected:
+  void OnPhysicsStep(float) override { ++step; }
+  void OnContact(Collider& other) override {
+    contacts.push_back({other.Object().Name(), step});
+    if (onContact) onContact(other);
+  }
+};
+
+// Moves its object by a fixed amount each physics step.
+class StepMover : public Component {
+ public:
+  Vec3 perStep{};
+
+ protected:
+  void OnPhysicsStep(float) override { GetTransform().SetPosition(GetTransform().Position() + perStep); }
+};
+
+class TriggerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Fresh(); }
+  // A new, empty scene (and engine): one engine at a time, so the old one goes first.
+  void Fresh() {
+    engine.reset();
+    engine = std::make_unique<Engine>(std::make_shared<MemorySaveStore>(), std::vector<SceneRecipe>{[](Scene&) {}});
+    engine->LoadSceneNow(0);
+  }
+  Scene& S() { return engine->GetScene(); }
+  GameObject& Sphere(const std::string& name, Vec3 at, float radius) {
+    GameObject& o = S().CreateObject(name);
+    o.GetTransform().SetPosition(at);
+    o.AddComponent<SphereCollider>().radius = radius;
+    return o;
+  }
+  GameObject& Capsule(const std::string& name, Vec3 at, float radius, float height) {
+    GameObject& o = S().CreateObject(name);
+    o.GetTransform().SetPosition(at);
+    auto& c = o.AddComponent<CapsuleCollider>();
+    c.radius = radius;
+    c.height = height;
+    return o;
+  }
+  static ContactLog& Log(GameObject& o) {
+    if (auto* log = o.GetComponent<ContactLog>()) return *log;
+    return o.AddComponent<ContactLog>();
+  }
+  static std::vector<std::string> Others(const ContactLog& log) {
+    std::vector<std::string> names;
+    for (const auto& e : log.contacts) names.push_back(e.other);
+    return names;
+  }
+  // One physics step (0.02 s) in one frame.
+  void Step() { engine->Tick(0.02); }
+
+  std::unique_ptr<Engine> engine;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(TriggerTest, ContactBeginsOnceOnBothSidesAndAgainAfterParting) {
+  GameObject& a = Sphere("a", {0, 0, 0}, 0.5f);
+  GameObject& b = Sphere("b", {0.9f, 0, 0}, 0.5f);
+  ContactLog& la = Log(a);
+  ContactLog& lb = Log(b);
+  Step();
+  EXPECT_EQ(Others(la), Names{"b"});
+  EXPECT_EQ(Others(lb), Names{"a"});
+  for (int i = 0; i < 5; ++i) Step();
+  EXPECT_EQ(la.contacts.size(), 1u) << "a pair that stays touching is not reported again";
+  EXPECT_EQ(engine->Triggers().TouchingPairs(), 1u);
+
+  b.GetTransform().SetPosition({1.5f, 0, 0});
+  Step();
+  EXPECT_EQ(engine->Triggers().TouchingPairs(), 0u);
+  b.GetTransform().SetPosition({0.95f, 0, 0});
+  Step();
+  EXPECT_EQ(Others(la), (Names{"b", "b"}));
+  EXPECT_EQ(Others(lb), (Names{"a", "a"}));
+}
+
+TEST_F(TriggerTest, ShapesTouchByTheirTrueDistance) {
+  // A capsule of radius 0.5 and height 2 centred on the origin: its core runs from y -0.5 to 0.5.
+  struct Case {
+    const char* what;
+    Vec3 sphereAt;
+    float sphereRadius;
+    bool touches;
+  };
+  const Case cases[] = {
+      {"beside the middle", {0.95f, 0, 0}, 0.5f, true},
+      {"just apart beside the middle", {1.05f, 0, 0}, 0.5f, false},
+      {"beside the top, inside the rounded end", {0.9f, 0.5f, 0}, 0.45f, true},
+      {"above the top", {0, 1.45f, 0}, 0.5f, true},
+      {"just above the top", {0, 1.55f, 0}, 0.5f, false},
+      // Inside the capsule's bounding box but outside its rounded end.
+      {"off the corner", {0.45f, 0.95f, 0}, 0.1f, false},
+      {"along Z", {0, 0, -0.95f}, 0.5f, true},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    GameObject& capsule = Capsule("capsule", {0, 0, 0}, 0.5f, 2.0f);
+    Sphere("sphere", c.sphereAt, c.sphereRadius);
+    ContactLog& log = Log(capsule);
+    Step();
+    EXPECT_EQ(!log.contacts.empty(), c.touches) << c.what;
+  }
+}
+
+TEST_F(TriggerTest, CapsulesFollowRotationScaleAndCentre) {
+  // Lying along X by rotation, scaled twice, centred one metre up: its ends reach x = +-2.
+  GameObject& lying = Capsule("lying", {0, 0, 0}, 0.5f, 2.0f);
+  lying.GetTransform().SetRotation(Quat::EulerDegrees(0, 0, 90));
+  lying.GetTransform().SetLocalScale({2, 2, 2});
+  lying.GetComponent<CapsuleCollider>()->center = {0, 0, 0};
+  GameObject& far = Sphere("far", {2.9f, 0, 0}, 0.1f);
+  GameObject& near = Sphere("near", {2.0f, 0, 0}, 0.1f);
+  ContactLog& log = Log(lying);
+  Step();
+  EXPECT_EQ(Others(log), Names{"near"});
+  (void)far;
+  (void)near;
+
+  Fresh();
+  GameObject& raised = Capsule("raised", {0, 0, 0}, 0.3f, 1.0f);
+  raised.GetComponent<CapsuleCollider>()->center = {0, 5, 0};
+  Sphere("ground", {0, 0, 0}, 0.3f);
+  Sphere("high", {0, 5, 0.5f}, 0.3f);
+  ContactLog& raisedLog = Log(raised);
+  Step();
+  EXPECT_EQ(Others(raisedLog), Names{"high"});
+}
+
+TEST_F(TriggerTest, EveryPhysicsStepIsTestedNotOnlyTheFrame) {
+  // One frame of 0.1 s runs five physics steps; the mover passes through the wall in the
+  // middle ones and is clear of it again when the frame ends.
+  GameObject& wall = Sphere("wall", {0, 0, 2.5f}, 0.3f);
+  GameObject& bullet = Sphere("bullet", {0, 0, 0}, 0.3f);
+  bullet.AddComponent<StepMover>().perStep = {0, 0, 1};
+  ContactLog& log = Log(wall);
+  engine->Tick(0.1);
+  ASSERT_EQ(log.contacts.size(), 1u);
+  EXPECT_EQ(log.contacts[0].other, "bullet");
+  EXPECT_EQ(log.contacts[0].step, 2) << "contacts come right after the step that made them";
+  EXPECT_GT(bullet.GetTransform().Position().z, 4.0f);
+  EXPECT_EQ(engine->Triggers().TouchingPairs(), 0u);
+}
+
+TEST_F(TriggerTest, DisablingOrHidingDropsPairsSoTheyBeginAgain) {
+  GameObject& a = Sphere("a", {0, 0, 0}, 0.5f);
+  GameObject& b = Sphere("b", {0.5f, 0, 0}, 0.5f);
+  ContactLog& la = Log(a);
+  Step();
+  ASSERT_EQ(la.contacts.size(), 1u);
+
+  b.GetComponent<SphereCollider>()->SetEnabled(false);
+  Step();
+  EXPECT_EQ(engine->Triggers().TouchingPairs(), 0u);
+  EXPECT_EQ(la.contacts.size(), 1u) << "a disabled collider touches nothing";
+  b.GetComponent<SphereCollider>()->SetEnabled(true);
+  Step();
+  EXPECT_EQ(la.contacts.size(), 2u) << "re-enabled while overlapping: a new contact";
+
+  b.SetActive(false);
+  Step();
+  EXPECT_EQ(engine->Triggers().TouchingPairs(), 0u);
+  b.SetActive(true);
+  Step();
+  EXPECT_EQ(la.contacts.size(), 3u) << "shown again while overlapping: a new contact";
+}
+
+TEST_F(TriggerTest, ContactGoesToTheCollidersOwnObjectOnly) {
+  // A parent with a log and a child collider: the child's contacts are not the parent's.
+  GameObject& parent = S().CreateObject("parent");
+  ContactLog& parentLog = Log(parent);
+  GameObject& child = S().CreateObject("child", &parent.GetTransform());
+  child.AddComponent<SphereCollider>().radius = 0.5f;
+  ContactLog& childLog = Log(child);
+  // Two colliders on one object never touch each other.
+  GameObject& twin = Sphere("twin", {5, 0, 0}, 0.5f);
+  twin.AddComponent<SphereCollider>().radius = 0.5f;
+  ContactLog& twinLog = Log(twin);
+  Sphere("other", {0.6f, 0, 0}, 0.5f);
+  Step();
+  EXPECT_TRUE(parentLog.contacts.empty());
+  EXPECT_EQ(Others(childLog), Names{"other"});
+  EXPECT_TRUE(twinLog.contacts.empty());
+}
+
+TEST_F(TriggerTest, DestroyedColliderLeavesNoPairBehindForItsSuccessor) {
+  GameObject& stay = Sphere("stay", {0, 0, 0}, 0.5f);
+  ContactLog& log = Log(stay);
+  GameObject& gone = Sphere("gone", {0.5f, 0, 0}, 0.5f);
+  Step();
+  ASSERT_EQ(log.contacts.size(), 1u);
+  S().Destroy(gone);
+  Step();
+  EXPECT_EQ(engine->Triggers().TouchingPairs(), 0u);
+  EXPECT_EQ(engine->Triggers().ColliderCount(), 1u);
+  // The newcomer may take the freed slot; it still begins its own contact.
+  Sphere("newcomer", {0.5f, 0, 0}, 0.5f);
+  Step();
+  EXPECT_EQ(Others(log), (Names{"gone", "newcomer"}));
+}
+
+TEST_F(TriggerTest, HandlersThatSwitchCollidersOffOrDestroyAreSafe) {
+  // Whichever side hears of the contact first switches the other's collider off: the other is
+  // then not told.
+  GameObject& a = Sphere("a", {0, 0, 0}, 0.5f);
+  GameObject& b = Sphere("b", {0.5f, 0, 0}, 0.5f);
+  ContactLog& la = Log(a);
+  ContactLog& lb = Log(b);
+  la.onContact = [](Collider& other) { other.SetEnabled(false); };
+  lb.onContact = [](Collider& other) { other.SetEnabled(false); };
+  // A handler that destroys the other object at once, in another pair of the same step.
+  GameObject& c = Sphere("c", {10, 0, 0}, 0.5f);
+  Sphere("d", {10.5f, 0, 0}, 0.5f);
+  ContactLog& lc = Log(c);
+  lc.onContact = [this](Collider& other) { S().DestroyNow(other.Object()); };
+  Step();
+  Step();
+  EXPECT_EQ(la.contacts.size() + lb.contacts.size(), 1u);
+  EXPECT_EQ(Others(lc), Names{"d"});
+  EXPECT_EQ(S().FindObjectByName("d"), nullptr);
+  EXPECT_EQ(engine->Triggers().TouchingPairs(), 0u);
+}
+
+}  // namespace
+}  // namespace qor::engine

@@ -1,0 +1,183 @@
+// Health, hit flash, death and the inert body, coins and the destroy delays, on the real scene's
+// units of the first level before any battle starts.
+
+#include <gtest/gtest.h>
+
+#include "economy/wallet.h"
+#include "level/battle_world.h"
+#include "platform/collider.h"
+#include "screens/game_ui.h"
+#include "units/unit_names.h"
+
+namespace {
+
+using Qor::QorWarrior;
+using test::Enemies;
+using test::Players;
+
+class UnitHealthTest : public ::testing::Test {
+ protected:
+  test::TestWorld world;
+  Qor::BattleController& battle = test::Battle();
+
+  const qor::engine::Texture* MainTexture(QorWarrior& unit) {
+    return unit.CharacterMesh->CurrentMaterial()->mainTexture.get();
+  }
+  const qor::engine::Texture* Texture(int index) { return battle.CharacterTextures[index].get(); }
+  int CoinSounds() { return Qor::SceneServices::QorGameUI()->coinAudioSource->playCount; }
+  int Balance() { return Qor::SceneServices::Wallet()->Balance; }
+};
+
+TEST_F(UnitHealthTest, HitLowersHealthSetsTheBarAndFlashes) {
+  QorWarrior& player = *Players()[0];
+  ASSERT_EQ(player.HealthStartValue, 40) << "the template value on a new save";
+  EXPECT_FALSE(player.HealthProgress->Object().ActiveSelf()) << "the bar is hidden until the first hit";
+  player.TakeDamage(10);
+  EXPECT_EQ(player.Health, 30);
+  EXPECT_FLOAT_EQ(player.HealthProgress->value, 0.75f);
+  EXPECT_TRUE(player.HealthProgress->Object().ActiveInScene());
+  EXPECT_EQ(MainTexture(player), Texture(3)) << "a player unit flashes with its hit texture";
+  world.Advance(0.13);
+  EXPECT_EQ(MainTexture(player), Texture(3));
+  world.Advance(0.02);
+  EXPECT_EQ(MainTexture(player), Texture(2)) << "0.15 s after the hit the normal texture is back";
+
+  QorWarrior& enemy = *Enemies()[0];
+  enemy.TakeDamage(1);
+  EXPECT_EQ(MainTexture(enemy), Texture(1));
+  world.Advance(0.15);
+  EXPECT_EQ(MainTexture(enemy), Texture(0));
+  // Only this unit's own material changed; every enemy wears the enemy texture from the start.
+  EXPECT_EQ(MainTexture(*Enemies()[1]), Texture(0));
+  EXPECT_EQ(MainTexture(*Players()[1]), Texture(2));
+}
+
+TEST_F(UnitHealthTest, HitThatLeavesExactlyZeroKillsAndTheBodyGoesInert) {
+  QorWarrior& enemy = *Enemies()[0];
+  const int before = Balance();
+  enemy.TakeDamage(enemy.Health);
+  EXPECT_EQ(enemy.Health, 0);
+  EXPECT_TRUE(enemy.IsDead);
+  EXPECT_FALSE(test::CurrentStage().Enemys.Contains(&enemy));
+  EXPECT_TRUE(enemy.NavMeshAgent->isStopped);
+  EXPECT_FALSE(enemy.NavMeshAgent->Enabled());
+  EXPECT_FALSE(enemy.Object().GetComponent<qor::engine::CapsuleCollider>()->Enabled());
+  EXPECT_FALSE(enemy.InnerCapsuleCollider->ActiveSelf());
+  EXPECT_EQ(enemy.CharacterMesh->CurrentMaterial(), battle.DeathMaterial.get());
+  EXPECT_FALSE(enemy.HealthProgress->Object().ActiveSelf()) << "the bar is hidden at death";
+  EXPECT_TRUE(enemy.AgentAnimator->IsTriggerSet(Qor::UnitNames::kDeathTrigger));
+  EXPECT_EQ(Balance(), before + 5);
+  EXPECT_EQ(CoinSounds(), 1);
+
+  world.Advance(0.1);
+  EXPECT_EQ(enemy.AgentAnimator->CurrentState(), "Death");
+  world.Advance(0.1);
+  EXPECT_EQ(MainTexture(enemy), nullptr) << "the flash leaves a dead body's material without a texture";
+}
+
+TEST_F(UnitHealthTest, TwoStrikesInOneFrameKillOnce) {
+  QorWarrior& enemy = *Enemies()[0];
+  QorWarrior& attackerA = *Players()[0];
+  QorWarrior& attackerB = *Players()[1];
+  enemy.Health = 3;
+  const int before = Balance();
+  attackerA.StrikeAfterDelay(&enemy);
+  attackerB.StrikeAfterDelay(&enemy);
+  world.Advance(0.25);
+  EXPECT_TRUE(enemy.IsDead);
+  EXPECT_EQ(enemy.Health, 3 - attackerA.Damage - attackerB.Damage) << "the second strike still lands";
+  EXPECT_EQ(Balance(), before + 5);
+  EXPECT_EQ(CoinSounds(), 1);
+  int bursts = 0;
+  for (const auto& object : world.GetScene().Objects())
+    if (object->Name() == "CoinBurst" && !object->IsDestroyed()) ++bursts;
+  EXPECT_EQ(bursts, 1);
+}
+
+TEST_F(UnitHealthTest, DeadPlayerPaysNothingAndShadowTakesItsTrigger) {
+  QorWarrior& player = *Players()[0];
+  // The templates have no shadow; one given to this unit takes the shadow's death trigger.
+  auto& shadow = player.Object().AddComponent<qor::engine::Animator>();
+  player.ShadowAnimator = &shadow;
+  const int before = Balance();
+  test::Kill(player);
+  EXPECT_TRUE(player.IsDead);
+  EXPECT_FALSE(test::Army().PlayerWarriors.Contains(&player));
+  EXPECT_EQ(Balance(), before);
+  EXPECT_EQ(CoinSounds(), 0);
+  EXPECT_TRUE(shadow.IsTriggerSet(Qor::UnitNames::kShadowDeathTrigger));
+}
+
+TEST_F(UnitHealthTest, CoinBurstGoesAfterTwoSecondsAndTheBodyAfterTen) {
+  QorWarrior& enemy = *Enemies()[0];
+  const qor::engine::Ref<QorWarrior> body(&enemy);
+  test::Kill(enemy);
+  ASSERT_TRUE(world.Shown("CoinBurst"));
+  world.Advance(1.95);
+  EXPECT_TRUE(world.Shown("CoinBurst"));
+  world.Advance(0.1);
+  EXPECT_FALSE(world.Shown("CoinBurst"));
+  world.Advance(7.8);
+  EXPECT_TRUE(body) << "the body stays for 10 s";
+  world.Advance(0.2);
+  EXPECT_FALSE(body);
+}
+
+TEST_F(UnitHealthTest, HitsOnTheDeadOnlyLowerHealthAndFlash) {
+  QorWarrior& enemy = *Enemies()[0];
+  test::Kill(enemy);
+  world.Advance(0.2);
+  const int balance = Balance();
+  enemy.TakeDamage(7);
+  EXPECT_EQ(enemy.Health, -7) << "no lower bound";
+  EXPECT_FLOAT_EQ(enemy.HealthProgress->value, -7.0f / 30.0f);
+  EXPECT_FALSE(enemy.HealthProgress->Object().ActiveSelf()) << "a dead unit's bar stays hidden";
+  EXPECT_EQ(MainTexture(enemy), Texture(1));
+  world.Advance(0.2);
+  EXPECT_EQ(MainTexture(enemy), nullptr);
+  EXPECT_EQ(Balance(), balance);
+  EXPECT_EQ(CoinSounds(), 1);
+}
+
+TEST_F(UnitHealthTest, StrikeLandsAfterPointTwoSecondsWithTheDamageOfThatMoment) {
+  QorWarrior& attacker = *Players()[0];
+  QorWarrior& target = *Enemies()[0];
+  const int health = target.Health;
+  attacker.StrikeAfterDelay(&target);
+  attacker.Damage = 9;  // raised while the strike is in flight
+  world.Advance(0.1833);
+  EXPECT_EQ(target.Health, health);
+  world.Advance(0.0167);
+  EXPECT_EQ(target.Health, health - 9);
+
+  // Not cancelled by the attacker's death...
+  attacker.StrikeAfterDelay(&target);
+  test::Kill(attacker);
+  world.Advance(0.2);
+  EXPECT_EQ(target.Health, health - 18);
+  // ...only by its object's destruction.
+  QorWarrior& other = *Players()[0];
+  other.StrikeAfterDelay(&target);
+  world.GetScene().DestroyNow(other.Object());
+  world.Advance(0.3);
+  EXPECT_EQ(target.Health, health - 18);
+}
+
+TEST_F(UnitHealthTest, StrikeOnATargetWhoseObjectIsGoneDoesNothing) {
+  QorWarrior& attacker = *Players()[0];
+  QorWarrior& target = *Enemies()[0];
+  attacker.StrikeAfterDelay(&target);
+  world.GetScene().DestroyNow(target.Object());
+  world.Advance(0.3);
+  EXPECT_FALSE(attacker.IsDead);
+}
+
+TEST_F(UnitHealthTest, LastEnemyOfTheStageFindsItsListEmptyAtOnce) {
+  Qor::QorStageItem& first = test::CurrentStage();
+  test::KillAll(Enemies());
+  EXPECT_TRUE(first.Enemys.Empty());
+  EXPECT_EQ(test::Stages().CurrentStage, 1) << "the stage was cleared during the last death";
+  EXPECT_TRUE(battle._outcomeDecided);
+}
+
+}  // namespace

@@ -1,0 +1,403 @@
+// What a unit does by itself: its start and level bonus, targeting, chasing, the contact rule,
+// the cooldown and strikes, archers, MoveTo and Celebrate, on the real scene's units.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/save_keys.h"
+#include "level/battle_world.h"
+#include "platform/collider.h"
+#include "platform/log.h"
+#include "units/unit_names.h"
+
+namespace {
+
+namespace engine = qor::engine;
+using Qor::QorWarrior;
+using test::Enemies;
+using test::Players;
+namespace Keys = Qor::SaveKeys;
+
+constexpr double kFrame = 1.0 / 60.0;
+
+float Distance(QorWarrior& a, QorWarrior& b) { return engine::Distance(a.GetTransform().Position(), b.GetTransform().Position()); }
+
+// Puts `unit` right behind `other`, touching it and no other unit of the army's front row.
+void PlaceBehind(QorWarrior& unit, QorWarrior& other) {
+  const engine::Vec3 p = other.GetTransform().Position();
+  test::Teleport(unit, {p.x, p.y, p.z - 0.8f});
+}
+
+TEST(WarriorStart, LearnsItsSideCooldownAndSound) {
+  test::TestWorld world;
+  const std::vector<QorWarrior*> enemies = Enemies();
+  std::vector<QorWarrior*> all = enemies;
+  for (QorWarrior* p : Players()) all.push_back(p);
+  for (QorWarrior* unit : all) {
+    EXPECT_EQ(unit->IsEnemy, std::find(enemies.begin(), enemies.end(), unit) != enemies.end());
+    EXPECT_GE(unit->_cooldown, 0.4f);
+    EXPECT_LE(unit->_cooldown, 1.0f);
+    EXPECT_TRUE(unit->_attackAudio);
+    EXPECT_FALSE(unit->_target);
+    EXPECT_FALSE(unit->_isAttack);
+  }
+  EXPECT_NE(Enemies()[0]->_cooldown, Enemies()[1]->_cooldown) << "each unit draws its own start cooldown";
+}
+
+TEST(WarriorLevelBonus, AddsOneBonusToHealthAndDamageBySide) {
+  struct Case {
+    const char* what;
+    test::Stored stored;
+    bool enemy, archer;
+    int health, damage;
+  };
+  // Templates: player warrior 40/6, player archer 26/4, enemy warrior 30/5, enemy archer 20/3,
+  // boss 260/14.
+  const Case cases[] = {
+      {"player warrior, WarriorLevel 4", {{Keys::kWarriorLevel, 4}}, false, false, 44, 10},
+      {"player archer, ArcherLevel 2", {{Keys::kArcherLevel, 2}, {Keys::kArcherCount, 1}}, false, true, 28, 6},
+      {"player archer ignores WarriorLevel", {{Keys::kWarriorLevel, 5}, {Keys::kArcherCount, 1}}, false, true, 26, 4},
+      {"enemy warrior, level 3 (EnemyLevel 1)", {{Keys::kCompletedLevels, 2}}, true, false, 31, 6},
+      {"enemy archer, level 3 (EnemyLevel 1)", {{Keys::kCompletedLevels, 2}}, true, true, 21, 4},
+      {"enemy ignores the player's levels", {{Keys::kWarriorLevel, 7}}, true, false, 30, 5},
+  };
+  for (const Case& c : cases) {
+    auto world = test::WorldWith(c.stored);
+    const std::vector<QorWarrior*> units = c.enemy ? Enemies() : Players();
+    auto it = std::find_if(units.begin(), units.end(), [&](QorWarrior* u) { return u->isArcher == c.archer; });
+    ASSERT_NE(it, units.end()) << c.what;
+    EXPECT_EQ((*it)->Health, c.health) << c.what;
+    EXPECT_EQ((*it)->Damage, c.damage) << c.what;
+    EXPECT_EQ((*it)->HealthStartValue, c.health) << c.what;
+  }
+}
+
+TEST(WarriorLevelBonus, BossGainsThreePerCompletedLevel) {
+  // Level 5 (four won) has a boss on its final stage, stage 2.
+  auto world = test::WorldWith({{Keys::kCompletedLevels, 4}, {Keys::kCurrentStage, 2}});
+  std::vector<QorWarrior*> bosses;
+  for (QorWarrior* u : Enemies())
+    if (u->isBoss) bosses.push_back(u);
+  ASSERT_EQ(bosses.size(), 1u);
+  EXPECT_EQ(bosses[0]->Health, 260 + 12);
+  EXPECT_EQ(bosses[0]->Damage, 14 + 12);
+  for (QorWarrior* u : Enemies()) {
+    if (u->isBoss) continue;
+    EXPECT_EQ(u->Damage, (u->isArcher ? 3 : 5) + 3) << "the rest of the final group takes EnemyLevel 3";
+  }
+
+  // With no level won the boss keeps its template values.
+  world.reset();
+  test::TestWorld fresh;
+  engine::GameObject& boss = fresh.GetScene().Instantiate(*fresh.GetGame().Content().boss, {0, 0, 5}, {});
+  fresh.Advance(kFrame);
+  EXPECT_EQ(boss.GetComponent<QorWarrior>()->Health, 260);
+  EXPECT_EQ(boss.GetComponent<QorWarrior>()->Damage, 14);
+}
+
+class WarriorTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<test::TestWorld> world = std::make_unique<test::TestWorld>();
+  void Start() { test::Battle().StartBattle(); }
+  void Advance(double s) { world->Advance(s); }
+};
+
+TEST_F(WarriorTest, StoppedUnitsPickNoTarget) {
+  QorWarrior& player = *Players()[0];
+  ASSERT_TRUE(player.IsStop) << "units stand until a battle releases them";
+  player.AcquireTarget();
+  EXPECT_FALSE(player._target);
+  Advance(1);
+  EXPECT_EQ(Enemies().size(), 2u);
+  for (QorWarrior* u : Players()) EXPECT_EQ(u->Health, u->HealthStartValue);
+}
+
+TEST_F(WarriorTest, MeleeChasesAndStrikesOnlyAfterContact) {
+  Start();
+  for (QorWarrior* p : Players()) {
+    ASSERT_TRUE(p->_target);
+    EXPECT_FALSE(p->_isAttack) << "a melee unit does not attack before it touches";
+    EXPECT_TRUE(p->_targetUnit->IsEnemy);
+  }
+  for (QorWarrior* e : Enemies()) EXPECT_FALSE(e->_targetUnit->IsEnemy);
+  Advance(0.2);
+  QorWarrior& walker = *Players()[0];
+  EXPECT_GT(walker.NavMeshAgent->Velocity().SqrLength(), 0.0f);
+  EXPECT_TRUE(walker.AgentAnimator->GetBool(Qor::UnitNames::kRunFlag));
+  // Set each frame from where the target stood before the crowd moved it on.
+  EXPECT_LT(engine::Distance(walker.NavMeshAgent->Destination(), walker._target->Position()), 0.1f)
+      << "the chase follows the target";
+
+  // Until the first contact nobody loses health.
+  const auto anyAttacking = [] {
+    for (QorWarrior* u : Players())
+      if (u->_isAttack) return true;
+    return false;
+  };
+  ASSERT_TRUE(world->Until(anyAttacking, 20));
+  for (QorWarrior* u : Enemies()) EXPECT_EQ(u->Health, u->HealthStartValue);
+  QorWarrior* attacker = nullptr;
+  for (QorWarrior* u : Players())
+    if (u->_isAttack) attacker = u;
+  EXPECT_LT(Distance(*attacker, *attacker->_targetUnit), 1.15f) << "engaged only on touching";
+  // The first strike comes once the start cooldown has run out, and lands 0.2 s later.
+  QorWarrior& target = *attacker->_targetUnit;
+  const int health = target.Health;
+  const double engagedAt = world->Now();
+  const float cooldown = attacker->_cooldown;
+  ASSERT_TRUE(world->Until([&] { return attacker->AgentAnimator->CurrentState() == "Attack"; }, 2));
+  EXPECT_NEAR(world->Now() - engagedAt, cooldown, 2 * kFrame);
+  Advance(0.15);
+  EXPECT_EQ(target.Health, health);
+  Advance(0.05);
+  EXPECT_EQ(target.Health, health - attacker->Damage);
+}
+
+TEST_F(WarriorTest, ContactRuleEngagesTheOtherSideOnlyAndIgnoresIsStop) {
+  QorWarrior& player = *Players()[0];
+  QorWarrior& friendUnit = *Players()[1];
+  QorWarrior& enemy = *Enemies()[0];
+  PlaceBehind(friendUnit, player);
+  Advance(0.05);
+  EXPECT_FALSE(player._isAttack) << "a unit of its own side does nothing";
+  EXPECT_FALSE(player._target);
+
+  ASSERT_TRUE(player.IsStop);
+  PlaceBehind(enemy, player);
+  Advance(0.05);
+  EXPECT_TRUE(player._isAttack) << "contact engages even while stopped";
+  EXPECT_EQ(player._targetUnit.Get(), &enemy);
+  EXPECT_TRUE(enemy._isAttack);
+  EXPECT_EQ(enemy._targetUnit.Get(), &player);
+  EXPECT_EQ(enemy._target.Get(), &player.GetTransform());
+}
+
+TEST_F(WarriorTest, EveryNewContactRetargetsButAnOldOneDoesNot) {
+  QorWarrior& player = *Players()[0];
+  QorWarrior& first = *Enemies()[0];
+  QorWarrior& second = *Enemies()[1];
+  PlaceBehind(second, player);
+  Advance(0.05);
+  ASSERT_EQ(player._targetUnit.Get(), &second);
+  const engine::Vec3 p = player.GetTransform().Position();
+  test::Teleport(first, {p.x - 0.8f, p.y, p.z});
+  Advance(0.05);
+  EXPECT_EQ(player._targetUnit.Get(), &first) << "the latest contact is the target";
+
+  // Its target dies; when the cooldown runs out it picks the only enemy left, which is already
+  // touching it: no new contact begins, so it does not engage and only walks into it.
+  player.IsStop = false;
+  test::Kill(first);
+  ASSERT_TRUE(world->Until([&] { return !player._isAttack; }, 3));
+  EXPECT_EQ(player._targetUnit.Get(), &second);
+  EXPECT_EQ(player._cooldown, 0.0f);
+  const int health = second.Health;
+  int framesTouching = 0;
+  while (framesTouching < 60 && Distance(player, second) < 1.1f) {
+    world->GetGame().Frame();
+    ++framesTouching;
+    EXPECT_FALSE(player._isAttack) << "frame " << framesTouching;
+  }
+  EXPECT_GE(framesTouching, 10) << "they kept touching for a while";
+  EXPECT_EQ(second.Health, health);
+}
+
+TEST_F(WarriorTest, CooldownRunsOnlyWhileAttackingAndStrikesEveryAttackTimer) {
+  QorWarrior& player = *Players()[0];
+  QorWarrior& enemy = *Enemies()[0];
+  const float startCooldown = player._cooldown;
+  Advance(0.5);
+  EXPECT_EQ(player._cooldown, startCooldown) << "no countdown while not attacking";
+
+  enemy.Health = 100000;  // survives every strike here
+  std::vector<double> strikes;
+  int lastHealth = enemy.Health;
+  PlaceBehind(enemy, player);
+  for (int i = 0; i < 60 * 6; ++i) {
+    world->GetGame().Frame();
+    // Strikes land 0.2 s after they begin; only this player hits the enemy here.
+    if (enemy.Health != lastHealth) {
+      strikes.push_back(world->Now() - 0.2);
+      EXPECT_EQ(lastHealth - enemy.Health, player.Damage);
+      lastHealth = enemy.Health;
+    }
+  }
+  // A frame either counts down or strikes, so a strike comes a frame after the countdown has
+  // reached zero; summed single-precision frame times can make the countdown take one more.
+  ASSERT_GE(strikes.size(), 4u);
+  for (size_t i = 1; i < strikes.size(); ++i) {
+    EXPECT_GE(strikes[i] - strikes[i - 1], player.AttackTimer - 1e-4) << "strike " << i;
+    EXPECT_LE(strikes[i] - strikes[i - 1], player.AttackTimer + 2 * kFrame + 1e-4) << "strike " << i;
+  }
+}
+
+TEST_F(WarriorTest, LaggingFillFollowsTheBarAtTwoThirdsPerSecond) {
+  QorWarrior& player = *Players()[0];
+  player.TakeDamage(player.HealthStartValue / 2);
+  ASSERT_FLOAT_EQ(player.HealthProgress->value, 0.5f);
+  Advance(0.7);
+  EXPECT_GT(player.HealthProgressAnim->fillAmount, 0.5f);
+  Advance(0.0667);
+  EXPECT_LE(player.HealthProgressAnim->fillAmount, 0.5f);
+  EXPECT_GT(player.HealthProgressAnim->fillAmount, 0.5f - kFrame / 1.5f) << "below by less than one frame's fall";
+  Advance(0.5);
+  EXPECT_GT(player.HealthProgressAnim->fillAmount, 0.5f - kFrame / 1.5f) << "and then it stays";
+}
+
+TEST_F(WarriorTest, MoveToLeavesTheFightAndWalksAfterPointSixSeconds) {
+  Start();
+  Advance(0.3);
+  QorWarrior& player = *Players()[0];
+  const engine::Vec3 chased = player.NavMeshAgent->Destination();
+  const engine::Vec3 place = player.GetTransform().Position() + engine::Vec3{2, 0, -3};
+  player.MoveTo(place);
+  EXPECT_FALSE(player._target);
+  EXPECT_FALSE(player._isAttack);
+  EXPECT_EQ(player.NavMeshAgent->stoppingDistance, 0.0f);
+  Advance(0.55);
+  EXPECT_EQ(player.NavMeshAgent->Destination(), chased) << "for 0.6 s the old destination holds";
+  Advance(0.05);
+  EXPECT_EQ(player.NavMeshAgent->Destination(), place);
+  ASSERT_TRUE(world->Until([&] { return player.NavMeshAgent->Velocity().SqrLength() == 0; }, 10));
+  const engine::Vec3 at = player.GetTransform().Position();
+  EXPECT_LT(std::hypot(at.x - place.x, at.z - place.z), 0.2f) << "it stops on the point";
+}
+
+TEST_F(WarriorTest, CelebrateStopsAndCheersFromARandomPoint) {
+  Start();
+  Advance(0.3);
+  std::set<float> starts;
+  for (QorWarrior* u : Players()) {
+    u->Celebrate();
+    EXPECT_FALSE(u->_target);
+    EXPECT_FALSE(u->_isAttack);
+    EXPECT_EQ(u->NavMeshAgent->Velocity().SqrLength(), 0.0f);
+    EXPECT_EQ(u->AgentAnimator->CurrentState(), Qor::UnitNames::kCheerState);
+    EXPECT_GE(u->AgentAnimator->NormalizedTime(), 0.0f);
+    EXPECT_LE(u->AgentAnimator->NormalizedTime(), 0.7f);
+    EXPECT_TRUE(u->AgentAnimator->IsTriggerSet(Qor::UnitNames::kCheerTrigger));
+    starts.insert(u->AgentAnimator->NormalizedTime());
+  }
+  EXPECT_EQ(starts.size(), Players().size());
+  const engine::Vec3 at = Players()[0]->GetTransform().Position();
+  Advance(1);
+  EXPECT_EQ(Players()[0]->GetTransform().Position(), at);
+  EXPECT_EQ(Players()[0]->AgentAnimator->CurrentState(), Qor::UnitNames::kCheerState);
+}
+
+TEST_F(WarriorTest, TargetWhoseObjectIsGoneIsLostAndReplaced) {
+  // As when the army is re-created: the enemies' targets are destroyed under them.
+  Start();
+  QorWarrior& enemy = *Enemies()[0];
+  QorWarrior& doomed = *enemy._targetUnit;
+  world->GetScene().DestroyNow(doomed.Object());
+  test::Army().RemoveUnit(&doomed);
+  EXPECT_FALSE(enemy._target);
+  Advance(kFrame);
+  ASSERT_TRUE(enemy._target) << "a chaser whose target is gone picks another";
+  EXPECT_EQ(enemy._targetUnit.Get(), Players()[0]);
+
+  // An attacker notices when its cooldown runs out.
+  QorWarrior& player = *Players()[0];
+  QorWarrior& attacker = *Enemies()[1];
+  PlaceBehind(attacker, player);
+  Advance(0.05);
+  ASSERT_TRUE(attacker._isAttack);
+  attacker._cooldown = 0.3f;
+  QorWarrior& replacement =
+      *world->GetScene().Instantiate(*test::Battle().PlayerWarriorPrefab, player.GetTransform().Position() + engine::Vec3{0, 0, -6}, {})
+           .GetComponent<QorWarrior>();
+  test::Army().PlayerWarriors.Add(&replacement);
+  world->GetScene().DestroyNow(player.Object());
+  test::Army().RemoveUnit(&player);
+  attacker.IsStop = false;
+  ASSERT_TRUE(world->Until([&] { return attacker._targetUnit.Get() == &replacement; }, 1));
+  EXPECT_FALSE(attacker._isAttack) << "a melee unit engages its new target only on contact";
+}
+
+TEST_F(WarriorTest, EnemyRetargetsWhenItsTargetDiesAndNotWhenAllAreGone) {
+  Start();
+  QorWarrior& enemy = *Enemies()[0];
+  QorWarrior& first = *Players()[0];
+  QorWarrior& second = *Players()[1];
+  PlaceBehind(enemy, first);
+  Advance(0.05);
+  ASSERT_EQ(enemy._targetUnit.Get(), &first);
+  test::Kill(first);
+  ASSERT_TRUE(world->Until([&] { return enemy._targetUnit.Get() != &first; }, 3));
+  EXPECT_EQ(enemy._targetUnit.Get(), &second);
+  test::Kill(second);
+  EXPECT_TRUE(enemy.IsStop) << "the defeat stopped every enemy";
+  Advance(2);
+  EXPECT_FALSE(enemy._target);
+  EXPECT_FALSE(enemy._isAttack);
+}
+
+TEST_F(WarriorTest, BossWritesItsContactLine) {
+  std::vector<std::string> lines;
+  engine::Log::SetCapture([&](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
+  QorWarrior& boss = *world->GetScene().Instantiate(*world->GetGame().Content().boss, {0, 0, 5}, {}).GetComponent<QorWarrior>();
+  Advance(kFrame);
+  test::Teleport(*Players()[1], {6, 0, -4.5f});
+  PlaceBehind(boss, *Players()[0]);
+  Advance(0.05);
+  engine::Log::SetCapture(nullptr);
+  EXPECT_TRUE(boss._isAttack);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), Qor::UnitNames::kBossContactLine), 1);
+}
+
+class ArcherTest : public WarriorTest {
+ protected:
+  void SetUp() override {
+    world.reset();  // one game at a time
+    world = test::WorldWith({{Keys::kArcherCount, 1}, {Keys::kWarriorCount, 0}});
+  }
+};
+
+TEST_F(ArcherTest, ShootsFromWhereItStandsFacingItsTarget) {
+  ASSERT_EQ(Players().size(), 1u);
+  QorWarrior& archer = *Players()[0];
+  ASSERT_TRUE(archer.isArcher);
+  const engine::Vec3 stand = archer.GetTransform().Position();
+  Start();
+  EXPECT_TRUE(archer._isAttack) << "an archer attacks as soon as it has a target";
+  QorWarrior& target = *archer._targetUnit;
+  const int health = target.Health;
+  const float cooldown = archer._cooldown;
+  engine::ParticleEffect& shot = *archer.ArcherParticle;
+  engine::SoundSource& bow = *archer._attackAudio;
+  const double started = world->Now();
+  ASSERT_TRUE(world->Until([&] { return shot.playCount > 0; }, 2));
+  EXPECT_NEAR(world->Now() - started, cooldown, 2 * kFrame);
+  EXPECT_EQ(archer.AgentAnimator->CurrentState(), "Shoot");
+  EXPECT_EQ(bow.playCount, 1);
+  EXPECT_GE(bow.pitch, 0.8f);
+  EXPECT_LE(bow.pitch, 1.1f);
+  const engine::Vec3 toTarget = (target.GetTransform().Position() - archer.GetTransform().Position()).Normalized();
+  EXPECT_GT(engine::Dot(archer.GetTransform().Forward(), toTarget), 0.999f);
+  Advance(0.2);
+  EXPECT_EQ(target.Health, health - archer.Damage);
+  const engine::Vec3 now = archer.GetTransform().Position();
+  EXPECT_LT(std::hypot(now.x - stand.x, now.z - stand.z), 0.05f) << "archers do not walk";
+}
+
+TEST_F(ArcherTest, NewTargetIsShotInTheFrameAfterTheOldOneIsFoundDead) {
+  QorWarrior& archer = *Players()[0];
+  Start();
+  QorWarrior& first = *archer._targetUnit;
+  test::Kill(first);
+  engine::ParticleEffect& shot = *archer.ArcherParticle;
+  ASSERT_TRUE(world->Until([&] { return archer._targetUnit.Get() != &first; }, 2));
+  EXPECT_EQ(shot.playCount, 0) << "the dead target was dropped without a shot";
+  EXPECT_EQ(archer._cooldown, 0.0f);
+  EXPECT_TRUE(archer._isAttack);
+  world->GetGame().Frame();
+  EXPECT_EQ(shot.playCount, 1);
+}
+
+}  // namespace
