@@ -63,7 +63,7 @@ void AdManager::SetUpBanner() {
       {AdEvent::SourceLoadFailed, "failToLoadADSource"},    {AdEvent::SourceBidStarted, "startBiddingADSource"},
       {AdEvent::SourceBidFilled, "finishBiddingADSource"},  {AdEvent::SourceBidFailed, "failBiddingADSource"}};
   for (const auto& [event, name] : kSourceEvents)
-    ads.Subscribe(AdFormat::Banner, event, [name](const void*, const engine::AdEventArgs&) { engine::Log::Info("ads: {}", name); });
+    ads.Subscribe(AdFormat::Banner, event, [name = name](const void*, const engine::AdEventArgs&) { engine::Log::Info("ads: {}", name); });
 
   engine::Engine* current = engine::Engine::CurrentOrNull();
   const int width = current ? current->Settings().screenWidthPixels : 540;
