@@ -21,6 +21,9 @@
 
 namespace test {
 
+// The shop's buttons by purchase index.
+inline constexpr const char* kShopHandlers[4] = {"BuyWarrior", "BuyArcher", "UpgradeWarriors", "UpgradeArchers"};
+
 // What the save holds when the scene loads; unset values stay absent, as for a new player.
 struct SavedRun {
   std::optional<int32_t> coins{};
@@ -105,14 +108,51 @@ class ShopWorld : public TestWorld {
   qor::engine::Label& PriceLabel(int i) { return *Require(Shop().upgradePriceDisplayText.at(i).Get()); }
   std::string PriceText(int i) { return PriceLabel(i).text; }
   std::string LevelText(int i) { return Require(Shop().levelDisplayText.at(i).Get())->text; }
-  bool PriceShown(int i) { return PriceLabel(i).Object().ActiveInScene(); }
-  bool AdIconShown(int i) { return Require(Shop().adIcons.at(i).Get())->ActiveInScene(); }
+  // Whether the shop has the card's price or ad icon up (the menu around them may be hidden).
+  bool PriceShown(int i) { return PriceLabel(i).Object().ActiveSelf(); }
+  bool AdIconShown(int i) { return Require(Shop().adIcons.at(i).Get())->ActiveSelf(); }
   // The tips line as the player sees it: its text while shown, empty while hidden.
   std::string Tip() { return Shown("Tips") ? Text("Tips") : std::string(); }
 
   // A unit purchase or upgrade pressed as a player would; fails the test if the press is refused.
   void Buy(const char* handler) {
     ASSERT_EQ(Press(handler), qor::engine::PressOutcome::Pressed) << handler;
+  }
+
+  // One battle from the start button to what the player sees next.
+  enum class Outcome { StageCleared, Won, Lost, Undecided };
+  Outcome Fight(double maxSeconds = 240) {
+    if (Press("StartBattleButton") != qor::engine::PressOutcome::Pressed) return Outcome::Undecided;
+    Until([&] { return Shown("Menu") || Shown("Victory") || Shown("Defeat"); }, maxSeconds);
+    if (Shown("Victory")) return Outcome::Won;
+    if (Shown("Defeat")) return Outcome::Lost;
+    return Shown("Menu") ? Outcome::StageCleared : Outcome::Undecided;
+  }
+  // The result panel's button, then the reload it asks for; whether the scene loaded again.
+  bool ClaimResult() {
+    const int loads = GetEngine().SceneLoads();
+    const char* button = Shown("Victory") ? "WinButton" : "LoseButton";
+    if (Press(button) != qor::engine::PressOutcome::Pressed) return false;
+    Until([&] { return GetEngine().SceneLoads() > loads; }, 5);
+    Advance(0.1);
+    return GetEngine().SceneLoads() > loads;
+  }
+  // A thrifty player: buys the cheapest purchase the coins cover, again and again; how many.
+  // Upgrades are left alone once they are sold only for videos.
+  int BuyCheapestAffordable() {
+    int bought = 0;
+    for (;;) {
+      int cheapest = -1;
+      for (int i = 0; i < 4; ++i)
+        if ((i < 2 || !Qor::AppFlags::AdsEnabled) && Shop().PriceOf(i) <= Balance() && qor::engine::UiPresses::Check(GetScene(), kShopHandlers[i]) ==
+                                                   qor::engine::PressOutcome::Pressed)
+          if (cheapest < 0 || Shop().PriceOf(i) < Shop().PriceOf(cheapest)) cheapest = i;
+      if (cheapest < 0) return bought;
+      const int32_t before = Balance();
+      Press(kShopHandlers[cheapest]);
+      if (Balance() >= before) return bought;  // refused (a full army): stop trying
+      ++bought;
+    }
   }
 
  private:
@@ -123,6 +163,5 @@ class ShopWorld : public TestWorld {
   }
 };
 
-inline constexpr const char* kShopHandlers[4] = {"BuyWarrior", "BuyArcher", "UpgradeWarriors", "UpgradeArchers"};
 
 }  // namespace test
