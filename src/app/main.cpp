@@ -8,8 +8,8 @@ int main(int argc, char** argv) {
   CLI::App app{"Qor: lead an army of warriors and archers through stage after stage."};
   app.require_subcommand(0, 1);
   CommonOptions common;
-  auto addCommon = [&common](CLI::App* command) {
-    command->add_option("--save", common.savePath, "save file (default: the user's data folder)");
+  auto addCommon = [&common](CLI::App* command, const char* saveHelp = "save file (default: the user's data folder)") {
+    command->add_option("--save", common.savePath, saveHelp);
     command->add_option("--seed", common.seed, "random seed");
     command->add_option("--switch-url", common.switchUrl,
                         "remote switch address format, {} standing for the app number");
@@ -22,12 +22,12 @@ int main(int argc, char** argv) {
 
   SimOptions sim;
   CLI::App* simCommand = app.add_subcommand("sim", "autoplay a campaign headless and print a summary");
-  addCommon(simCommand);
+  addCommon(simCommand, "save file (default: a fresh save in memory)");
   simCommand->add_option("--levels", sim.levels, "levels to play")->check(CLI::Range(1, 100000));
   simCommand->add_flag("--quiet", sim.quiet, "no progress bar");
 
   CLI::App* drive = app.add_subcommand("drive", "headless automation over JSON lines on stdin/stdout");
-  addCommon(drive);
+  addCommon(drive, "save file (default: a fresh save in memory)");
 
   ShotOptions shot;
   std::string size;
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
 
   ServeOptions serve;
   CLI::App* serveCommand = app.add_subcommand("switch-serve", "serve a remote switch answer over HTTP");
-  serveCommand->add_option("--port", serve.port, "port")->check(CLI::Range(1, 65535));
+  serveCommand->add_option("--port", serve.port, "port (0: any free one, printed at start)")->check(CLI::Range(0, 65535));
   serveCommand->add_option("--answer", serve.answerFile, "file with the JSON answer")->required()->check(CLI::ExistingFile);
   serveCommand->add_option("--bind", serve.bind, "address to listen on");
 

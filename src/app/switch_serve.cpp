@@ -47,8 +47,8 @@ int RunSwitchServe(const ServeOptions& serve) {
     std::fprintf(stderr, "qor switch-serve: %s\n", error.c_str());
     return 1;
   }
-  if (serve.port < 1 || serve.port > 65535) {
-    std::fprintf(stderr, "qor switch-serve: --port must be 1 to 65535\n");
+  if (serve.port < 0 || serve.port > 65535) {
+    std::fprintf(stderr, "qor switch-serve: --port must be 0 to 65535\n");
     return 1;
   }
   // The stop signals are blocked before the server's threads start, so they inherit the mask and

@@ -1,0 +1,119 @@
+#include "app/campaign.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "app/buying_policy.h"
+#include "app/child_process.h"
+#include "app/game.h"
+#include "platform/temp_dir.h"
+
+namespace {
+
+using Qor::App::BuyingPolicy;
+
+BuyingPolicy::ShopView Shop(int32_t balance, std::array<int32_t, 4> prices) {
+  BuyingPolicy::ShopView view;
+  view.balance = balance;
+  view.armySize = 2;
+  view.armyCap = 55;
+  const char* handlers[4] = {"BuyWarrior", "BuyArcher", "UpgradeWarriors", "UpgradeArchers"};
+  for (int i = 0; i < 4; ++i) view.offers[i] = {handlers[i], prices[i], i < 2, true, false};
+  return view;
+}
+
+TEST(BuyingPolicy, ChoosesTheCheapestPurchaseItMayMake) {
+  struct Case {
+    const char* name;
+    BuyingPolicy::ShopView view;
+    int videosWatched;
+    std::optional<int> index;
+    bool video;
+  };
+  auto withArmy = [](BuyingPolicy::ShopView v, int32_t size) { v.armySize = size; return v; };
+  auto hidden = [](BuyingPolicy::ShopView v, int i) { v.offers[i].pressable = false; return v; };
+  auto videos = [](BuyingPolicy::ShopView v, bool ready) {
+    for (int i = 0; i < 4; ++i) v.offers[i].video = i >= 2 || v.offers[i].price > v.balance;
+    v.rewardedReady = ready;
+    return v;
+  };
+  const Case cases[] = {
+      {"cheapest wins", Shop(100, {30, 13, 20, 50}), 0, 1, false},
+      {"a tie goes left", Shop(100, {13, 13, 13, 13}), 0, 0, false},
+      {"only what the coins cover", Shop(19, {30, 25, 20, 19}), 0, 3, false},
+      {"nothing affordable", Shop(5, {10, 10, 10, 10}), 0, std::nullopt, false},
+      {"a full army buys no unit", withArmy(Shop(100, {10, 10, 40, 30}), 55), 0, 3, false},
+      {"disabled cards are skipped", hidden(Shop(100, {10, 20, 30, 40}), 0), 0, 1, false},
+      {"coins before a video", videos(Shop(12, {10, 13, 20, 30}), true), 0, 0, false},
+      {"one video on the cheapest offer", videos(Shop(5, {13, 10, 20, 30}), true), 0, 1, true},
+      {"one video per trip", videos(Shop(5, {13, 10, 20, 30}), true), 1, std::nullopt, false},
+      {"no video ready", videos(Shop(5, {13, 10, 20, 30}), false), 0, std::nullopt, false},
+      {"a full army takes upgrade videos only", withArmy(videos(Shop(5, {13, 10, 30, 20}), true), 55), 0, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto choice = BuyingPolicy::Choose(c.view, c.videosWatched);
+    ASSERT_EQ(choice.has_value(), c.index.has_value());
+    if (!choice) continue;
+    EXPECT_EQ(choice->index, *c.index);
+    EXPECT_EQ(choice->video, c.video);
+  }
+}
+
+TEST(BuyingPolicy, ATripSpendsCoinsThroughTheShopButtons) {
+  auto started = Qor::Game::Start(Qor::GameOptions{});
+  ASSERT_TRUE(started.game) << started.error;
+  Qor::Game& game = *started.game;
+  game.GetEngine().GetInput().PressKey(qor::engine::Key::E);  // 1,440 coins more
+  game.Frame();
+  const BuyingPolicy::Trip trip = BuyingPolicy::Shop(game);
+  EXPECT_GT(trip.coinPurchases, 4);
+  EXPECT_EQ(trip.videosWatched, 0);
+  const auto after = BuyingPolicy::Look(game);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->balance, 5 + 1440 - trip.coinsSpent);
+  EXPECT_FALSE(BuyingPolicy::Choose(*after, 0)) << "the trip ended with something still affordable";
+  EXPECT_EQ(game.Save().GetInt("Coins", -1), after->balance);
+}
+
+Qor::App::CampaignSummary PlayCampaign(uint64_t seed, int levels) {
+  Qor::GameOptions options;
+  options.seed = seed;
+  auto started = Qor::Game::Start(options);
+  if (!started.game) throw std::runtime_error(started.error);
+  return Qor::App::Campaign(*started.game).Play(levels);
+}
+
+TEST(Campaign, IsTheSameForTheSameSeed) {
+  const auto first = PlayCampaign(11, 2);
+  const auto second = PlayCampaign(11, 2);
+  EXPECT_TRUE(first.error.empty()) << first.error;
+  EXPECT_EQ(first.levelsPlayed, 2);
+  EXPECT_EQ(first.won + first.lost, 2);
+  EXPECT_EQ(first.completedLevels, first.won);
+  EXPECT_GT(first.battles, first.stagesCleared);
+  EXPECT_GT(first.coinPurchases, 0);
+  EXPECT_GT(first.gameSeconds, 10);
+  EXPECT_TRUE(first == second) << "game time " << first.gameSeconds << " vs " << second.gameSeconds << ", coins "
+                               << first.coins << " vs " << second.coins;
+}
+
+TEST(Campaign, SimPrintsASummaryAndFailsWhenTheGameCannotStart) {
+  qor::test::ChildProcess sim({QOR_EXE, "sim", "--levels", "1", "--quiet", "--seed", "4"});
+  ASSERT_TRUE(sim.Started());
+  const auto first = sim.ReadLine(60);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->rfind("levels     1 played", 0), 0u) << *first;
+  EXPECT_EQ(sim.Wait(60), 0);
+
+  // A folder where the save should be: the game cannot open it.
+  qor::test::TempDir dir;
+  qor::test::ChildProcess broken({QOR_EXE, "sim", "--levels", "1", "--quiet", "--save", dir.Path().string()});
+  ASSERT_TRUE(broken.Started());
+  EXPECT_FALSE(broken.ReadLine(30)) << "no summary without a game";
+  EXPECT_NE(broken.Wait(), 0);
+}
+
+}  // namespace

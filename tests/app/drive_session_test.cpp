@@ -1,0 +1,215 @@
+#include "app/drive_session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/child_process.h"
+#include "core/save_keys.h"
+
+namespace {
+
+using nlohmann::json;
+
+class DriveSessionTest : public ::testing::Test {
+ protected:
+  DriveSessionTest() {
+    auto started = Qor::Game::Start(Qor::GameOptions{});
+    if (!started.game) throw std::runtime_error(started.error);
+    session = std::make_unique<Qor::App::DriveSession>(std::move(started.game));
+  }
+  json Send(const std::string& line) { return session->Handle(line); }
+  json State() { return Send(R"({"cmd":"state"})"); }
+  // Sends a line that must be refused, and checks that the game did not move.
+  std::string Refused(const std::string& line) {
+    const json before = State();
+    const json answer = Send(line);
+    EXPECT_EQ(answer["ok"], false) << line;
+    EXPECT_EQ(State(), before) << "a refused command changed the game: " << line;
+    return answer.value("error", "");
+  }
+
+  std::unique_ptr<Qor::App::DriveSession> session;
+};
+
+TEST_F(DriveSessionTest, StateDescribesTheFirstMenu) {
+  const json s = State();
+  EXPECT_EQ(s["ok"], true);
+  for (const char* field : {"time", "scene_loads", "store", "balance", "level", "level_index", "stage", "stage_count",
+                            "camera_offset", "battle", "army", "enemies_alive", "panels", "labels", "buttons", "tip",
+                            "tutorial", "tutorial_step", "strip", "switch", "ads", "analytics"})
+    EXPECT_TRUE(s.contains(field)) << field;
+  EXPECT_EQ(s["battle"], "idle");
+  EXPECT_EQ(s["level"], 1);
+  EXPECT_EQ(s["stage"], 0);
+  EXPECT_EQ(s["balance"], 5);
+  EXPECT_EQ(s["store"]["Coins"], 5);
+  EXPECT_EQ(s["army"], (json{{"warriors", 2}, {"archers", 0}, {"alive", 2}, {"spawned", 2}}));
+  EXPECT_EQ(s["panels"]["Menu"], true);
+  EXPECT_EQ(s["panels"]["Victory"], false);
+  EXPECT_EQ(s["labels"]["LevelLabel"], (json{{"text", "Level 1"}, {"visible", true}}));
+  EXPECT_EQ(s["labels"]["BuyWarrior.Price"]["text"], "10");
+  EXPECT_EQ(s["buttons"]["StartBattleButton"], (json{{"visible", true}, {"interactable", true}, {"ad_icon", false}}));
+  EXPECT_EQ(s["buttons"]["WinButton"]["visible"], false);
+  EXPECT_TRUE(s["tip"].is_null());
+  EXPECT_EQ(s["tutorial"], (json{{"present", true}, {"step", 0}, {"pointer_visible", true}}));
+  EXPECT_EQ(s["strip"].size(), s["stage_count"].get<size_t>());
+  EXPECT_EQ(s["strip"][0], (json{{"passed", false}, {"current", true}}));
+  EXPECT_EQ(s["ads"]["enabled"], false);
+  EXPECT_TRUE(s["ads"]["showing"].is_null());
+  EXPECT_EQ(s["analytics"], (json{{"inits", 0}, {"activations", 0}}));
+}
+
+TEST_F(DriveSessionTest, PressesKeysAndTimeActAsAPlayersWould) {
+  // Too few coins: the press is taken and the shop answers with its tip.
+  EXPECT_EQ(Send(R"({"cmd":"press","button":"BuyWarrior"})")["ok"], true);
+  EXPECT_EQ(State()["tip"], "No coins!");
+  EXPECT_EQ(Send(R"({"cmd":"advance","seconds":1.5})")["ok"], true);
+  EXPECT_TRUE(State()["tip"].is_null());
+
+  EXPECT_EQ(Send(R"({"cmd":"key","key":"E"})")["ok"], true);
+  EXPECT_EQ(State()["balance"], 5 + 1440);
+
+  EXPECT_NE(Refused(R"({"cmd":"press","button":"Jump"})").find("no button"), std::string::npos);
+  EXPECT_NE(Refused(R"({"cmd":"press","button":"WinButton"})").find("hidden"), std::string::npos);
+  EXPECT_NE(Refused(R"({"cmd":"advance","seconds":7200})").find("3600"), std::string::npos);
+  Refused("not json");
+
+  const double before = State()["time"];
+  const json advanced = Send(R"({"cmd":"advance","seconds":2})");
+  EXPECT_NEAR(advanced["time"].get<double>() - before, 2.0, 1e-3);
+
+  ASSERT_EQ(Send(R"({"cmd":"press","button":"StartBattleButton"})")["ok"], true);
+  EXPECT_EQ(State()["battle"], "running");
+  EXPECT_EQ(State()["panels"]["Menu"], false);
+  Refused(R"({"cmd":"press","button":"StartBattleButton"})");
+}
+
+TEST_F(DriveSessionTest, UntilRunsToTheConditionOrTheLimit) {
+  const json notYet = Send(R"({"cmd":"until","what":"victory","max_seconds":1})");
+  EXPECT_EQ(notYet["ok"], true);
+  EXPECT_EQ(notYet["reached"], false);
+  EXPECT_NEAR(notYet["time"].get<double>(), 1.0, 0.02);
+
+  EXPECT_EQ(Send(R"({"cmd":"until","what":"switch_done","max_seconds":10})")["reached"], true);
+  EXPECT_EQ(State()["switch"], (json{{"state", "gave_up"}, {"requests", 3}}));
+
+  ASSERT_EQ(Send(R"({"cmd":"press","button":"StartBattleButton"})")["ok"], true);
+  ASSERT_EQ(Send(R"({"cmd":"until","what":"battle_over","max_seconds":120})")["reached"], true);
+  const json over = State();
+  EXPECT_TRUE(over["battle"] == "cleared" || over["battle"] == "lost") << over["battle"];
+  if (over["battle"] == "cleared") {
+    ASSERT_EQ(Send(R"({"cmd":"until","what":"menu","max_seconds":30})")["reached"], true);
+    const json next = State();
+    EXPECT_EQ(next["battle"], "idle");
+    EXPECT_EQ(next["stage"], 1);
+    EXPECT_EQ(next["store"]["CurrentStage"], 1);
+    EXPECT_EQ(next["strip"][0], (json{{"passed", true}, {"current", false}}));
+    EXPECT_EQ(next["camera_offset"][2], 7.0);
+  } else {
+    EXPECT_EQ(over["army"]["alive"], 0);
+    EXPECT_EQ(Send(R"({"cmd":"until","what":"defeat","max_seconds":2})")["reached"], true);
+  }
+}
+
+TEST_F(DriveSessionTest, AdsAreAnsweredAndBlockPressesWhileUp) {
+  EXPECT_NE(Refused(R"({"cmd":"ad","action":"complete"})").find("no ad is showing"), std::string::npos);
+
+  // Monetisation from the stored mark, in a new process on the same save.
+  session->GetGame().Save().SetInt(Qor::SaveKeys::kMonetisationMark, 1);
+  ASSERT_EQ(Send(R"({"cmd":"advance","seconds":0.1})")["ok"], true);
+  ASSERT_EQ(Send(R"({"cmd":"restart"})")["ok"], true);
+  json s = State();
+  EXPECT_EQ(s["scene_loads"], 1);
+  EXPECT_LT(s["time"].get<double>(), 0.1);
+  EXPECT_EQ(s["ads"]["enabled"], true);
+  EXPECT_EQ(s["ads"]["initialised"], true);
+  EXPECT_EQ(s["analytics"]["activations"], 1);
+  EXPECT_EQ(s["switch"]["state"], "on");
+  EXPECT_EQ(s["buttons"]["UpgradeWarriors"]["ad_icon"], true);
+
+  ASSERT_EQ(Send(R"({"cmd":"advance","seconds":2})")["ok"], true);
+  EXPECT_EQ(State()["ads"]["ready"]["rewarded"], true);
+  ASSERT_EQ(Send(R"({"cmd":"press","button":"UpgradeWarriors"})")["ok"], true);
+  EXPECT_EQ(Send(R"({"cmd":"until","what":"ad_showing","max_seconds":0})")["reached"], true);
+  s = State();
+  EXPECT_EQ(s["ads"]["showing"], "rewarded");
+  EXPECT_EQ(s["ads"]["reward_pending"], true);
+  EXPECT_NE(Refused(R"({"cmd":"press","button":"BuyArcher"})").find("an ad is showing"), std::string::npos);
+
+  ASSERT_EQ(Send(R"({"cmd":"ad","action":"complete"})")["ok"], true);
+  EXPECT_TRUE(State()["ads"]["showing"].is_null());
+  ASSERT_EQ(Send(R"({"cmd":"advance","seconds":0.6})")["ok"], true);
+  s = State();
+  EXPECT_EQ(s["store"]["WarriorLevel"], 1);
+  EXPECT_EQ(s["ads"]["reward_pending"], false);
+  EXPECT_EQ(s["ads"]["rewarded_shown"], 1);
+
+  // Without a video to show, the upgrade grants nothing and no overlay comes up.
+  ASSERT_EQ(Send(R"({"cmd":"ad","action":"unready","format":"rewarded"})")["ok"], true);
+  EXPECT_EQ(State()["ads"]["ready"]["rewarded"], false);
+  ASSERT_EQ(Send(R"({"cmd":"press","button":"UpgradeArchers"})")["ok"], true);
+  s = State();
+  EXPECT_TRUE(s["ads"]["showing"].is_null());
+  EXPECT_FALSE(s["store"].contains("ArcherLevel") && s["store"]["ArcherLevel"] != 0);
+
+  // Closed early: no reward.
+  ASSERT_EQ(Send(R"({"cmd":"ad","action":"ready","format":"rewarded"})")["ok"], true);
+  ASSERT_EQ(Send(R"({"cmd":"advance","seconds":1.5})")["ok"], true);
+  ASSERT_EQ(Send(R"({"cmd":"press","button":"UpgradeArchers"})")["ok"], true);
+  ASSERT_EQ(Send(R"({"cmd":"ad","action":"close"})")["ok"], true);
+  ASSERT_EQ(Send(R"({"cmd":"advance","seconds":0.6})")["ok"], true);
+  EXPECT_EQ(State()["store"].value("ArcherLevel", 0), 0);
+}
+
+TEST_F(DriveSessionTest, RestartKeepsTheSaveAndQuitEndsTheSession) {
+  ASSERT_EQ(Send(R"({"cmd":"key","key":"E"})")["ok"], true);
+  ASSERT_EQ(Send(R"({"cmd":"press","button":"BuyWarrior"})")["ok"], true);
+  ASSERT_EQ(Send(R"({"cmd":"restart"})")["ok"], true);
+  const json s = State();
+  EXPECT_EQ(s["store"]["WarriorsBought"], 1);
+  EXPECT_EQ(s["army"]["warriors"], 3);
+  EXPECT_EQ(s["balance"], 5 + 1440 - 10);
+
+  EXPECT_EQ(Send(R"({"cmd":"quit"})")["ok"], true);
+  EXPECT_TRUE(session->Finished());
+  EXPECT_EQ(session->ExitCode(), 0);
+  EXPECT_EQ(Send(R"({"cmd":"state"})")["ok"], false);
+}
+
+// As a script runs it: lines on stdin, one answer line each on stdout, in order.
+TEST(DriveProcess, AnswersEachLineAndEndsAtQuitOrEndOfInput) {
+  struct Run {
+    std::vector<std::string> lines;
+    std::vector<bool> answersOk;  // one per answered line
+  };
+  const Run runs[] = {
+      {{R"({"cmd":"state"})", "", "oops", R"({"cmd":"press","button":"StartBattleButton"})", R"({"cmd":"quit"})",
+        R"({"cmd":"state"})"},
+       {true, false, true, true}},
+      {{R"({"cmd":"advance","seconds":1})", R"({"cmd":"until","what":"menu"})"}, {true, true}},
+  };
+  for (const Run& run : runs) {
+    qor::test::ChildProcess child({QOR_EXE, "drive", "--seed", "3"});
+    ASSERT_TRUE(child.Started());
+    // Each answer arrives before the next line is sent: answers are flushed one by one.
+    size_t answered = 0;
+    for (const std::string& line : run.lines) {
+      const bool written = child.Write(line + "\n");
+      if (line.empty() || answered == run.answersOk.size()) continue;
+      ASSERT_TRUE(written);
+      const auto answer = child.ReadLine();
+      ASSERT_TRUE(answer) << "no answer to " << line;
+      const json parsed = json::parse(*answer, nullptr, false);
+      ASSERT_TRUE(parsed.is_object()) << *answer;
+      EXPECT_EQ(parsed["ok"], run.answersOk[answered]) << *answer;
+      ++answered;
+    }
+    child.CloseStdin();
+    EXPECT_FALSE(child.ReadLine(5)) << "an answer after the session ended";
+    EXPECT_EQ(child.Wait(), 0);
+  }
+}
+
+}  // namespace
