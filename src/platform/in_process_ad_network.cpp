@@ -109,6 +109,7 @@ void InProcessAdNetwork::LoadBanner(const std::string& placementId, const Banner
 }
 
 void InProcessAdNetwork::ShowBanner(const std::string&, BannerPosition) {
+  ++stats_.bannerShowRequests;
   if (!stats_.bannerLoaded) return;  // nothing to show yet; a real network would show it once it arrives
   stats_.bannerVisible = true;
   ++stats_.bannerShows;
@@ -245,7 +246,8 @@ void InProcessAdNetwork::OpenOverlay(AdFormat format) {
   close.AddComponent<Image>().color = {0.95f, 0.75f, 0.2f, 1};
   auto& button = close.AddComponent<Button>();
   button.handler = "CloseAd";
-  button.onClick = [this] { Complete(); };
+  // Closing is not watching: the reward comes only once the video has played its full length.
+  button.onClick = [this] { Close(); };
   auto& closeLabel = close.AddComponent<Label>();
   closeLabel.text = "Close";
   closeLabel.pixelHeight = 32;

@@ -58,6 +58,7 @@ class InProcessAdNetwork : public AdNetwork, public SceneSystem {
     int initialiseCalls = 0;
     bool bannerLoaded = false;
     bool bannerVisible = false;
+    int bannerShowRequests = 0;  // ShowBanner calls, shown or not
     int bannerShows = 0;
     int interstitialsShown = 0;
     int rewardedShown = 0;

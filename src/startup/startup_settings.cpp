@@ -34,7 +34,13 @@ std::string LoadStartupSettings(const std::string& path, StartupSettings& settin
     if (auto v = engine::GetString(object, name)) out = *v;
     else if (error.empty()) error = fmt::format("{}: field '{}.{}': must be a string", path, section, name);
   };
-  if (const nlohmann::json* sw = engine::GetObject(root, "switch")) {
+  // A section of another type is as wrong as a member of another type: say so, never skip it.
+  auto section = [&](const char* name) -> const nlohmann::json* {
+    const nlohmann::json* object = engine::GetObject(root, name);
+    if (!object && root.contains(name) && error.empty()) error = fmt::format("{}: field '{}': must be an object", path, name);
+    return object;
+  };
+  if (const nlohmann::json* sw = section("switch")) {
     text_member(*sw, "switch", "addressFormat", settings.CheckAddressFormat);
     if (sw->contains("timeoutSeconds")) {
       const auto seconds = engine::GetDouble(*sw, "timeoutSeconds");
@@ -42,7 +48,7 @@ std::string LoadStartupSettings(const std::string& path, StartupSettings& settin
       else if (error.empty()) error = fmt::format("{}: field 'switch.timeoutSeconds': must be a positive number", path);
     }
   }
-  if (const nlohmann::json* ads = engine::GetObject(root, "ads")) {
+  if (const nlohmann::json* ads = section("ads")) {
     text_member(*ads, "ads", "appId", settings.AdAppId);
     text_member(*ads, "ads", "appKey", settings.AdAppKey);
     text_member(*ads, "ads", "bannerPlacement", settings.BannerPlacementId);

@@ -1,0 +1,118 @@
+#include "startup/startup_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "content/catalogue.h"
+#include "platform/temp_dir.h"
+
+namespace {
+
+using Qor::StartupSettings;
+
+TEST(StartupSettingsAddress, ThePlaceholderIsReplacedAsPlainText) {
+  struct Case {
+    const char* format;
+    const char* address;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:8080/switch/{}", "http://127.0.0.1:8080/switch/20106"},
+      {"https://switch.example/apps/{}/switch.json", "https://switch.example/apps/20106/switch.json"},
+      // Only the one placeholder is filled; nothing else is read as a format.
+      {"http://h/{}?app={}", "http://h/20106?app={}"},
+      {"http://h/{0}/{:x}/{}", "http://h/{0}/{:x}/20106"},
+      {"http://h/%s%n%d/{}", "http://h/%s%n%d/20106"},
+      {"http://h/{{}}/{}", "http://h/{20106}/{}"},
+      {"http://h/static/switch.json", "http://h/static/switch.json"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    StartupSettings settings;
+    settings.CheckAddressFormat = c.format;
+    EXPECT_EQ(settings.CheckAddress(), c.address) << c.format;
+  }
+  EXPECT_EQ(StartupSettings::AppNumber, 20106);
+  EXPECT_EQ(StartupSettings{}.CheckAddressFormat, StartupSettings::kDefaultCheckAddressFormat);
+}
+
+class StartupSettingsFile : public ::testing::Test {
+ protected:
+  std::string Write(const std::string& text) {
+    const std::string path = (dir_ / "settings.json").string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  qor::test::TempDir dir_;
+};
+
+TEST_F(StartupSettingsFile, TheShippedFileHoldsTheShippedConfiguration) {
+  StartupSettings settings;
+  ASSERT_EQ(Qor::LoadStartupSettings(Qor::Content::DataPath("settings.json"), settings), "");
+  EXPECT_EQ(settings.AdAppId.size(), 14u);
+  EXPECT_EQ(settings.AdAppKey.size(), 32u);
+  EXPECT_EQ(settings.BannerPlacementId.size(), 14u);
+  EXPECT_EQ(settings.RewardedPlacementId.size(), 14u);
+  EXPECT_EQ(settings.InterstitialPlacementId.size(), 14u);
+  EXPECT_NE(settings.RewardedPlacementId, settings.InterstitialPlacementId);
+  EXPECT_EQ(settings.requestTimeoutSeconds, 100);
+  const std::string& format = settings.CheckAddressFormat;
+  ASSERT_NE(format.find("{}"), std::string::npos);
+  EXPECT_EQ(format.find("{}", format.find("{}") + 2), std::string::npos) << "one placeholder only";
+  EXPECT_NE(settings.CheckAddress().find("20106"), std::string::npos);
+}
+
+TEST_F(StartupSettingsFile, AbsentMembersKeepTheirDefaults) {
+  StartupSettings settings;
+  settings.AdAppId = "kept";
+  ASSERT_EQ(Qor::LoadStartupSettings(Write(R"({"switch":{},"other":1})"), settings), "");
+  EXPECT_EQ(settings.CheckAddressFormat, StartupSettings::kDefaultCheckAddressFormat);
+  EXPECT_EQ(settings.requestTimeoutSeconds, 100);
+  EXPECT_EQ(settings.AdAppId, "kept");
+
+  ASSERT_EQ(Qor::LoadStartupSettings(Write(R"({"switch":{"addressFormat":"http://x/{}","timeoutSeconds":2.5}})"),
+                                     settings),
+            "");
+  EXPECT_EQ(settings.CheckAddressFormat, "http://x/{}");
+  EXPECT_EQ(settings.requestTimeoutSeconds, 2.5);
+}
+
+TEST_F(StartupSettingsFile, BadFilesAndMembersAreNamed) {
+  struct Case {
+    const char* text;
+    const char* named;  // what the error must mention
+  };
+  const Case cases[] = {
+      {"not json", "not a JSON object"},
+      {"[1,2]", "not a JSON object"},
+      {R"({"switch":{"addressFormat":5}})", "switch.addressFormat"},
+      {R"({"switch":{"timeoutSeconds":0}})", "switch.timeoutSeconds"},
+      {R"({"switch":{"timeoutSeconds":-3}})", "switch.timeoutSeconds"},
+      {R"({"switch":{"timeoutSeconds":"100"}})", "switch.timeoutSeconds"},
+      {R"({"switch":"http://x/{}"})", "'switch'"},
+      {R"({"ads":["a6184f20c93b7e"]})", "'ads'"},
+      {R"({"ads":{"appId":1}})", "ads.appId"},
+      {R"({"ads":{"rewardedPlacement":null}})", "ads.rewardedPlacement"},
+  };
+  for (const Case& c : cases) {
+    StartupSettings settings;
+    const std::string path = Write(c.text);
+    const std::string error = Qor::LoadStartupSettings(path, settings);
+    EXPECT_NE(error.find(path), std::string::npos) << c.text << " -> " << error;
+    EXPECT_NE(error.find(c.named), std::string::npos) << c.text << " -> " << error;
+  }
+  StartupSettings settings;
+  const std::string missing = (dir_ / "absent.json").string();
+  EXPECT_NE(Qor::LoadStartupSettings(missing, settings).find(missing), std::string::npos);
+}
+
+TEST_F(StartupSettingsFile, AKeyOfTheWrongTypeIsNamedNotShown) {
+  StartupSettings settings;
+  const std::string error =
+      Qor::LoadStartupSettings(Write(R"({"ads":{"appKey":{"secret":"5c1e0d7a9b3f46e2a8d41c07b9e35f62"}}})"), settings);
+  EXPECT_NE(error.find("ads.appKey"), std::string::npos) << error;
+  EXPECT_EQ(error.find("5c1e0d7a"), std::string::npos) << error;
+}
+
+}  // namespace
