@@ -28,6 +28,19 @@ constexpr float kArrowLift = 1.1f;     // metres above a target's feet where arr
 constexpr float kArrowArc = 0.12f;     // arc height per metre of flight
 constexpr float kGravity = 14.0f;      // metres per second squared, a little strong so coins pop
 
+// Afternoon sun from behind the camera's left: tops bright, the faces toward the camera lit,
+// the far sides in a cool shade, and a haze that gives the long row of stages its depth.
+gfx::Lighting FieldLighting() {
+  gfx::Lighting l;
+  l.lightDirection = Vec3{0.5f, -0.75f, 0.3f};
+  l.light = Color::Rgb(204, 188, 158);
+  l.ambient = Color::Rgb(106, 116, 148);
+  l.fog = Color::Rgb(206, 226, 246, 0.65f);
+  l.fogStart = 24;
+  l.fogEnd = 110;
+  return l;
+}
+
 Color Times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 Mat4 LocalMatrix(const engine::Transform& t) { return Mat4::Trs(t.LocalPosition(), t.LocalRotation(), t.LocalScale()); }
@@ -111,6 +124,7 @@ void SceneRenderer::SetCamera(engine::Scene& scene) {
 
 void SceneRenderer::Collect(engine::Scene& scene) {
   frame_.Clear();
+  frame_.lighting = FieldLighting();
   meshSources_.clear();
   worldUi_.clear();
   overlayUi_.clear();

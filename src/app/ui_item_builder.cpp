@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kIconPixels = 128;  // icons show at up to ~72 canvas px, so this stays crisp when scaled
 constexpr float kBannerHeight = 80;  // canvas px
+constexpr float kMinBarHeight = 6;   // canvas px, so a far bar still reads
 
 float Luminance(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 Color Scaled(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
@@ -81,7 +82,7 @@ UiItemBuilder::Placement UiItemBuilder::Place(const engine::UiRect& rect, const 
       !projection_.ToCanvas(world.TransformPoint({0, -hh, 0}), bottom))
     return p;
   auto length = [](Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); };
-  p.size = {length(right - left), std::max(length(top - bottom), 3.0f)};
+  p.size = {length(right - left), std::max(length(top - bottom), kMinBarHeight)};
   p.topLeft = center - p.size * 0.5f;
   p.visible = true;
   return p;

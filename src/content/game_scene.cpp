@@ -64,12 +64,14 @@ void BuildCamera(Scene& scene) {
   GameObject& anchor = scene.CreateObject(SceneObjects::kCameraAnchor);
   GameObject& cameraObject = scene.CreateObject(SceneObjects::kCamera);
   auto& camera = cameraObject.AddComponent<engine::Camera>();
-  camera.fovYDegrees = 50;
+  camera.fovYDegrees = 60;
   auto& follow = cameraObject.AddComponent<QorCameraScript>();
   follow.player = &anchor.GetTransform();
   // The stage manager sets the offset for the stage the army stands on when it wakes; the
-  // camera looks down the row of stages from behind the army's left.
-  cameraObject.GetTransform().SetRotation(engine::Quat::LookRotation({3.75f, -12.0f, 13.0f}));
+  // camera starts where the first stage is seen from and looks down the row of stages from
+  // behind the army's left, aimed a little short of the front line so the whole army shows.
+  cameraObject.GetTransform().SetPosition({-3.75f, 12.0f, -13.0f});
+  cameraObject.GetTransform().SetRotation(engine::Quat::LookRotation({3.75f, -12.0f, 11.5f}));
 }
 
 }  // namespace

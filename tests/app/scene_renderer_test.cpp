@@ -1,0 +1,217 @@
+// The scene renderer on the real game scene: what it collects (with the null renderer, no GPU
+// needed) and, where a GL context can be made, what it draws.
+#include "app/scene_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "content/art.h"
+#include "content/screen_layout.h"
+#include "flows/test_world.h"
+#include "platform/in_process_ad_network.h"
+#include "units/warrior.h"
+
+namespace {
+
+namespace engine = qor::engine;
+namespace gfx = qor::engine::gfx;
+using Qor::App::SceneRenderer;
+
+engine::Color Expected(const engine::Material& m) {
+  engine::Color c = m.color;
+  if (m.mainTexture) c = {c.r * m.mainTexture->color.r, c.g * m.mainTexture->color.g, c.b * m.mainTexture->color.b, c.a * m.mainTexture->color.a};
+  return c;
+}
+
+std::vector<std::string> Texts(const gfx::RenderFrame& frame) {
+  std::vector<std::string> texts;
+  for (const gfx::UiItem& item : frame.ui)
+    if (const auto* text = std::get_if<gfx::UiText>(&item)) texts.push_back(text->text);
+  return texts;
+}
+
+bool HasText(const gfx::RenderFrame& frame, const std::string& text) {
+  const auto texts = Texts(frame);
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+class SceneRendererTest : public ::testing::Test {
+ protected:
+  SceneRendererTest() : renderer_(gfx::Renderer::CreateNull()), scene_(*renderer_) {}
+
+  const gfx::RenderFrame& Collect() {
+    scene_.Collect(world_.GetScene());
+    return scene_.Frame();
+  }
+  // Starts the battle and lets it run until some unit has died.
+  void FightUntilAKill() {
+    ASSERT_EQ(world_.Press("StartBattleButton"), engine::PressOutcome::Pressed);
+    ASSERT_TRUE(world_.Until([&] { return !DeadUnits().empty(); }, 30)) << "no unit died";
+  }
+  std::vector<Qor::QorWarrior*> DeadUnits() {
+    std::vector<Qor::QorWarrior*> units, dead;
+    world_.GetScene().FindAllActive(units);
+    for (auto* u : units)
+      if (u->IsDead) dead.push_back(u);
+    return dead;
+  }
+
+  test::TestWorld world_;
+  std::unique_ptr<gfx::Renderer> renderer_;
+  SceneRenderer scene_;
+};
+
+TEST_F(SceneRendererTest, EveryShownPartIsDrawnOnceWithTheMaterialItFollows) {
+  FightUntilAKill();
+  world_.Advance(0.05);  // mid-battle: flashes, dead bodies and living units side by side
+  const gfx::RenderFrame& frame = Collect();
+  const auto& sources = scene_.MeshSources();
+  ASSERT_EQ(sources.size(), frame.meshes.size());
+
+  std::map<const engine::MeshRenderer*, size_t> drawn;
+  for (size_t i = 0; i < sources.size(); ++i)
+    if (sources[i]) ++drawn[sources[i]];
+  std::vector<engine::MeshRenderer*> live;
+  world_.GetScene().FindAllActive(live);
+  EXPECT_EQ(drawn.size(), live.size()) << "each shown renderer, and no hidden one";
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (!sources[i]) continue;
+    EXPECT_TRUE(sources[i]->IsLive());
+    EXPECT_EQ(drawn[sources[i]], 1u);
+    const engine::MeshRenderer* follows = sources[i]->materialSource.Get();
+    const engine::Material* material = follows ? follows->CurrentMaterial() : sources[i]->CurrentMaterial();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(frame.meshes[i].tint, Expected(*material)) << "draw " << i;
+  }
+
+  // Each unit's limbs show its body's look: blue or red alive, the death material once dead.
+  const Qor::Content::Art& art = Qor::Content::Art::Get();
+  std::vector<Qor::QorWarrior*> units;
+  world_.GetScene().FindAllActive(units);
+  int blue = 0, red = 0, grey = 0;
+  for (Qor::QorWarrior* unit : units) {
+    const engine::MeshRenderer* body = unit->CharacterMesh.Get();
+    for (size_t i = 0; i < sources.size(); ++i) {
+      if (!sources[i] || sources[i]->materialSource.Get() != body) continue;
+      const engine::Color tint = frame.meshes[i].tint;
+      if (unit->IsDead) {
+        EXPECT_EQ(tint, art.deathMaterial->color);
+        ++grey;
+      } else if (body->CurrentMaterial()->mainTexture == art.characterTextures[unit->IsEnemy ? 0 : 2]) {
+        (unit->IsEnemy ? red : blue) += 1;
+        EXPECT_GT(unit->IsEnemy ? tint.r : tint.b, unit->IsEnemy ? tint.b : tint.r);
+      }
+    }
+  }
+  EXPECT_GT(blue, 0);
+  EXPECT_GT(grey, 0);
+  EXPECT_GE(red + grey, 1);
+}
+
+TEST_F(SceneRendererTest, HiddenPanelsAreLeftOutAndShownOnesDrawn) {
+  const gfx::RenderFrame& menu = Collect();
+  EXPECT_TRUE(HasText(menu, "FIGHT"));
+  EXPECT_TRUE(HasText(menu, "Warrior"));
+  EXPECT_FALSE(HasText(menu, "VICTORY")) << "the result panels start hidden";
+  EXPECT_FALSE(HasText(menu, "DEFEAT"));
+  EXPECT_TRUE(HasText(menu, "Level 1"));
+
+  ASSERT_EQ(world_.Press("StartBattleButton"), engine::PressOutcome::Pressed);
+  const gfx::RenderFrame& battle = Collect();
+  EXPECT_FALSE(HasText(battle, "FIGHT")) << "the menu hides when the battle starts";
+  EXPECT_FALSE(HasText(battle, "Warrior"));
+  EXPECT_TRUE(HasText(battle, "Level 1")) << "the top bar stays";
+}
+
+TEST_F(SceneRendererTest, HitUnitsShowBarsAndKillsBurstIntoCoins) {
+  ASSERT_EQ(world_.Press("StartBattleButton"), engine::PressOutcome::Pressed);
+  const auto enemyDied = [&] {
+    for (auto* u : DeadUnits())
+      if (u->IsEnemy) return true;
+    return false;
+  };
+  ASSERT_TRUE(world_.Until(enemyDied, 30));
+  world_.Advance(0.1);  // the burst starts playing in the frame after the kill
+  const gfx::RenderFrame& frame = Collect();
+  // A shown bar is a back, the lagging fill and the fill of the bar's own colour, all before
+  // the screen UI (the first text), so the top bar covers them.
+  std::vector<engine::Slider*> bars;
+  world_.GetScene().FindAllActive(bars);
+  ASSERT_FALSE(bars.empty()) << "some living unit was hit";
+  size_t firstText = 0;
+  while (firstText < frame.ui.size() && !std::holds_alternative<gfx::UiText>(frame.ui[firstText])) ++firstText;
+  EXPECT_GE(firstText, 3 * bars.size());
+  size_t fills = 0;
+  for (size_t i = 0; i < firstText; ++i)
+    if (const auto* rect = std::get_if<gfx::UiRect>(&frame.ui[i]))
+      for (engine::Slider* bar : bars) fills += rect->color == bar->fillColor && rect->fill == engine::Clamp01(bar->value);
+  EXPECT_GE(fills, bars.size());
+
+  size_t particles = 0;
+  for (const engine::MeshRenderer* source : scene_.MeshSources()) particles += source == nullptr;
+  EXPECT_GT(particles, 0u) << "coins burst where the enemy fell";
+}
+
+TEST_F(SceneRendererTest, AnAdOverlayAndTheBannerCoverEverything) {
+  engine::InProcessAdNetwork* ads = engine::InProcessAds();
+  ASSERT_NE(ads, nullptr);
+  ads->Initialise("app", "key");
+  EXPECT_FALSE(HasText(Collect(), "Ad")) << "no banner until one is shown";
+  ads->LoadBanner("banner", {});
+  ads->RegisterAutoLoad(engine::AdFormat::Interstitial, {"placement"});
+  ASSERT_TRUE(world_.Until([&] { return ads->GetStats().bannerLoaded && ads->IsReady(engine::AdFormat::Interstitial, "placement"); }, 10));
+  ads->ShowBanner("banner", engine::BannerPosition::Bottom);
+  ads->Show(engine::AdFormat::Interstitial, "placement");
+  const gfx::RenderFrame& frame = Collect();
+  const auto texts = Texts(frame);
+  const auto at = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) - texts.begin(); };
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(texts.back(), "Close") << "the overlay's button is drawn last";
+  EXPECT_LT(at("FIGHT"), at("Ad")) << "the banner covers the menu";
+  EXPECT_LT(at("Ad"), at("Close")) << "and the overlay covers the banner";
+  ads->Close();
+  ads->HideBanner("banner");
+  world_.Advance(0.05);
+  EXPECT_FALSE(HasText(Collect(), "Close"));
+  EXPECT_FALSE(HasText(Collect(), "Ad"));
+}
+
+TEST_F(SceneRendererTest, MeshesOfPastScenesAreReleased) {
+  for (int i = 0; i < 200; ++i) Collect();
+  const size_t settled = scene_.UploadedMeshes();
+  for (int reload = 0; reload < 3; ++reload) {
+    world_.Restart();
+    for (int i = 0; i < 200; ++i) Collect();
+    EXPECT_EQ(scene_.UploadedMeshes(), settled) << "reload " << reload;
+  }
+}
+
+// Drawn for real where a GL context can be made.
+TEST(SceneRendererGl, ABattleFrameShowsBothArmiesOnTheLitField) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  gfx::RendererResult created = gfx::Renderer::CreateOffscreen(270, 480, gfx::RendererOptions{0});
+  if (!created.renderer) GTEST_SKIP() << created.error;
+  test::TestWorld world;
+  SceneRenderer scene(*created.renderer);
+  ASSERT_EQ(world.Press("StartBattleButton"), engine::PressOutcome::Pressed);
+  world.Advance(0.5);
+  scene.Render(world.GetScene());
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  ASSERT_TRUE(created.renderer->ReadPixels(rgba, w, h));
+  ASSERT_EQ(w, 270);
+  int blue = 0, red = 0, green = 0;
+  for (size_t i = 0; i < rgba.size(); i += 4) {
+    const int r = rgba[i], g = rgba[i + 1], b = rgba[i + 2];
+    blue += b > r + 60 && b > g + 20;
+    red += r > g + 60 && r > b + 60;
+    green += g > r + 30 && g > b + 30;
+  }
+  EXPECT_GT(blue, 300) << "the player's army";
+  EXPECT_GT(red, 30) << "the enemies";
+  EXPECT_GT(green, w * h / 3) << "the meadow";
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// `qor shot` as a user runs it: the real executable, offscreen, writing PNG files.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <array>
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "platform/temp_dir.h"
+
+namespace {
+
+struct CommandRun {
+  int exitCode = -1;
+  std::string out;
+};
+
+CommandRun RunQor(const std::string& arguments) {
+  CommandRun run;
+  const std::string command = std::string("SDL_VIDEODRIVER=offscreen ") + QOR_EXE + " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  std::array<char, 512> buffer{};
+  while (fgets(buffer.data(), buffer.size(), pipe)) run.out += buffer.data();
+  const int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0xRRGGBB
+};
+
+Picture Load(const std::string& path) {
+  Picture p;
+  int channels = 0;
+  unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3);
+  if (!data) return p;
+  for (int i = 0; i < p.width * p.height; ++i)
+    p.pixels.push_back(uint32_t{data[i * 3]} << 16 | uint32_t{data[i * 3 + 1]} << 8 | data[i * 3 + 2]);
+  stbi_image_free(data);
+  return p;
+}
+
+constexpr int kNoDisplayExit = 3;
+
+TEST(ShotCommand, WritesAPngOfTheAskedSizePerTimeShowingTheMenuThenTheBattle) {
+  qor::test::TempDir dir;
+  const CommandRun run = RunQor("shot --at 3,0.5 --size 135x240 --out " + dir.Path().string());
+  if (run.exitCode == kNoDisplayExit) GTEST_SKIP() << run.out;
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+
+  std::istringstream lines(run.out);
+  std::vector<std::string> files;
+  for (std::string line; std::getline(lines, line);) files.push_back(line);
+  ASSERT_EQ(files.size(), 2u) << run.out;
+  EXPECT_NE(files[0].find("0000.50s.png"), std::string::npos) << "times are taken in order";
+  EXPECT_NE(files[1].find("0003.00s.png"), std::string::npos);
+
+  std::vector<Picture> pictures;
+  for (const std::string& file : files) {
+    Picture p = Load(file);
+    ASSERT_EQ(p.width, 135) << file;
+    ASSERT_EQ(p.height, 240) << file;
+    const std::set<uint32_t> colours(p.pixels.begin(), p.pixels.end());
+    EXPECT_GT(colours.size(), 200u) << file << " is flat: a lit field, units and text give many shades";
+    pictures.push_back(std::move(p));
+  }
+  size_t changed = 0;
+  for (size_t i = 0; i < pictures[0].pixels.size(); ++i) changed += pictures[0].pixels[i] != pictures[1].pixels[i];
+  EXPECT_GT(changed, pictures[0].pixels.size() / 4) << "the menu is gone once the battle runs";
+}
+
+TEST(ShotCommand, RefusesTimesItCannotTakeAndWritesNothing) {
+  qor::test::TempDir dir;
+  for (const char* times : {"soon", "-1", "2,,6", "1e9", "nan"}) {
+    const CommandRun run = RunQor(std::string("shot --at ") + times + " --out " + (dir.Path() / "out").string());
+    EXPECT_EQ(run.exitCode, 2) << times << ": " << run.out;
+    EXPECT_NE(run.out.find("--at"), std::string::npos) << run.out;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out"));
+}
+
+}  // namespace
