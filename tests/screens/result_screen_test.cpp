@@ -1,0 +1,159 @@
+// The result screen on the real scene: labels, the coin sound, the victory and defeat panels and
+// their buttons, which pay, count, rotate the stage look and reload, once each.
+
+#include "screens/game_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "core/save_keys.h"
+#include "level/battle_world.h"
+#include "level/level_counter.h"
+
+namespace {
+
+namespace engine = qor::engine;
+namespace Keys = Qor::SaveKeys;
+
+Qor::QorGameUI& Ui() { return *Qor::SceneServices::QorGameUI(); }
+
+class ResultScreenTest : public ::testing::Test {
+ protected:
+  void Use(test::Stored stored) {
+    world.reset();
+    world = test::WorldWith(stored);
+  }
+  int Stored(const char* key, int fallback = -1) { return world->Save().GetInt(key, fallback); }
+  // Queues presses of one button for the next frame and runs it.
+  void PressInOneFrame(const char* handler, int times) {
+    for (int i = 0; i < times; ++i) world->GetEngine().GetInput().QueuePress(handler);
+    world->GetGame().Frame();
+  }
+  std::unique_ptr<test::TestWorld> world = std::make_unique<test::TestWorld>();
+};
+
+TEST_F(ResultScreenTest, LabelsShowTheLevelTheRewardsAndTheMoney) {
+  EXPECT_EQ(world->Text("LevelLabel"), "Level 1");
+  EXPECT_EQ(world->Text("WinRewardLabel"), "+40");
+  EXPECT_EQ(world->Text("LoseRewardLabel"), "+10");
+  EXPECT_EQ(world->Text("MoneyLabel"), "5");
+  EXPECT_FALSE(world->Shown("Victory"));
+  EXPECT_FALSE(world->Shown("Defeat"));
+
+  Use({{Keys::kCompletedLevels, 6}});
+  EXPECT_EQ(world->Text("LevelLabel"), "Level 7");
+  EXPECT_EQ(world->Text("WinRewardLabel"), "+211");
+  EXPECT_EQ(world->Text("LoseRewardLabel"), "+52");
+}
+
+TEST_F(ResultScreenTest, CoinSoundPitchStaysWithinItsRange) {
+  engine::SoundSource& coin = *Ui().coinAudioSource;
+  float low = 2, high = 0;
+  for (int i = 0; i < 400; ++i) {
+    Ui().PlayCoinSound();
+    low = std::min(low, coin.pitch);
+    high = std::max(high, coin.pitch);
+  }
+  EXPECT_EQ(coin.playCount, 400);
+  EXPECT_GE(low, 0.9f);
+  EXPECT_LE(high, 1.1f);
+  EXPECT_LT(low, 0.92f);
+  EXPECT_GT(high, 1.08f);
+}
+
+TEST_F(ResultScreenTest, OnlyTheFirstPanelOfALevelIsShown) {
+  Use({{Keys::kCurrentStage, 1}});
+  Ui().ShowVictory();
+  EXPECT_TRUE(world->Shown("Victory"));
+  EXPECT_FALSE(world->Save().Has(Keys::kCurrentStage));
+  Ui().ShowDefeat();
+  Ui().ShowVictory();
+  EXPECT_FALSE(world->Shown("Defeat"));
+  EXPECT_TRUE(world->Shown("Victory"));
+}
+
+TEST_F(ResultScreenTest, VictoryButtonPaysCountsRotatesAndReloadsOnce) {
+  Ui().ShowVictory();
+  const int loads = world->GetEngine().SceneLoads();
+  PressInOneFrame("WinButton", 2);
+  EXPECT_EQ(world->GetEngine().SceneLoads(), loads + 1);
+  EXPECT_EQ(Stored(Keys::kCoins), 5 + 40) << "paid once for two presses in one frame";
+  EXPECT_EQ(Stored(Keys::kCompletedLevels), 1);
+  EXPECT_EQ(Stored(Keys::kWinsInSet), 1);
+  EXPECT_EQ(Stored(Keys::kStageSetIndex), -1) << "the look changes only after the second win";
+  EXPECT_EQ(world->Text("LevelLabel"), "Level 2");
+  EXPECT_EQ(world->Text("WinRewardLabel"), "+52");
+  EXPECT_EQ(world->Text("MoneyLabel"), "45");
+
+  // A press that comes in the frame after the reload finds the new scene's hidden panel.
+  world->GetEngine().GetInput().QueuePress("WinButton");
+  world->GetGame().Frame();
+  EXPECT_EQ(world->GetEngine().SceneLoads(), loads + 1);
+  EXPECT_EQ(Stored(Keys::kCoins), 45);
+  EXPECT_EQ(Stored(Keys::kCompletedLevels), 1);
+}
+
+TEST_F(ResultScreenTest, ButtonActsOnceEvenWhenCalledAgainBeforeTheReload) {
+  Ui().ShowVictory();
+  Qor::QorGameUI& ui = Ui();
+  const int clicks = test::Battle().ClickAudioSource->playCount;
+  ui.WinButton();
+  ui.WinButton();
+  ui.LoseButton();
+  EXPECT_EQ(test::Battle().ClickAudioSource->playCount, clicks + 1);
+  EXPECT_EQ(Stored(Keys::kCoins), 45);
+  EXPECT_EQ(Stored(Keys::kCompletedLevels), 1);
+  EXPECT_EQ(Stored(Keys::kWinsInSet), 1);
+}
+
+TEST_F(ResultScreenTest, DefeatButtonPaysTheLoseRewardAndKeepsTheStage) {
+  Use({{Keys::kCompletedLevels, 4}, {Keys::kCurrentStage, 2}, {Keys::kCoins, 100}});
+  Ui().ShowDefeat();
+  EXPECT_TRUE(world->Shown("Defeat"));
+  EXPECT_EQ(world->Text("LoseRewardLabel"), "+30");
+  const int loads = world->GetEngine().SceneLoads();
+  PressInOneFrame("LoseButton", 3);
+  EXPECT_EQ(world->GetEngine().SceneLoads(), loads + 1);
+  EXPECT_EQ(Stored(Keys::kCoins), 130);
+  EXPECT_EQ(Stored(Keys::kCompletedLevels), 4) << "a defeat counts no level";
+  EXPECT_EQ(Stored(Keys::kWinsInSet, 0), 0) << "nor moves the rotation";
+  EXPECT_EQ(test::Stages().CurrentStage, 2) << "the next attempt starts where the army fell";
+  EXPECT_FALSE(world->Shown("Defeat"));
+  EXPECT_TRUE(world->Shown("Menu"));
+}
+
+TEST_F(ResultScreenTest, LeavingWithTheVictoryShownPaysNothingAndReplaysTheLevel) {
+  Use({{Keys::kCurrentStage, 1}, {Keys::kCoins, 50}});
+  Ui().ShowVictory();
+  world->GetGame().Frame();
+  world->Restart();
+  EXPECT_EQ(Stored(Keys::kCoins), 50);
+  EXPECT_EQ(Stored(Keys::kCompletedLevels), -1);
+  EXPECT_EQ(test::Stages().CurrentStage, 0) << "the same level again, from its first stage";
+  EXPECT_EQ(world->Text("LevelLabel"), "Level 1");
+}
+
+TEST_F(ResultScreenTest, LookRotatesAfterEverySecondWinThroughThreeLooks) {
+  // Six victories from a new player: (WinsInSet, StageSetIndex) after each.
+  const std::pair<int, int> after[] = {{1, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}, {0, 0}};
+  for (const auto& [wins, look] : after) {
+    Ui().ShowVictory();
+    PressInOneFrame("WinButton", 1);
+    EXPECT_EQ(Stored(Keys::kWinsInSet), wins);
+    EXPECT_EQ(Stored(Keys::kStageSetIndex, 0), look);
+    EXPECT_EQ(Ui().WinsInSet, wins) << "the new screen loads the stored values";
+    EXPECT_EQ(Ui().StageSetIndex, look);
+    EXPECT_EQ(test::Stages().StageSetIndex, look) << "the new look is the one laid out";
+  }
+  EXPECT_EQ(Stored(Keys::kCompletedLevels), 6);
+
+  Use({{Keys::kStageSetIndex, 2}, {Keys::kWinsInSet, 1}});
+  Ui().AdvanceStageSet();
+  EXPECT_EQ(Stored(Keys::kStageSetIndex), 0);
+  EXPECT_EQ(Stored(Keys::kWinsInSet), 0);
+}
+
+}  // namespace
