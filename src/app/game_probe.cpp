@@ -126,9 +126,7 @@ BattleState GameProbe::Battle() const {
   if (PanelShown(Content::Screens::kMenu)) return BattleState::Idle;
   const BattleController* battle = SceneServices::BattleController();
   if (!battle || !battle->_outcomeDecided) return BattleState::Running;
-  const bool armyGone = battle->PlayerStageWarriors && battle->PlayerStageWarriors->Empty();
-  const bool enemiesLeft = battle->EnemyStageWarriors && !battle->EnemyStageWarriors->Empty();
-  return armyGone && enemiesLeft ? BattleState::Lost : BattleState::Cleared;
+  return battle->ArmyLost() ? BattleState::Lost : BattleState::Cleared;
 }
 
 bool GameProbe::Holds(ProbeCondition condition) const {

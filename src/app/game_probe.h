@@ -12,8 +12,8 @@
 //   won      the victory panel is shown
 //   lost     the army was wiped out: the enemies celebrate and the defeat panel is (or, within
 //            0.8 s, will be) shown
-// Precedence is won, lost (panel), idle, then the controller's decision: a decided battle whose
-// army is empty while the stage it was fought on still has enemies is lost, otherwise cleared.
+// Precedence is won, lost (panel), idle, then the controller's decision: a battle decided by the
+// army's loss is lost, any other decided battle cleared (both sides gone at once clear the stage).
 
 #include <optional>
 #include <string>

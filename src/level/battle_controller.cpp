@@ -43,6 +43,7 @@ void BattleController::RefreshLists() {
 void BattleController::StartBattle() {
   PlayClick();
   _outcomeDecided = false;
+  _armyLost = false;
   RefreshLists();
   for (QorWarrior* enemy : Snapshot(EnemyStageWarriors)) {
     enemy->IsStop = false;
@@ -80,6 +81,7 @@ void BattleController::CheckStageOutcome() {
   }
   if (armyGone && !_outcomeDecided) {
     _outcomeDecided = true;
+    _armyLost = true;
     for (QorWarrior* enemy : Snapshot(EnemyStageWarriors)) {
       enemy->IsStop = true;
       enemy->Celebrate();

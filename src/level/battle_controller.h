@@ -32,6 +32,10 @@ class BattleController : public qor::engine::Component {
   int32_t _moveIndex = 0;
   bool _outcomeDecided = false;
 
+  // Whether this battle was decided by the army's loss (tools tell a defeat from a cleared stage
+  // by it, also in the 0.8 s before the defeat panel).
+  bool ArmyLost() const { return _armyLost; }
+
   void StartBattle();
   void CheckStageOutcome();
   void RunAfter(float seconds, std::function<void()> action);
@@ -41,6 +45,7 @@ class BattleController : public qor::engine::Component {
   void RefreshLists();
   qor::engine::Routine StageClearedSequence();
   qor::engine::Routine DefeatSequence();
+  bool _armyLost = false;
 };
 
 }  // namespace Qor

@@ -1,0 +1,93 @@
+#include "app/game_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/scene_services.h"
+#include "flows/test_world.h"
+#include "level/player_army.h"
+#include "level/stage_item.h"
+#include "level/stages_manager.h"
+#include "units/warrior.h"
+
+namespace {
+
+using Qor::App::BattleState;
+using Qor::App::GameProbe;
+
+// Strikes every unit of a list down at once, as a battle's last blows would.
+template <class List>
+void KillAll(const List& units) {
+  std::vector<Qor::QorWarrior*> doomed;
+  for (const auto& ref : units)
+    if (Qor::QorWarrior* unit = ref.Get()) doomed.push_back(unit);
+  for (Qor::QorWarrior* unit : doomed) unit->TakeDamage(1000000);
+}
+
+void KillStageEnemies() { KillAll(Qor::SceneServices::QorStagesManager()->CurrentStageItem()->Enemys); }
+
+TEST(GameProbe, NamesEveryBattleStateOfAWonLevel) {
+  test::TestWorld world;
+  const GameProbe probe(world.GetGame());
+  EXPECT_EQ(probe.Battle(), BattleState::Idle);
+  const int stages = probe.State()["stage_count"];
+  ASSERT_GE(stages, 2);
+  for (int stage = 0; stage < stages; ++stage) {
+    SCOPED_TRACE(stage);
+    ASSERT_EQ(world.Press("StartBattleButton"), qor::engine::PressOutcome::Pressed);
+    EXPECT_EQ(probe.Battle(), BattleState::Running);
+    EXPECT_FALSE(probe.Holds(Qor::App::ProbeCondition::BattleOver));
+    KillStageEnemies();
+    EXPECT_TRUE(probe.Holds(Qor::App::ProbeCondition::BattleOver));
+    if (stage + 1 < stages) {
+      EXPECT_EQ(probe.Battle(), BattleState::Cleared);
+      ASSERT_TRUE(world.Until([&] { return probe.Holds(Qor::App::ProbeCondition::Menu); }, 10));
+      EXPECT_EQ(probe.Battle(), BattleState::Idle);
+    }
+  }
+  world.Advance(0.1);
+  EXPECT_EQ(probe.Battle(), BattleState::Won);
+  EXPECT_TRUE(probe.Holds(Qor::App::ProbeCondition::Victory));
+  EXPECT_EQ(probe.State()["buttons"]["WinButton"]["visible"], true);
+}
+
+TEST(GameProbe, ALostBattleIsLostBeforeAndWhileItsPanelShows) {
+  test::TestWorld world;
+  const GameProbe probe(world.GetGame());
+  ASSERT_EQ(world.Press("StartBattleButton"), qor::engine::PressOutcome::Pressed);
+  KillAll(Qor::SceneServices::PlayerArmy()->PlayerWarriors);
+  EXPECT_EQ(probe.Battle(), BattleState::Lost);
+  EXPECT_FALSE(probe.Holds(Qor::App::ProbeCondition::Defeat)) << "the panel follows 0.8 s later";
+  ASSERT_TRUE(world.Until([&] { return probe.Holds(Qor::App::ProbeCondition::Defeat); }, 2));
+  EXPECT_EQ(probe.Battle(), BattleState::Lost);
+  const nlohmann::json state = probe.State();
+  EXPECT_EQ(state["army"]["alive"], 0);
+  EXPECT_GT(state["enemies_alive"].get<int>(), 0);
+  EXPECT_EQ(state["panels"]["Defeat"], true);
+
+  ASSERT_EQ(world.Press("LoseButton"), qor::engine::PressOutcome::Pressed);
+  world.Advance(0.1);
+  EXPECT_EQ(probe.Battle(), BattleState::Idle);
+  EXPECT_EQ(probe.State()["scene_loads"], 2);
+}
+
+TEST(GameProbe, AnArmyFallingRightAfterTheClearDoesNotTurnItIntoADefeat) {
+  test::TestWorld world;
+  const GameProbe probe(world.GetGame());
+  ASSERT_EQ(world.Press("StartBattleButton"), qor::engine::PressOutcome::Pressed);
+  auto* stages = Qor::SceneServices::QorStagesManager();
+  // The enemies fall first, the army in the same frame: the stage counts as cleared, and the
+  // army is re-created on the next stage.
+  std::vector<Qor::QorWarrior*> everyone;
+  for (const auto& ref : stages->CurrentStageItem()->Enemys) everyone.push_back(ref.Get());
+  for (const auto& ref : Qor::SceneServices::PlayerArmy()->PlayerWarriors) everyone.push_back(ref.Get());
+  for (Qor::QorWarrior* unit : everyone) unit->Health = 0;
+  for (Qor::QorWarrior* unit : everyone) unit->TakeDamage(1);
+  EXPECT_EQ(probe.Battle(), BattleState::Cleared);
+  ASSERT_TRUE(world.Until([&] { return probe.Holds(Qor::App::ProbeCondition::Menu); }, 10));
+  EXPECT_EQ(probe.State()["stage"], 1);
+  EXPECT_GT(probe.State()["army"]["alive"].get<int>(), 0);
+}
+
+}  // namespace
