@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "economy/upgrade_shop_world.h"
+#include "level/stage_item.h"
+#include "level/stages_manager.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "units/ammunition_warrior.h"
@@ -119,6 +121,11 @@ TEST(ShopWithCoins, NewUnitsStandOnTheNextPlacesAtOnce) {
   Qor::QorWarrior* added = army.PlayerWarriors[3];
   ASSERT_NE(added, nullptr);
   EXPECT_FALSE(added->isArcher);
+  const qor::engine::Transform* place = Qor::SceneServices::QorStagesManager()->CurrentStageItem()->PlayerPoint(3);
+  ASSERT_NE(place, nullptr);
+  const qor::engine::Vec3 at = added->GetTransform().Position();
+  EXPECT_NEAR(at.x, place->Position().x, 1e-3);
+  EXPECT_NEAR(at.z, place->Position().z, 1e-3);
   EXPECT_EQ(army.WarriorCount, 3);
   EXPECT_EQ(army.ArcherCount, 1);
   EXPECT_EQ(world.Stored(Keys::kWarriorCount), 3);
