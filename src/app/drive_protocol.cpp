@@ -218,7 +218,7 @@ DriveParse ParseObject(const json& object) {
 DriveParse ParseDriveCommand(std::string_view line) noexcept {
   try {
     if (line.size() > kMaxDriveLineBytes)
-      return Refuse(fmt::format("line too long ({} bytes; at most {})", line.size(), kMaxDriveLineBytes));
+      return Refuse(fmt::format("line too long (a command has at most {} bytes)", kMaxDriveLineBytes));
     const json parsed = json::parse(line.begin(), line.end(), nullptr, false);
     if (parsed.is_discarded()) return Refuse("not JSON: one object per line, e.g. {\"cmd\":\"state\"}");
     if (!parsed.is_object()) return Refuse("a command is a JSON object, e.g. {\"cmd\":\"state\"}");

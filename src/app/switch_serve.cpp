@@ -39,6 +39,14 @@ bool ReadAnswer(const std::string& path, std::string& body, std::string& error) 
   return true;
 }
 
+// The host part of an address to reach the server at: every-address binds are reached on this
+// machine's loopback, and an IPv6 address goes in brackets inside a URL.
+std::string UrlHost(const std::string& bind) {
+  if (bind == "0.0.0.0") return qor::engine::kLoopbackAddress;
+  if (bind == "::") return "[::1]";
+  return bind.find(':') != std::string::npos ? "[" + bind + "]" : bind;
+}
+
 }  // namespace
 
 int RunSwitchServe(const ServeOptions& serve) {
@@ -67,13 +75,12 @@ int RunSwitchServe(const ServeOptions& serve) {
       },
       &error);
   if (!server) {
-    std::fprintf(stderr, "qor switch-serve: cannot serve on %s port %d: %s\n", serve.bind.c_str(), serve.port,
-                 error.c_str());
+    std::fprintf(stderr, "qor switch-serve: %s\n", error.c_str());
     return 1;
   }
-  // An IPv6 address goes in brackets inside a URL.
-  const std::string host = serve.bind.find(':') != std::string::npos ? "[" + serve.bind + "]" : serve.bind;
-  std::printf("serving %s on every path of http://%s:%u/\n", serve.answerFile.c_str(), host.c_str(), server->Port());
+  const std::string host = UrlHost(serve.bind);
+  std::printf("serving %s at every path, listening on %s port %u\n", serve.answerFile.c_str(), serve.bind.c_str(),
+              server->Port());
   std::printf("play against it with: --switch-url 'http://%s:%u/{}'\n", host.c_str(), server->Port());
   std::printf("stop with Ctrl+C\n");
   std::fflush(stdout);

@@ -189,6 +189,8 @@ TEST(DriveProcess, AnswersEachLineAndEndsAtQuitOrEndOfInput) {
         R"({"cmd":"state"})"},
        {true, false, true, true}},
       {{R"({"cmd":"advance","seconds":1})", R"({"cmd":"until","what":"menu"})"}, {true, true}},
+      // An overlong line is refused as one line; the session goes on.
+      {{std::string(300000, 'x'), R"({"cmd":"state"})"}, {false, true}},
   };
   for (const Run& run : runs) {
     qor::test::ChildProcess child({QOR_EXE, "drive", "--seed", "3"});
