@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
 #include "core/save_keys.h"
 #include "core/scene_services.h"
 #include "economy/upgrade_ui.h"
 #include "flows/test_world.h"
 #include "platform/game_object.h"
 #include "platform/in_process_ad_network.h"
+#include "platform/temp_dir.h"
 #include "startup/app_flags.h"
 #include "startup/startup_gate.h"
 #include "startup/switch_server.h"
@@ -72,6 +79,52 @@ TEST(MonetisationFlow, TheSwitchTurnsAdsOnOnceAndForAll) {
   EXPECT_EQ(server.Requests(), 1);
   EXPECT_EQ(qor::engine::InProcessSocial()->Activations(), 1);
   EXPECT_EQ(world.GetGame().AdNetwork().GetStats().initialiseCalls, 1);
+}
+
+// Runs `qor drive` on `save` with the given command lines; its answers, one JSON object each.
+std::vector<nlohmann::json> Drive(const qor::test::TempDir& dir, const std::string& save, const std::string& switchUrl,
+                                  const std::vector<std::string>& commands) {
+  const std::string in = (dir / "commands.jsonl").string();
+  const std::string out = (dir / "answers.jsonl").string();
+  std::ofstream(in) << [&] {
+    std::string text;
+    for (const std::string& c : commands) text += c + "\n";
+    return text;
+  }();
+  const std::string command = std::string("'") + QOR_EXE + "' drive --save '" + save + "' --switch-url '" + switchUrl +
+                              "' < '" + in + "' > '" + out + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::vector<nlohmann::json> answers;
+  std::ifstream lines(out);
+  for (std::string line; std::getline(lines, line);) answers.push_back(nlohmann::json::parse(line, nullptr, false));
+  return answers;
+}
+
+TEST(MonetisationFlow, DriveShowsTheSwitchAndTheStoredMark) {
+  test::SwitchServer server(test::SwitchServer::Answer(R"({"appName":"qor","version":"1.0","openAd":true})"));
+  qor::test::TempDir dir;
+  const std::string save = (dir / "save.db").string();
+  const std::vector<std::string> commands = {R"({"cmd":"until","what":"switch_done","max_seconds":60})",
+                                             R"({"cmd":"state"})", R"({"cmd":"quit"})"};
+
+  std::vector<nlohmann::json> first = Drive(dir, save, server.AddressFormat(), commands);
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_EQ(first[0].value("reached", false), true);
+  const nlohmann::json& state = first[1];
+  EXPECT_EQ(state["ads"]["enabled"], true);
+  EXPECT_EQ(state["ads"]["initialised"], true);
+  EXPECT_EQ(state["store"]["MonetisationMark"], 1);
+  EXPECT_EQ(state["switch"]["state"], "on");
+  EXPECT_EQ(state["switch"]["requests"], 1);
+  EXPECT_EQ(state["analytics"]["activations"], 1);
+  EXPECT_EQ(server.Requests(), 1);
+
+  // The next process on the same save finds the mark and asks nobody.
+  std::vector<nlohmann::json> second = Drive(dir, save, server.AddressFormat(), commands);
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_EQ(second[1]["ads"]["enabled"], true);
+  EXPECT_EQ(second[1]["switch"]["requests"], 0);
+  EXPECT_EQ(server.Requests(), 1);
 }
 
 }  // namespace
