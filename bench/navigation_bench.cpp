@@ -1,45 +1,130 @@
-// Navigation costs at the game's largest level: baking 7 stages, and one crowd update with
-// agents chasing moving targets.
+// Navigation costs at the game's largest level, on its real stage geometry: the whole level
+// built as a scene load does it (stages, enemies, the bake, the army), the bake alone with the
+// game's settings and with others for comparison, and one crowd update of a battle's agents.
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "app/game.h"
+#include "core/save_keys.h"
+#include "core/scene_services.h"
+#include "level/stage_item.h"
+#include "level/stages_manager.h"
+#include "platform/game_object.h"
+#include "platform/nav_agent.h"
 #include "platform/nav_crowd.h"
 #include "platform/navigation.h"
 
 namespace {
 
-using qor::engine::NavBakeSettings;
-using qor::engine::NavCrowd;
-using qor::engine::NavGeometry;
-using qor::engine::NavMesh;
-using qor::engine::NavPartition;
-using qor::engine::Vec3;
+namespace engine = qor::engine;
+using engine::NavBakeSettings;
+using engine::NavCrowd;
+using engine::NavGeometry;
+using engine::NavMesh;
+using engine::NavPartition;
+using engine::Vec3;
 
-constexpr float kStageLength = 22.6f;  // metres along +Z
-constexpr float kStageWidth = 40.0f;   // metres along X
-constexpr int kStages = 7;
-
-// A stage piece: its ground and a few obstacles; `variant` moves the obstacles so that stages
-// differ when the level should not repeat.
-NavGeometry StagePiece(int variant) {
-  NavGeometry g;
-  g.AddQuad({0, 0, 0}, kStageWidth, kStageLength);
-  const float shift = static_cast<float>(variant % 5) * 1.7f - 3.4f;
-  g.AddBox({-9 + shift, 0.75f, -4}, {2, 1.5f, 2}, false);
-  g.AddBox({6 - shift, 1.0f, 3}, {3, 2, 1}, false);
-  g.AddBox({0.5f + shift * 0.5f, 1.5f, 6 + shift * 0.3f}, {1, 3, 1}, false);
-  g.AddBox({12, 0.5f, -6 + shift}, {4, 1, 2}, false);
-  return g;
+// The catalogue index of the level with the most stages, and among those the most enemies.
+int32_t LargestLevel(const Qor::Content::Catalogue& catalogue) {
+  int32_t best = 0;
+  auto size = [&](int32_t i) {
+    const auto& l = catalogue.levels[i];
+    int32_t enemies = l.finalWarriors + l.finalArchers + (l.boss.empty() ? 0 : 1);
+    for (const auto& s : l.stages) enemies += s.EnemyWarriorQty + s.EnemyArcherQty;
+    return std::pair<size_t, int32_t>(l.stages.size(), enemies);
+  };
+  for (int32_t i = 1; i < static_cast<int32_t>(catalogue.levels.size()); ++i)
+    if (size(i) > size(best)) best = i;
+  return best;
 }
 
-NavGeometry Level(bool repeated) {
-  NavGeometry level;
-  for (int i = 0; i < kStages; ++i) level.Append(StagePiece(repeated ? 0 : i), {0, 0, i * kStageLength});
-  return level;
+// The real game, headless, with its scene on the largest level. Started once and shared.
+Qor::Game& LargestLevelGame() {
+  static std::unique_ptr<Qor::Game> game = [] {
+    Qor::Game::StartResult started = Qor::Game::Start({});
+    if (!started.game) {
+      std::fprintf(stderr, "the game did not start: %s\n", started.error.c_str());
+      std::exit(1);
+    }
+    Qor::Game& g = *started.game;
+    g.Save().SetInt(Qor::SaveKeys::kCompletedLevels, LargestLevel(g.Content().catalogue));
+    g.Save().CommitFrame();
+    if (const std::string error = g.Restart(); !error.empty()) {
+      std::fprintf(stderr, "the game did not restart: %s\n", error.c_str());
+      std::exit(1);
+    }
+    return std::move(started.game);
+  }();
+  return *game;
+}
+
+engine::NavSurface& Surface() { return *Qor::SceneServices::QorStagesManager()->_navSurface.Get(); }
+
+// The geometry the surface bakes from, gathered as it gathers it.
+NavGeometry LevelGeometry(Qor::Game& game) {
+  NavGeometry world;
+  std::vector<engine::NavGeometrySource*> sources;
+  game.GetScene().FindAllActive(sources);
+  for (const engine::NavGeometrySource* source : sources) world.Append(source->geometry, source->GetTransform().Position());
+  return world;
+}
+
+void SetLevelCounters(benchmark::State& state) {
+  const Qor::QorStagesManager& stages = *Qor::SceneServices::QorStagesManager();
+  int enemies = 0;
+  for (const auto& item : stages.stageItems) enemies += item->Enemys.Count();
+  state.counters["level"] = stages._levelIndex + 1;
+  state.counters["stages"] = static_cast<double>(stages.stageItems.size());
+  state.counters["enemies"] = enemies;
+}
+
+// What a scene load of the largest level costs: every object of the scene, the layout of six
+// stages with their enemies, the bake and the army.
+void LargestLevelSceneLoad(benchmark::State& state) {
+  Qor::Game& game = LargestLevelGame();
+  double bakeMs = 0;
+  for (auto _ : state) {
+    game.GetEngine().LoadScene(0);
+    game.Frame();
+    bakeMs += Surface().LastBakeMilliseconds();
+  }
+  SetLevelCounters(state);
+  state.counters["bake_ms"] = bakeMs / static_cast<double>(state.iterations());
+}
+BENCHMARK(LargestLevelSceneLoad)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The surface's own bake of the laid-out level: gathering the sources, the bake, a new crowd
+// and every agent joining it.
+void LargestLevelSurfaceBake(benchmark::State& state) {
+  Qor::Game& game = LargestLevelGame();
+  (void)game;
+  for (auto _ : state)
+    if (!Surface().BuildNavMesh()) state.SkipWithError("the bake failed");
+  SetLevelCounters(state);
+  state.counters["agents"] = Surface().Crowd()->ActiveCount();
+}
+BENCHMARK(LargestLevelSurfaceBake)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The bake alone over the same geometry, with the game's settings and with others.
+void BakeLargestLevel(benchmark::State& state, NavBakeSettings settings) {
+  const NavGeometry level = LevelGeometry(LargestLevelGame());
+  engine::NavBakeStats stats;
+  for (auto _ : state) {
+    auto result = NavMesh::Bake(level, settings);
+    if (!result.Ok()) state.SkipWithError(result.message.c_str());
+    stats = result.stats;
+    benchmark::DoNotOptimize(result);
+  }
+  state.counters["triangles"] = level.TriangleCount();
+  state.counters["polys"] = stats.polygons;
+  state.counters["built"] = stats.tilesBuilt;
+  state.counters["reused"] = stats.tilesReused;
 }
 
 NavBakeSettings Settings(float cellSize, NavPartition partition, int tileSize) {
@@ -50,62 +135,36 @@ NavBakeSettings Settings(float cellSize, NavPartition partition, int tileSize) {
   return s;
 }
 
-void BakeLevel(benchmark::State& state, NavBakeSettings settings, bool repeated) {
-  const NavGeometry level = Level(repeated);
-  qor::engine::NavBakeStats stats;
-  for (auto _ : state) {
-    auto result = NavMesh::Bake(level, settings);
-    if (!result.Ok()) state.SkipWithError(result.message.c_str());
-    stats = result.stats;
-    benchmark::DoNotOptimize(result);
-  }
-  state.counters["polys"] = stats.polygons;
-  state.counters["built"] = stats.tilesBuilt;
-  state.counters["reused"] = stats.tilesReused;
-}
+#define QOR_BAKE(name, ...) \
+  BENCHMARK_CAPTURE(BakeLargestLevel, name, __VA_ARGS__)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
 
-#define QOR_BAKE(name, ...) BENCHMARK_CAPTURE(BakeLevel, name, __VA_ARGS__)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
+QOR_BAKE(game_settings, NavBakeSettings{});
+QOR_BAKE(cs020_watershed, Settings(0.2f, NavPartition::Watershed, 0));
+QOR_BAKE(cs020_monotone, Settings(0.2f, NavPartition::Monotone, 0));
+QOR_BAKE(cs030_monotone, Settings(0.3f, NavPartition::Monotone, 0));
+// One tile per stage length (22.6 m = 100 cells): identical stage tiles are baked once.
+QOR_BAKE(tiled_cs0226_monotone, Settings(0.226f, NavPartition::Monotone, 100));
 
-QOR_BAKE(single_cs020_watershed, Settings(0.2f, NavPartition::Watershed, 0), false);
-QOR_BAKE(single_cs020_monotone, Settings(0.2f, NavPartition::Monotone, 0), false);
-QOR_BAKE(single_cs020_layers, Settings(0.2f, NavPartition::Layers, 0), false);
-QOR_BAKE(single_cs025_watershed, Settings(0.25f, NavPartition::Watershed, 0), false);
-QOR_BAKE(single_cs025_monotone, Settings(0.25f, NavPartition::Monotone, 0), false);
-QOR_BAKE(single_cs025_layers, Settings(0.25f, NavPartition::Layers, 0), false);
-QOR_BAKE(single_cs030_monotone, Settings(0.3f, NavPartition::Monotone, 0), false);
-QOR_BAKE(single_cs030_watershed, Settings(0.3f, NavPartition::Watershed, 0), false);
-QOR_BAKE(tiled_cs020_monotone_distinct, Settings(0.2f, NavPartition::Monotone, 113), false);
-QOR_BAKE(tiled_cs020_monotone_repeated, Settings(0.2f, NavPartition::Monotone, 113), true);
-QOR_BAKE(tiled_cs020_watershed_distinct, Settings(0.2f, NavPartition::Watershed, 113), false);
-QOR_BAKE(tiled_cs020_watershed_repeated, Settings(0.2f, NavPartition::Watershed, 113), true);
-QOR_BAKE(tiled_cs0226_monotone_distinct, Settings(0.226f, NavPartition::Monotone, 100), false);
-QOR_BAKE(tiled_cs0226_monotone_repeated, Settings(0.226f, NavPartition::Monotone, 100), true);
-
-// --- crowd ---
-
-// Two armies on one stage of a two-stage level, each agent chasing one of the other side, as in
-// a battle: destinations are set every frame to the moving target's position. The armies are set
-// back in their lines every four seconds so the measure covers the approach and the melee rather
-// than agents standing still.
+// Two armies on one stage of the largest level, each agent chasing one of the other side as in
+// a battle: destinations are set every frame to the moving target's position. The armies are
+// set back in their lines every four seconds, so the measure covers the approach and the melee
+// rather than agents standing still.
 struct Battle {
-  NavMesh mesh;
   std::unique_ptr<NavCrowd> crowd;
   std::vector<int> ids;
   std::vector<Vec3> starts;
-  int frame = 0;
 
-  Battle(int agents, const qor::engine::NavCrowdSettings& settings) {
-    NavGeometry level;
-    for (int i = 0; i < 2; ++i) level.Append(StagePiece(i), {0, 0, i * kStageLength});
-    mesh = std::move(NavMesh::Bake(level).mesh);
+  Battle(const NavMesh& mesh, Vec3 stageCentre, int agents, const engine::NavCrowdSettings& settings) {
     crowd = std::make_unique<NavCrowd>(mesh, agents, settings);
     const int perSide = agents / 2;
     for (int i = 0; i < agents; ++i) {
-      const int side = i < perSide ? 0 : 1;
-      const int k = side == 0 ? i : i - perSide;
-      const Vec3 p{-16.0f + static_cast<float>(k % 30) * 1.1f, 0, (side == 0 ? -9.5f : 9.5f) + (side == 0 ? 1 : -1) * static_cast<float>(k / 30) * 1.1f};
+      const bool player = i < perSide;
+      const int k = player ? i : i - perSide;
+      const Vec3 p = stageCentre + Vec3{-16.0f + static_cast<float>(k % 30) * 1.1f, 0,
+                                        (player ? -9.0f : 9.0f) + (player ? 1 : -1) * static_cast<float>(k / 30) * 1.1f};
       starts.push_back(p);
       const int id = crowd->AddAgent(p, 0.35f, 3.5f);
+      if (id < 0) continue;
       crowd->SetStoppingDistance(id, 1.0f);
       ids.push_back(id);
     }
@@ -128,16 +187,21 @@ struct Battle {
   }
 };
 
-qor::engine::NavCrowdSettings Avoidance(int divisions, int rings, int depth) {
-  qor::engine::NavCrowdSettings s;
+engine::NavCrowdSettings Avoidance(int divisions, int rings, int depth) {
+  engine::NavCrowdSettings s;
   s.avoidanceDivisions = divisions;
   s.avoidanceRings = rings;
   s.avoidanceDepth = depth;
   return s;
 }
 
-void CrowdUpdate(benchmark::State& state, qor::engine::NavCrowdSettings settings) {
-  Battle battle(static_cast<int>(state.range(0)), settings);
+void CrowdUpdate(benchmark::State& state, engine::NavCrowdSettings settings) {
+  Qor::Game& game = LargestLevelGame();
+  const NavMesh& mesh = *Surface().Mesh();
+  const Vec3 centre = Qor::SceneServices::QorStagesManager()->stageItems[1]->GetTransform().Position();
+  (void)game;
+  Battle battle(mesh, centre, static_cast<int>(state.range(0)), settings);
+  if (static_cast<int>(battle.ids.size()) != state.range(0)) state.SkipWithError("not every agent found the mesh");
   int frame = 0;
   for (auto _ : state) {
     if (++frame % 240 == 0) {
@@ -150,24 +214,10 @@ void CrowdUpdate(benchmark::State& state, qor::engine::NavCrowdSettings settings
   state.counters["plans_per_frame"] = benchmark::Counter(static_cast<double>(battle.crowd->PathPlanCount()) / frame);
 }
 
-BENCHMARK_CAPTURE(CrowdUpdate, low_5_2_1, Avoidance(5, 2, 1))->Arg(20)->Arg(55)->Arg(110)->Arg(220)->Unit(benchmark::kMicrosecond);
-qor::engine::NavCrowdSettings Variant(float range, float maxRadius, bool vis, float sep) {
-  qor::engine::NavCrowdSettings s = Avoidance(5, 2, 1);
-  s.collisionRangeScale = range;
-  s.maxAgentRadius = maxRadius;
-  s.optimizeVisibility = vis;
-  s.separationWeight = sep;
-  return s;
-}
-BENCHMARK_CAPTURE(CrowdUpdate, r6, Variant(6, 1, true, 2))->Arg(110)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(CrowdUpdate, r5, Variant(5, 1, true, 2))->Arg(110)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(CrowdUpdate, r4, Variant(4, 1, true, 2))->Arg(110)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(CrowdUpdate, r8_m05, Variant(8, 0.5f, true, 2))->Arg(110)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(CrowdUpdate, r5_m05, Variant(5, 0.5f, true, 2))->Arg(110)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(CrowdUpdate, r8_novis, Variant(8, 1, false, 2))->Arg(110)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(CrowdUpdate, r8_nosep, Variant(8, 1, true, 0))->Arg(110)->Unit(benchmark::kMicrosecond);
+// The game's crowd settings at the sizes of a battle: 110 is the largest army against as many.
+BENCHMARK_CAPTURE(CrowdUpdate, game_settings, engine::NavCrowdSettings{})->Arg(20)->Arg(55)->Arg(110)->Arg(220)->Unit(benchmark::kMicrosecond);
+// Better avoidance costs more: the knob against the default.
 BENCHMARK_CAPTURE(CrowdUpdate, medium_5_2_2, Avoidance(5, 2, 2))->Arg(110)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(CrowdUpdate, good_7_2_3, Avoidance(7, 2, 3))->Arg(110)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(CrowdUpdate, high_7_3_3, Avoidance(7, 3, 3))->Arg(110)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

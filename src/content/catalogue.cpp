@@ -191,7 +191,8 @@ int32_t Catalogue::LargestOrdinaryGroup() const {
 
 int32_t Catalogue::LargestFinalGroup() const {
   int32_t most = 0;
-  for (const LevelSpec& l : levels) most = std::max(most, l.finalWarriors + l.finalArchers + (l.boss.empty() ? 0 : 1));
+  // The boss stands on its own point, not on a spawn point.
+  for (const LevelSpec& l : levels) most = std::max(most, l.finalWarriors + l.finalArchers);
   return most;
 }
 

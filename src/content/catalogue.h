@@ -46,7 +46,7 @@ struct Catalogue {
   std::vector<StageLook> looks;
   std::vector<LevelSpec> levels;
   int32_t LargestOrdinaryGroup() const;
-  int32_t LargestFinalGroup() const;  // boss included
+  int32_t LargestFinalGroup() const;  // warriors and archers; a boss has its own point
 };
 
 struct CatalogueResult {

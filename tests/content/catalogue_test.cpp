@@ -76,9 +76,9 @@ TEST(CatalogueLoader, LooksMustFitTheLargestGroupsTheArmyAndTheBoss) {
   const std::vector<Case> cases = {
       {"few_spawn_points.json", [](nlohmann::json& d) { d["looks"][1]["enemyPoints"] = 4; },
        "few_spawn_points.json: look 1 (b): field 'enemyPoints': 4 spawn points, but a stage places 5 enemies"},
-      // Level 3's final stage: 2 warriors, 2 archers and the boss.
-      {"few_final_points.json", [](nlohmann::json& d) { d["looks"][0]["finalEnemyPoints"] = 4; },
-       "few_final_points.json: look 0 (a): field 'finalEnemyPoints': 4 spawn points, but a final stage places 5 enemies"},
+      // Level 3's final stage: 2 warriors and 2 archers on spawn points, the boss on its own.
+      {"few_final_points.json", [](nlohmann::json& d) { d["looks"][0]["finalEnemyPoints"] = 3; },
+       "few_final_points.json: look 0 (a): field 'finalEnemyPoints': 3 spawn points, but a final stage places 4 enemies"},
       {"few_places.json", [](nlohmann::json& d) { d["looks"][2]["playerPlaces"] = 54; },
        "few_places.json: look 2 (c): field 'playerPlaces': 54 places, but the army reaches 55"},
       {"no_boss_point.json", [](nlohmann::json& d) { d["looks"][2]["bossPoint"] = false; },
@@ -105,6 +105,11 @@ TEST(CatalogueLoader, LooksMustFitTheLargestGroupsTheArmyAndTheBoss) {
     for (auto& look : d["looks"]) look["bossPoint"] = false;
   });
   EXPECT_TRUE(noBoss.ok) << noBoss.error;
+  // A final group that fills every spawn point still has room for the boss on its own point.
+  const CatalogueResult exact = ParseChanged("exact_final_points.json", [](nlohmann::json& d) {
+    for (auto& look : d["looks"]) look["finalEnemyPoints"] = 4;
+  });
+  EXPECT_TRUE(exact.ok) << exact.error;
 }
 
 TEST(CatalogueLoader, ValidFixtureReadsEveryField) {
@@ -124,7 +129,7 @@ TEST(CatalogueLoader, ValidFixtureReadsEveryField) {
   EXPECT_TRUE(r.catalogue.levels[0].stages.empty());
   EXPECT_EQ(r.catalogue.levels[2].boss, kBossTemplateName);
   EXPECT_EQ(r.catalogue.LargestOrdinaryGroup(), 5);
-  EXPECT_EQ(r.catalogue.LargestFinalGroup(), 5);
+  EXPECT_EQ(r.catalogue.LargestFinalGroup(), 4);
   EXPECT_EQ(r.catalogue.looks[0].playerPlaces, 55);
 }
 

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <typeinfo>
+
+#include "core/save_keys.h"
+#include "core/scene_services.h"
+#include "economy/wallet.h"
+#include "level/battle_controller.h"
+#include "level/level_counter.h"
+#include "level/player_army.h"
+#include "level/progress_world.h"
+#include "level/stage_item.h"
+#include "level/stages_manager.h"
+#include "platform/nav_agent.h"
+#include "screens/game_ui.h"
+#include "screens/menu_ui.h"
+#include "screens/stage_manager_ui.h"
+#include "units/camera_script.h"
+
+namespace {
+
+namespace engine = qor::engine;
+
+// Creation index of the object that carries a T, which is also its waking order; -1 if none.
+template <class T>
+int CreatedAt(const engine::Scene& scene) {
+  int found = -1, count = 0;
+  for (size_t i = 0; i < scene.Objects().size(); ++i) {
+    const engine::GameObject& object = *scene.Objects()[i];
+    if (object.GetComponent<T>() && object.ActiveInScene()) {
+      if (found < 0) found = static_cast<int>(i);
+      ++count;
+    }
+  }
+  EXPECT_LE(count, 1) << "one active " << typeid(T).name() << " in the scene";
+  return found;
+}
+
+TEST(GameSceneRecipe, ServicesAreCreatedInTheOrderTheStageManagerReliesOn) {
+  test::TestWorld world;
+  const engine::Scene& scene = world.GetScene();
+  const int stages = CreatedAt<Qor::QorStagesManager>(scene);
+  ASSERT_GE(stages, 0);
+  const int counter = CreatedAt<Qor::LevelCounter>(scene);
+  const int camera = CreatedAt<Qor::QorCameraScript>(scene);
+  const int strip = CreatedAt<Qor::QorStageManagerUI>(scene);
+  const int result = CreatedAt<Qor::QorGameUI>(scene);
+  const int battle = CreatedAt<Qor::BattleController>(scene);
+  const int wallet = CreatedAt<Qor::Wallet>(scene);
+  const int army = CreatedAt<Qor::PlayerArmy>(scene);
+  for (int at : {counter, camera, strip, result, battle, wallet, army}) EXPECT_GE(at, 0);
+  EXPECT_LT(counter, stages) << "the level counter must wake before the stage manager is enabled";
+  EXPECT_LT(camera, stages) << "the camera must be in the scene when the stage manager wakes";
+  EXPECT_LT(strip, stages) << "the strip must be in the scene when the stage manager wakes";
+  EXPECT_LT(result, stages) << "the result screen must be in the scene when the stage manager is enabled";
+  EXPECT_LT(battle, stages) << "the enemy templates come from the battle controller";
+  EXPECT_LT(wallet, result) << "the wallet exists before its listeners";
+  EXPECT_GT(army, stages) << "the army stands on the stages the manager laid out";
+  // The surface sits on the manager's own object, enabled before the manager builds.
+  const engine::GameObject& manager = *scene.Objects()[stages];
+  EXPECT_NE(manager.GetComponent<engine::NavSurface>(), nullptr);
+}
+
+TEST(GameSceneRecipe, WhenTheStageManagerBuildsEverythingItNeedsHasAlreadyWoken) {
+  // Each of these results needs one neighbour to be ready at the right moment of the load: the
+  // level comes from the counter, the offset goes to the camera, the icons to the strip, the
+  // rewards to the result screen, the enemies from the battle controller, the bake sees them.
+  test::ProgressWorld world({{Qor::SaveKeys::kCompletedLevels, 5}, {Qor::SaveKeys::kCurrentStage, 1}});
+  Qor::QorStagesManager& stages = *Qor::SceneServices::QorStagesManager();
+  EXPECT_EQ(stages._levelIndex, 5);
+  EXPECT_EQ(Qor::SceneServices::QorCameraScript()->offset.z, 10.0f);
+  const auto* strip = world.GetScene().FindActive<Qor::QorStageManagerUI>();
+  ASSERT_EQ(strip->_stageIcons.size(), static_cast<size_t>(stages.OrdinaryStageCount() + 1));
+  EXPECT_EQ(strip->_stageIcons[1]->color, strip->_stagesUIColors[1]);
+  EXPECT_EQ(Qor::SceneServices::QorGameUI()->_winReward, stages.Level().RewardWinMoney);
+  EXPECT_EQ(world.Text("WinRewardLabel"), "+" + std::to_string(stages.Level().RewardWinMoney));
+  EXPECT_GT(stages.stageItems[0]->Enemys.Count(), 0);
+  EXPECT_EQ(Qor::SceneServices::PlayerArmy()->PlayerWarriors.Count(), 2);
+  // The level label shows the level the counter loaded.
+  world.Advance(0.1);
+  EXPECT_EQ(world.Text("LevelLabel"), "Level 6");
+}
+
+}  // namespace
