@@ -374,30 +374,34 @@ TEST(ShopVideos, ARewardForAShopThatIsGoneDoesNothing) {
   EXPECT_EQ(world.Army().PlayerWarriors.Count(), 2);
 }
 
-// A reload in the half second between the video's close and its outcome: the outcome is lost
-// with the old scene, and must not leak into the next video.
+// A reload (or a new process) in the half second between the video's close and its outcome:
+// the outcome is lost with the old scene, and must not leak into the next video.
 TEST(ShopVideos, AReloadBeforeTheRewardArrivesGrantsNothingNowOrLater) {
-  ShopWorld world(SavedRun{.tutorialDone = true, .monetised = true});
-  world.WaitForRewardedVideo();
-  world.Buy("BuyWarrior");
-  world.Ads().Complete();
-  world.Advance(0.2);
-  world.GetEngine().LoadScene(0);
-  world.Advance(1);
-  EXPECT_EQ(world.Stored(Keys::kWarriorsBought), kAbsent);
-  EXPECT_EQ(world.Army().PlayerWarriors.Count(), 2);
+  for (const bool newProcess : {false, true}) {
+    SCOPED_TRACE(newProcess ? "restart" : "scene reload");
+    ShopWorld world(SavedRun{.tutorialDone = true, .monetised = true});
+    world.WaitForRewardedVideo();
+    world.Buy("BuyWarrior");
+    world.Ads().Complete();
+    world.Advance(0.2);
+    if (newProcess) world.Restart();
+    else world.GetEngine().LoadScene(0);
+    world.Advance(1);
+    EXPECT_EQ(world.Stored(Keys::kWarriorsBought), kAbsent);
+    EXPECT_EQ(world.Army().PlayerWarriors.Count(), 2);
 
-  world.WaitForRewardedVideo();
-  world.Buy("BuyWarrior");
-  world.Watch(Viewer::ClosesEarly);
-  EXPECT_EQ(world.Stored(Keys::kWarriorsBought), kAbsent) << "a video closed early earned a reward";
-  EXPECT_EQ(world.Army().PlayerWarriors.Count(), 2);
+    world.WaitForRewardedVideo();
+    world.Buy("BuyWarrior");
+    world.Watch(Viewer::ClosesEarly);
+    EXPECT_EQ(world.Stored(Keys::kWarriorsBought), kAbsent) << "a video closed early earned a reward";
+    EXPECT_EQ(world.Army().PlayerWarriors.Count(), 2);
 
-  world.WaitForRewardedVideo();
-  world.Buy("BuyWarrior");
-  world.Watch(Viewer::Completes);
-  EXPECT_EQ(world.Stored(Keys::kWarriorsBought), 1);
-  EXPECT_EQ(world.Army().PlayerWarriors.Count(), 3);
+    world.WaitForRewardedVideo();
+    world.Buy("BuyWarrior");
+    world.Watch(Viewer::Completes);
+    EXPECT_EQ(world.Stored(Keys::kWarriorsBought), 1);
+    EXPECT_EQ(world.Army().PlayerWarriors.Count(), 3);
+  }
 }
 
 }  // namespace
