@@ -3,10 +3,12 @@
 #include <vector>
 
 #include "economy/upgrade_shop_world.h"
+#include "level/battle_controller.h"
 #include "level/stage_item.h"
 #include "level/stages_manager.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/sound_source.h"
 #include "units/ammunition_warrior.h"
 #include "units/warrior.h"
 
@@ -28,6 +30,9 @@ std::vector<qor::engine::Ref<Qor::QorWarrior>> UnitsOf(Qor::PlayerArmy& army) {
   return units;
 }
 
+int Plays(const qor::engine::Ref<qor::engine::SoundSource>& sound) { return sound.Get() ? sound.Get()->playCount : -1; }
+int ClickPlays() { return Plays(Qor::SceneServices::BattleController()->ClickAudioSource); }
+
 // The level each living player unit shows its equipment for, warriors and archers apart.
 std::vector<int> ShownLevels(Qor::PlayerArmy& army, bool archers) {
   std::vector<int> levels;
@@ -41,9 +46,12 @@ TEST(ShopWithCoins, NewPlayerWithFiveCoinsIsRefusedAWarriorAndTheTipHidesAfterOn
   ShopWorld world;
   ASSERT_EQ(world.Balance(), 5);
   EXPECT_EQ(world.Tip(), "");
+  const int clicks = ClickPlays();
   world.Buy("BuyWarrior");
   const double pressed = world.Now();
   EXPECT_EQ(world.Tip(), QorUpgradeUI::kNotEnoughCoinsTip);
+  EXPECT_EQ(ClickPlays(), clicks + 1) << "every press clicks";
+  EXPECT_EQ(Plays(world.Shop().upgradeAudioSource), 0) << "a refusal plays no purchase sound";
   EXPECT_EQ(world.Balance(), 5);
   EXPECT_EQ(world.Army().PlayerWarriors.Count(), 2);
   EXPECT_EQ(world.Stored(Keys::kWarriorsBought), kAbsent);
@@ -76,7 +84,10 @@ TEST(ShopWithCoins, EachPurchasePaysItsPriceAndRewritesItsLabels) {
       EXPECT_EQ(world.PriceText(i), "10");
       EXPECT_EQ(world.LevelText(i), labelsBefore[i]);
     }
+    const int clicks = ClickPlays();
     world.Buy(c.handler);
+    EXPECT_EQ(ClickPlays(), clicks + 1);
+    EXPECT_EQ(Plays(world.Shop().upgradeAudioSource), 1);
     EXPECT_EQ(world.Balance(), 0);
     EXPECT_EQ(world.Stored(Keys::kCoins), 0);
     EXPECT_EQ(world.Stored(c.storedKey), 1);
@@ -369,6 +380,9 @@ TEST(ShopVideos, ARewardForAShopThatIsGoneDoesNothing) {
   world.Ads().Complete();
   world.GetScene().DestroyNow(world.Shop().Object());
   world.Advance(1);
+  // Its listeners went with it: announcements after it are heard by no dead shop.
+  world.Purse().AddCoins(1);
+  Qor::StartupGate::Instance()->OnAdsEnabled.Raise();
   EXPECT_EQ(world.Stored(Keys::kWarriorsBought), kAbsent);
   EXPECT_EQ(world.Stored(Keys::kWarriorCount), kAbsent);
   EXPECT_EQ(world.Army().PlayerWarriors.Count(), 2);
