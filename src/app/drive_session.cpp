@@ -1,12 +1,15 @@
 #include "app/drive_session.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include <fmt/format.h>
 
 #include "app/game_probe.h"
 #include "platform/in_process_ad_network.h"
 #include "platform/ui.h"
+#include "startup/startup_gate.h"
 
 namespace Qor::App {
 
@@ -24,6 +27,23 @@ json DriveSession::Handle(std::string_view line) {
   return Run(*parsed.command);
 }
 
+void DriveSession::Frame() {
+  const StartupGate* gate = StartupGate::Instance();
+  if (gate && gate->State() == SwitchState::Requesting)
+    std::this_thread::sleep_for(std::chrono::duration<double>(Game::kFrameSeconds));
+  _game->Frame();
+}
+
+template <class Pred>
+bool DriveSession::RunFrames(Pred done, double seconds) {
+  const int frames = static_cast<int>(std::llround(seconds / Game::kFrameSeconds));
+  for (int i = 0; i < frames; ++i) {
+    if (done()) return true;
+    Frame();
+  }
+  return done();
+}
+
 json DriveSession::Done() const { return {{"ok", true}, {"time", _game->GetEngine().GetTime().time}}; }
 
 json DriveSession::Run(const DriveCommand& command) {
@@ -32,11 +52,13 @@ json DriveSession::Run(const DriveCommand& command) {
     case DriveCommandKind::Press: return Press(command.button);
     case DriveCommandKind::Key:
       _game->GetEngine().GetInput().PressKey(command.key, command.seconds);
-      _game->Frame();
+      Frame();
       return Done();
-    case DriveCommandKind::Advance: _game->Advance(command.seconds); return Done();
+    case DriveCommandKind::Advance:
+      RunFrames([] { return false; }, command.seconds);
+      return Done();
     case DriveCommandKind::Until: {
-      const bool reached = _game->AdvanceUntil([&] { return probe.Holds(command.what); }, command.seconds);
+      const bool reached = RunFrames([&] { return probe.Holds(command.what); }, command.seconds);
       json answer = Done();
       answer["reached"] = reached;
       return answer;
@@ -80,7 +102,7 @@ json DriveSession::Ad(const DriveCommand& command) {
   if (command.action == AdAction::Complete) network.Complete();
   if (command.action == AdAction::Close) network.Close();
   if (command.action == AdAction::Fail) network.Fail();
-  _game->Frame();
+  Frame();
   return Done();
 }
 

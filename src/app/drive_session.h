@@ -5,6 +5,10 @@
 // Commands that act through the game's input (press, key) and the ad outcomes (complete, close,
 // fail) run the one frame in which they take effect, 1/60 s, so the next command already sees
 // their result (a closed ad's overlay, for one, is removed at the end of that frame).
+//
+// Frames run as fast as they can, except while the remote switch's request is in flight: then
+// each frame also waits its 1/60 s of wall time, so the request has as long to answer as the game
+// time that passes, as in a player's run.
 
 #include <memory>
 #include <string>
@@ -37,6 +41,10 @@ class DriveSession {
   nlohmann::json Ad(const DriveCommand& command);
   nlohmann::json Restart();
   nlohmann::json Done() const;
+  // Runs frames until `done` holds or `seconds` of game time pass; whether it held.
+  template <class Pred>
+  bool RunFrames(Pred done, double seconds);
+  void Frame();
 
   std::unique_ptr<Game> _game;
   bool _finished = false;

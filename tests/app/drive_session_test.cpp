@@ -7,6 +7,7 @@
 
 #include "app/child_process.h"
 #include "core/save_keys.h"
+#include "platform/http_server.h"
 
 namespace {
 
@@ -176,6 +177,29 @@ TEST_F(DriveSessionTest, RestartKeepsTheSaveAndQuitEndsTheSession) {
   EXPECT_TRUE(session->Finished());
   EXPECT_EQ(session->ExitCode(), 0);
   EXPECT_EQ(Send(R"({"cmd":"state"})")["ok"], false);
+}
+
+TEST(DriveSessionOnline, ARequestInFlightGetsWallTimeAsGameTimePasses) {
+  // A switch that takes 0.5 s to answer: three seconds of game time must give it those 0.5 s.
+  auto server = qor::engine::HttpServer::Start(0, [](const qor::engine::HttpRequest&) {
+    qor::engine::HttpReply reply;
+    reply.body = R"({"appName":"qor","version":"1.0","openAd":true})";
+    reply.delaySeconds = 0.5;
+    return reply;
+  });
+  ASSERT_TRUE(server);
+  Qor::GameOptions options;
+  options.online = true;
+  options.switchUrl = "http://127.0.0.1:" + std::to_string(server->Port()) + "/switch/{}";
+  options.switchTimeoutSeconds = 5;
+  auto started = Qor::Game::Start(options);
+  ASSERT_TRUE(started.game) << started.error;
+  Qor::App::DriveSession session(std::move(started.game));
+  const json answer = session.Handle(R"({"cmd":"until","what":"switch_done","max_seconds":3})");
+  EXPECT_EQ(answer["reached"], true);
+  const json state = session.Handle(R"({"cmd":"state"})");
+  EXPECT_EQ(state["switch"], (json{{"state", "on"}, {"requests", 1}}));
+  EXPECT_EQ(state["ads"]["enabled"], true);
 }
 
 // As a script runs it: lines on stdin, one answer line each on stdout, in order.
