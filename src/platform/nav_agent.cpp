@@ -49,7 +49,8 @@ bool NavSurface::BuildNavMesh() {
   }
   NavBakeResult result = NavMesh::Bake(world, settings);
   if (!result.Ok()) {
-    Log::Error("navigation bake failed: {}", result.message);
+    // Nothing can walk without a mesh, so this is said whether the log is on or not.
+    Log::UserMessage("navigation bake failed: {}", result.message);
     return false;
   }
   // Agents leave the old crowd before the mesh under it goes.

@@ -75,6 +75,12 @@ TEST(LevelNavigation, ObstaclesOfEveryLookAreWalkedAroundAndTheirTopsAreNotWalka
     ASSERT_FALSE(obstacles.empty());
     for (size_t s = 0; s < stages.stageItems.size(); ++s) {
       const Vec3 origin = stages.stageItems[s]->GetTransform().Position();
+      // The stage is a copy of the stored look's template: its obstacles stand where it puts them.
+      std::vector<Vec3> placed;
+      for (const qor::engine::Transform* child : stages.stageItems[s]->GetTransform().Children())
+        if (child->Object().Name() == "Obstacle") placed.push_back(child->LocalPosition());
+      ASSERT_EQ(placed.size(), obstacles.size());
+      for (size_t i = 0; i < obstacles.size(); ++i) EXPECT_EQ(placed[i], (Vec3{obstacles[i].x, 0, obstacles[i].z}));
       for (const auto& o : obstacles) {
         const Vec3 centre = origin + Vec3{o.x, 0, o.z};
         EXPECT_FALSE(mesh.NearestPoint(centre + Vec3{0, o.h, 0}, {0.3f, 0.5f, 0.3f}).has_value()) << "top of an obstacle";

@@ -20,6 +20,7 @@ class NavAgentTest : public ::testing::Test {
   void SetUp() override {
     Log::SetCapture([this](LogLevel level, std::string_view line) {
       if (level == LogLevel::Error) errors.emplace_back(line);
+      if (level == LogLevel::User) userMessages.emplace_back(line);
     });
   }
   void TearDown() override {
@@ -53,6 +54,7 @@ class NavAgentTest : public ::testing::Test {
   NavSurface* surface = nullptr;
   std::vector<NavAgent*> agents;
   std::vector<std::string> errors;
+  std::vector<std::string> userMessages;  // shown whether the log is on or not
 };
 
 TEST_F(NavAgentTest, AgentsMadeBeforeTheBakeJoinTheCrowdAtTheBake) {
@@ -163,8 +165,8 @@ TEST_F(NavAgentTest, AFailedBakeIsReportedAndKeepsNoCrowd) {
   }});
   engine->LoadSceneNow(0);
   EXPECT_FALSE(surface->BuildNavMesh());
-  ASSERT_FALSE(errors.empty());
-  EXPECT_NE(errors.back().find("navigation bake failed"), std::string::npos) << errors.back();
+  ASSERT_EQ(userMessages.size(), 1u);
+  EXPECT_EQ(userMessages[0], "navigation bake failed: the geometry has no triangle");
   EXPECT_EQ(surface->Mesh(), nullptr);
   EXPECT_FALSE(agents[0]->InCrowd());
   agents[0]->SetDestination({1, 0, 1});
