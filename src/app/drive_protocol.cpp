@@ -136,9 +136,11 @@ class Members {
   // Texts from the line are echoed shortened, so an error answer stays one readable line.
   static std::string Shorten(std::string_view text) {
     constexpr size_t kMax = 40;
-    std::string out(text.substr(0, kMax));
-    if (text.size() > kMax) out += "...";
-    return out;
+    if (text.size() <= kMax) return std::string(text);
+    // Cut before a character, never inside one, so the text stays valid UTF-8.
+    size_t cut = kMax;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text.substr(0, cut)) + "...";
   }
 
  private:

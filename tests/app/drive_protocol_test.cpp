@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 using Qor::App::AdAction;
@@ -117,6 +119,15 @@ TEST(DriveProtocol, RefusesBadLinesWithAClearError) {
     EXPECT_FALSE(parsed.error.empty());
     EXPECT_NE(parsed.error.find(c.errorMentions), std::string::npos) << parsed.error;
   }
+}
+
+TEST(DriveProtocol, ErrorsQuoteLongTextsShortAndWhole) {
+  // 39 ASCII letters, then two-byte letters: a cut at 40 bytes would split one.
+  const std::string name = std::string(39, 'a') + "\u00e9\u00e9\u00e9";
+  const auto parsed = ParseDriveCommand(R"({"cmd":")" + name + "\"}");
+  ASSERT_FALSE(parsed.command);
+  EXPECT_NE(parsed.error.find(std::string(39, 'a') + "..."), std::string::npos) << parsed.error;
+  EXPECT_NO_THROW((void)nlohmann::json(parsed.error).dump()) << "the error is not valid UTF-8";
 }
 
 TEST(DriveProtocol, DeepOrHugeInputIsRefusedWithoutHarm) {
