@@ -8,6 +8,7 @@
 #include "app/child_process.h"
 #include "core/save_keys.h"
 #include "platform/http_server.h"
+#include "platform/temp_dir.h"
 
 namespace {
 
@@ -236,6 +237,16 @@ TEST(DriveProcess, AnswersEachLineAndEndsAtQuitOrEndOfInput) {
     EXPECT_FALSE(child.ReadLine(5)) << "an answer after the session ended";
     EXPECT_EQ(child.Wait(), 0);
   }
+}
+
+TEST(DriveProcess, FailsAtOnceWhenTheGameCannotStart) {
+  qor::test::TempDir dir;  // a folder where the save file should be
+  qor::test::ChildProcess child({QOR_EXE, "drive", "--save", dir.Path().string()});
+  ASSERT_TRUE(child.Started());
+  child.Write("{\"cmd\":\"state\"}\n");
+  child.CloseStdin();
+  EXPECT_FALSE(child.ReadLine(10)) << "no answers without a game";
+  EXPECT_EQ(child.Wait(), 1);
 }
 
 }  // namespace
