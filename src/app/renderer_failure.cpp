@@ -13,7 +13,7 @@ int ReportRendererFailure(const char* command, const gfx::RendererResult& result
       return kExitFontMissing;
     case gfx::RendererOutcome::NoDisplay:
       std::fprintf(stderr,
-                   "%s: no display to open a window on: %s\n"
+                   "%s: %s\n"
                    "  On a machine without a screen, run it under a virtual display:\n"
                    "    xvfb-run -s '-screen 0 1080x1920x24' qor play\n",
                    command, result.error.c_str());

@@ -47,6 +47,15 @@ GlContextResult GlContext::Create(Kind kind, const std::string& title, int width
   gl->_kind = kind;
   gl->_videoStarted = true;
   gl->_videoDriver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+  // With no display SDL falls back to a driver that shows nothing; a window there would play
+  // unseen. Only a driver the user chose on purpose may do that.
+  if (kind == Kind::Window && std::getenv("SDL_VIDEODRIVER") == nullptr &&
+      (gl->_videoDriver == kOffscreenDriver || gl->_videoDriver == "dummy")) {
+    return {RendererOutcome::NoDisplay,
+            "no display to open a window on (only SDL's \"" + gl->_videoDriver +
+                "\" driver started; run under xvfb-run, or set SDL_VIDEODRIVER to choose a driver)",
+            nullptr};
+  }
 
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
