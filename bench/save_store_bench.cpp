@@ -2,37 +2,21 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "bench_dir.h"
 #include "platform/sqlite_save_store.h"
 
 namespace {
 
+using qor::bench::BenchDir;
 using qor::engine::SqliteSaveStore;
-
-class BenchDir {
- public:
-  BenchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qor-bench-XXXXXX").string();
-    if (char* made = mkdtemp(pattern.data())) path_ = made;
-  }
-  ~BenchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::filesystem::path Save() const { return path_ / "save.db"; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // A frame that writes `writes` values, then commits them as one transaction.
 void CommitFrame(benchmark::State& state) {
   const int writes = static_cast<int>(state.range(0));
   BenchDir dir;
-  auto opened = SqliteSaveStore::Open(dir.Save());
+  auto opened = SqliteSaveStore::Open(dir / "save.db");
   if (!opened.store) {
     state.SkipWithError(opened.message.c_str());
     return;
@@ -51,7 +35,7 @@ BENCHMARK(CommitFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 // A frame that saves nothing must cost nothing.
 void CommitEmptyFrame(benchmark::State& state) {
   BenchDir dir;
-  auto opened = SqliteSaveStore::Open(dir.Save());
+  auto opened = SqliteSaveStore::Open(dir / "save.db");
   if (!opened.store) {
     state.SkipWithError(opened.message.c_str());
     return;

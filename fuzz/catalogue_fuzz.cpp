@@ -1,0 +1,54 @@
+// The level catalogue loader: any file must either be refused with a message naming the file,
+// or give a catalogue that keeps every rule the game relies on without checking.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "content/catalogue.h"
+#include "fuzz_check.h"
+
+namespace {
+
+constexpr const char* kSource = "levels.json";
+
+void CheckRules(const Qor::Content::Catalogue& c) {
+  using namespace Qor::Content;
+  FUZZ_CHECK(static_cast<int32_t>(c.looks.size()) >= kMinLooks);
+  FUZZ_CHECK(static_cast<int32_t>(c.levels.size()) >= kMinLevels);
+  for (const LevelSpec& level : c.levels) {
+    for (const auto& stage : level.stages) {
+      FUZZ_CHECK(stage.EnemyWarriorQty >= 0 && stage.EnemyArcherQty >= 0);
+      FUZZ_CHECK(stage.EnemyWarriorQty + stage.EnemyArcherQty >= 1);
+    }
+    FUZZ_CHECK(level.finalWarriors >= 0 && level.finalArchers >= 0);
+    FUZZ_CHECK(level.finalWarriors + level.finalArchers >= 1 || !level.boss.empty());
+    FUZZ_CHECK(level.boss.empty() || level.boss == kBossTemplateName);
+    FUZZ_CHECK(level.enemyLevel >= 0 && level.rewardWin >= 0 && level.rewardLose >= 0);
+  }
+  const int32_t ordinary = c.LargestOrdinaryGroup();
+  const int32_t final = c.LargestFinalGroup();
+  bool anyBoss = false;
+  for (const LevelSpec& level : c.levels) anyBoss = anyBoss || !level.boss.empty();
+  for (const StageLook& look : c.looks) {
+    FUZZ_CHECK(look.enemyPoints >= ordinary);
+    FUZZ_CHECK(look.finalEnemyPoints >= final);
+    FUZZ_CHECK(look.playerPlaces >= kLargestArmy);
+    FUZZ_CHECK(!anyBoss || look.bossPoint);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const Qor::Content::CatalogueResult result = Qor::Content::ParseCatalogue(text, kSource);
+  if (!result.ok) {
+    FUZZ_CHECK(!result.error.empty());
+    FUZZ_CHECK(result.error.rfind(kSource, 0) == 0);
+    return 0;
+  }
+  FUZZ_CHECK(result.error.empty());
+  CheckRules(result.catalogue);
+  return 0;
+}
