@@ -1,5 +1,7 @@
 #include "level/stages_manager.h"
 
+#include <algorithm>
+
 #include "core/game_store.h"
 #include "core/saturating.h"
 #include "core/save_keys.h"
@@ -36,7 +38,9 @@ void QorStagesManager::OnWake() {
   if (QorCameraScript* camera = SceneServices::QorCameraScript())
     camera->offset = {-3.75f, 12.0f, StageCameraZ(CurrentStage, 13.0f)};
   StageSetIndex = Store().GetInt(SaveKeys::kStageSetIndex, 0);
-  const int32_t looks = static_cast<int32_t>(_stageSetting.size());
+  // The rotation only ever writes 0 to 2 (the result screen reads it in the same range), and a
+  // look must exist for it.
+  const int32_t looks = std::min(static_cast<int32_t>(_stageSetting.size()), QorGameUI::kStageLooks);
   if (StageSetIndex < 0 || StageSetIndex >= looks) {
     engine::Log::Info("stored StageSetIndex {} has no stage look; using look 0", StageSetIndex);
     StageSetIndex = 0;

@@ -215,6 +215,16 @@ TEST(StoredProgress, NewPlayerStartsOnTheFirstLevelFirstStageAndFirstLook) {
   for (size_t i = 1; i < strip->_stageIcons.size(); ++i) EXPECT_NE(strip->_stageIcons[i]->color, strip->_stagesUIColors[1]);
 }
 
+TEST(StoredProgress, ALookTheRotationNeverWritesIsNotUsedEvenWhenTheCatalogueHasIt) {
+  {
+    ProgressWorld world({{Keys::kStageSetIndex, 2}}, "four_looks.json");
+    EXPECT_EQ(Stages().StageSetIndex, 2);
+  }
+  ProgressWorld world({{Keys::kStageSetIndex, 3}}, "four_looks.json");
+  EXPECT_EQ(Stages().StageSetIndex, 0);
+  EXPECT_EQ(Qor::SceneServices::QorGameUI()->StageSetIndex, 0) << "the result screen agrees";
+}
+
 struct OutOfRange {
   const char* what;
   test::StoredValues stored;
