@@ -25,6 +25,10 @@ constexpr const char* kLoseButton = "LoseButton";
 
 CampaignSummary Campaign::Play(int levels, const Progress& progress) {
   CampaignSummary summary;
+  if (progress) {
+    Fill(summary);
+    progress(summary, levels);
+  }
   while (summary.levelsPlayed < levels && summary.error.empty()) {
     const int before = summary.levelsPlayed;
     PlayBattle(summary);

@@ -42,6 +42,7 @@ class Campaign {
   // Game time the menu or a result panel may take to come up.
   static constexpr double kScreenLimitSeconds = 30;
 
+  // Called before the first level and after each played one.
   using Progress = std::function<void(const CampaignSummary& soFar, int levelsWanted)>;
 
   explicit Campaign(Game& game) : _game(game) {}

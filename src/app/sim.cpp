@@ -51,12 +51,7 @@ int RunSim(const CommonOptions& common, const SimOptions& sim) {
   // The bar redraws one line in place, which only reads well on a terminal.
   const bool showProgress = !sim.quiet && isatty(STDERR_FILENO);
   Campaign campaign(*started.game);
-  Campaign::Progress progress;
-  if (showProgress) {
-    DrawProgress(CampaignSummary{}, sim.levels);
-    progress = DrawProgress;
-  }
-  const CampaignSummary summary = campaign.Play(sim.levels, progress);
+  const CampaignSummary summary = campaign.Play(sim.levels, showProgress ? Campaign::Progress(DrawProgress) : nullptr);
   if (showProgress) std::fputc('\n', stderr);
   const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   PrintSummary(summary, wallSeconds);
