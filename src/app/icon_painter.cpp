@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Qor::App {
 
@@ -74,6 +75,21 @@ void IconPainter::Triangle(Vec2 a, Vec2 b, Vec2 c, Color color) {
   }, color);
 }
 
+void IconPainter::Polygon(std::span<const Vec2> corners, Color color) {
+  const std::vector<Vec2> points(corners.begin(), corners.end());
+  Fill([points](Vec2 p) {
+    float edge = 1e9f;
+    bool inside = false;
+    for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+      const Vec2 a = points[i], b = points[j];
+      edge = std::min(edge, SegmentDistance(p, a, b));
+      // Even-odd rule: count the edges a ray to the right crosses.
+      if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+    }
+    return inside ? -edge : edge;
+  }, color);
+}
+
 void IconPainter::Box(Vec2 c, Vec2 half, float radius, Color color) {
   Fill([=](Vec2 p) {
     const Vec2 q{std::fabs(p.x - c.x) - half.x + radius, std::fabs(p.y - c.y) - half.y + radius};
@@ -124,6 +140,19 @@ void BowShape(IconPainter& p, float s, Vec2 at) {
   p.Triangle(P(0.46f, 0), P(0.30f, -0.09f), P(0.30f, 0.09f), kWhite);
 }
 
+// A five-pointed star as five triangles around a pentagon, points reaching `radius`.
+void StarShape(IconPainter& p, float radius, Color color) {
+  const Vec2 c{0.5f, 0.53f};
+  const float inner = radius * 0.45f;
+  auto at = [&](float r, int k) {
+    const float a = -engine::kPi / 2 + static_cast<float>(k) * engine::kPi / 5;
+    return Vec2{c.x + r * std::cos(a), c.y + r * std::sin(a)};
+  };
+  std::vector<Vec2> corners;
+  for (int k = 0; k < 10; ++k) corners.push_back(at(k % 2 == 0 ? radius : inner, k));
+  p.Polygon(corners, color);
+}
+
 void UpArrow(IconPainter& p) {
   const Color green = Color::Rgb(90, 220, 110);
   p.Circle({0.78f, 0.24f}, 0.2f, kOutline);
@@ -147,6 +176,10 @@ std::vector<uint8_t> PaintIcon(std::string_view name, int size) {
   } else if (name == "bow" || name == "bow-up") {
     BowShape(p, 1.0f, {0.48f, 0.5f});
     if (name == "bow-up") UpArrow(p);
+  } else if (name == "star") {
+    StarShape(p, 0.47f, kOutline);
+    StarShape(p, 0.40f, Color::Rgb(255, 206, 60));
+    StarShape(p, 0.22f, Color::Rgb(255, 232, 130));
   } else if (name == "video") {
     p.Box({0.5f, 0.5f}, {0.42f, 0.3f}, 0.1f, kOutline);
     p.Box({0.5f, 0.5f}, {0.37f, 0.25f}, 0.07f, kWhite);

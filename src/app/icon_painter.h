@@ -4,6 +4,7 @@
 // so every edge is antialiased without supersampling.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,8 @@ class IconPainter {
   void Ring(qor::engine::Vec2 center, float radius, float width, qor::engine::Color color);
   void Capsule(qor::engine::Vec2 a, qor::engine::Vec2 b, float radius, qor::engine::Color color);
   void Triangle(qor::engine::Vec2 a, qor::engine::Vec2 b, qor::engine::Vec2 c, qor::engine::Color color);
+  // Any simple polygon, convex or not (a star).
+  void Polygon(std::span<const qor::engine::Vec2> corners, qor::engine::Color color);
   void Box(qor::engine::Vec2 center, qor::engine::Vec2 halfSize, float cornerRadius, qor::engine::Color color);
   // An arc of a ring from angle a0 to a1 (radians, 0 = +x, growing clockwise on screen).
   void Arc(qor::engine::Vec2 center, float radius, float width, float a0, float a1, qor::engine::Color color);

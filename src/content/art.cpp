@@ -166,6 +166,35 @@ MeshRef BuildProp(const std::string& kind) {
   });
 }
 
+// Tufts of grass (or drifts and pebbles, in the ground's own tones) and a few flowers, scattered
+// the same way on every stage of a look so stages join without a seam in the pattern.
+void AddFieldDetail(gfx::MeshData& m, const StageLook& look) {
+  constexpr int kTufts = 150, kFlowers = 30;
+  uint32_t state = 0x9E3779B9u;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return static_cast<float>(state % 10000) / 10000.0f;
+  };
+  auto spot = [&] {
+    return Vec3{(next() - 0.5f) * (kStageWidth - 1), 0, (next() - 0.5f) * (kStageLength - 1)};
+  };
+  for (int i = 0; i < kTufts; ++i) {
+    const Vec3 at = spot();
+    const float h = 0.25f + 0.2f * next();
+    const Color c = Shade(look.ground, 0.95f + 0.12f * next());
+    gfx::AddCone(m, at, 0.12f, h, c, 3, Quat::EulerDegrees(-12, next() * 360, 0));
+    gfx::AddCone(m, at + Vec3{0.12f, 0, 0.05f}, 0.1f, h * 0.8f, c, 3, Quat::EulerDegrees(10, next() * 360, 14));
+  }
+  const Color petals[] = {Color::Rgb(255, 250, 240), Color::Rgb(255, 214, 72), Color::Rgb(240, 120, 150)};
+  for (int i = 0; i < kFlowers; ++i) {
+    const Vec3 at = spot();
+    gfx::AddBox(m, at + Vec3{0, 0.1f, 0}, {0.03f, 0.2f, 0.03f}, Shade(look.ground, 0.7f));
+    gfx::AddBox(m, at + Vec3{0, 0.22f, 0}, {0.14f, 0.06f, 0.14f}, petals[i % 3], Quat::EulerDegrees(0, next() * 90, 0));
+  }
+}
+
 }  // namespace
 
 Art::Art() {
@@ -211,6 +240,7 @@ MeshRef Art::Ground(const StageLook& look, bool final) const {
       for (int j = -1; j <= 1; ++j)
         if ((i + j) % 2 == 0) gfx::AddQuad(m, {i * 5.0f, 0.01f, j * 6.5f}, {2.6f, 2.6f}, Shade(look.ground, 0.94f));
     if (final) gfx::AddQuad(m, {0, 0.02f, kBossPoint.z}, {6, 6}, Shade(look.edge, 1.1f));
+    AddFieldDetail(m, look);
   });
   cache.emplace(key, mesh);
   return mesh;

@@ -47,13 +47,17 @@ GameObject& Icon(Scene& scene, Transform& parent, const std::string& name, const
 }
 
 // A full-screen dimmed panel with a title, a reward line and one button.
-GameObject& ResultPanel(Scene& scene, Transform& canvas, const char* name, const std::string& title, Color titleColor,
+GameObject& ResultPanel(Scene& scene, Transform& canvas, const char* name, const std::string& title, Color titleColor, bool stars,
                         const char* rewardLabel, engine::Label*& reward, const char* handler, engine::Button*& button) {
   GameObject& panel = Element(scene, canvas, name, {270, 480}, {engine::kCanvasWidth, engine::kCanvasHeight});
-  AddImage(panel, Color::Rgb(10, 12, 20, 0.55f), engine::ImageShape::Rect);
-  GameObject& card = Element(scene, panel.GetTransform(), "Card", {0, -40}, {420, 380});
+  // A light veil: the army cheering (or the enemy's) stays in view above the card.
+  AddImage(panel, Color::Rgb(10, 12, 20, 0.3f), engine::ImageShape::Rect);
+  GameObject& card = Element(scene, panel.GetTransform(), "Card", {0, 110}, {420, 380});
   AddImage(card, kPanel, engine::ImageShape::RoundedRect);
-  MakeLabel(scene, card.GetTransform(), "Title", title, {0, -120}, 64).color = titleColor;
+  if (stars) {
+    for (int i = -1; i <= 1; ++i) Icon(scene, card.GetTransform(), "Star", "star", {i * 84.0f, -190.0f + (i == 0 ? -16.0f : 0.0f)}, i == 0 ? 92.0f : 72.0f);
+  }
+  MakeLabel(scene, card.GetTransform(), "Title", title, {0, -110}, 64).color = titleColor;
   Icon(scene, card.GetTransform(), "Coin", "coin", {-70, 0}, 56);
   reward = &MakeLabel(scene, card.GetTransform(), rewardLabel, "+0", {30, 0}, 56);
   reward->color = kGoldText;
@@ -152,9 +156,9 @@ ScreenParts BuildScreens(Scene& scene) {
   gameUi.moneyDisplayText = &money;
   engine::Label* winReward = nullptr;
   engine::Label* loseReward = nullptr;
-  parts.victory = &ResultPanel(scene, root, Screens::kVictory, "VICTORY", kGoldText, Screens::kWinRewardLabel, winReward,
+  parts.victory = &ResultPanel(scene, root, Screens::kVictory, "VICTORY", kGoldText, true, Screens::kWinRewardLabel, winReward,
                                "WinButton", parts.winButton);
-  parts.defeat = &ResultPanel(scene, root, Screens::kDefeat, "DEFEAT", kRed, Screens::kLoseRewardLabel, loseReward,
+  parts.defeat = &ResultPanel(scene, root, Screens::kDefeat, "DEFEAT", kRed, false, Screens::kLoseRewardLabel, loseReward,
                               "LoseButton", parts.loseButton);
   gameUi.winnerWrapper = parts.victory;
   gameUi.loseWrapper = parts.defeat;
