@@ -58,6 +58,10 @@ TEST_F(DriveSessionTest, StateDescribesTheFirstMenu) {
   EXPECT_EQ(s["tutorial"], (json{{"present", true}, {"step", 0}, {"pointer_visible", true}}));
   EXPECT_EQ(s["strip"].size(), s["stage_count"].get<size_t>());
   EXPECT_EQ(s["strip"][0], (json{{"passed", false}, {"current", true}}));
+  for (const char* field : {"enabled", "initialised", "banner_visible", "banner_shows", "interstitials_shown",
+                            "rewarded_shown", "reward_pending", "showing", "ready"})
+    EXPECT_TRUE(s["ads"].contains(field)) << "ads." << field;
+  EXPECT_EQ(s["ads"]["ready"], (json{{"banner", false}, {"rewarded", false}, {"interstitial", false}}));
   EXPECT_EQ(s["ads"]["enabled"], false);
   EXPECT_TRUE(s["ads"]["showing"].is_null());
   EXPECT_EQ(s["analytics"], (json{{"inits", 0}, {"activations", 0}}));
