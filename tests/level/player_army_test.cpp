@@ -44,6 +44,9 @@ TEST(PlayerArmy, NewPlayerHasTwoWarriorsOnTheFirstTwoPlaces) {
   EXPECT_EQ(Army().ArcherCount, 0);
   EXPECT_EQ(Army().SpawnedCount, 2);
   ExpectOnPlaces({false, false});
+  // Standing in the crowd between battles, they keep their places.
+  world.Advance(2.0);
+  ExpectOnPlaces({false, false});
   // Nothing is stored until the player buys.
   EXPECT_FALSE(world.Save().Has(Keys::kWarriorCount));
   // Units face along +Z, towards the enemies.
@@ -113,6 +116,8 @@ TEST(PlayerArmy, AFullArmyOfFiftyFiveFillsEveryPlaceAndStaysAtFiftyFive) {
   ProgressWorld world({{Keys::kWarriorCount, 40}, {Keys::kArcherCount, 15}});
   std::vector<bool> kinds(40, false);
   kinds.resize(55, true);
+  ExpectOnPlaces(kinds);
+  world.Advance(2.0);
   ExpectOnPlaces(kinds);
   EXPECT_EQ(Army().SpawnedCount, Qor::PlayerArmy::kMaxArmySize);
   std::set<std::pair<int, int>> spots;

@@ -273,6 +273,9 @@ TEST(StoredProgress, ValuesTheGameNeverWritesStillGiveAPlayableScene) {
     EXPECT_EQ(army.PlayerWarriors.Count(), c.warriors + c.archers);
     // The battle can be played.
     world.Advance(0.5);
+    // Clearing the stage moves on, or wins once the army stands on the final stage or past it.
+    EXPECT_EQ(stages.AdvanceStage(), c.currentStage < stages.OrdinaryStageCount());
+    EXPECT_GE(stages.CurrentStage, c.currentStage) << "never wraps around";
     if (army.PlayerWarriors.Count() > 0) {
       EXPECT_EQ(world.Press("StartBattleButton"), qor::engine::PressOutcome::Pressed);
       world.Advance(3.0);
