@@ -83,10 +83,54 @@ void TriggerWorld::Add(Collider& collider) {
 
 void TriggerWorld::Remove(Collider& collider) {
   std::erase(colliders_, &collider);
-  const uint32_t index = collider.GetHandle().index;
-  std::erase_if(touching_, [index](uint64_t key) {
-    return static_cast<uint32_t>(key >> 32) == index || static_cast<uint32_t>(key) == index;
-  });
+  touching_.EraseIndex(collider.GetHandle().index);
+}
+
+void TriggerWorld::PairSet::Clear() {
+  std::fill(slots_.begin(), slots_.end(), 0);
+  size_ = 0;
+}
+
+size_t TriggerWorld::PairSet::Slot(uint64_t key) const {
+  // Fibonacci hashing spreads the two packed indices over the table.
+  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & (slots_.size() - 1);
+}
+
+bool TriggerWorld::PairSet::Contains(uint64_t key) const {
+  if (slots_.empty()) return false;
+  for (size_t i = Slot(key);; i = (i + 1) & (slots_.size() - 1)) {
+    if (slots_[i] == key) return true;
+    if (slots_[i] == 0) return false;
+  }
+}
+
+void TriggerWorld::PairSet::Insert(uint64_t key) {
+  if ((size_ + 1) * 2 > slots_.size()) Grow();
+  size_t i = Slot(key);
+  while (slots_[i] != 0) {
+    if (slots_[i] == key) return;
+    i = (i + 1) & (slots_.size() - 1);
+  }
+  slots_[i] = key;
+  ++size_;
+}
+
+void TriggerWorld::PairSet::Grow() {
+  std::vector<uint64_t> old;
+  old.swap(slots_);
+  slots_.assign(std::max<size_t>(64, old.size() * 2), 0);
+  size_ = 0;
+  for (uint64_t key : old)
+    if (key != 0) Insert(key);
+}
+
+void TriggerWorld::PairSet::EraseIndex(uint32_t index) {
+  // Rare (a collider switched off): rebuild without the pairs that involve it.
+  std::vector<uint64_t> keep;
+  for (uint64_t key : slots_)
+    if (key != 0 && static_cast<uint32_t>(key >> 32) != index && static_cast<uint32_t>(key) != index) keep.push_back(key);
+  Clear();
+  for (uint64_t key : keep) Insert(key);
 }
 
 uint64_t TriggerWorld::PairKey(const Collider& x, const Collider& y) {
@@ -117,35 +161,39 @@ void TriggerWorld::AfterPhysicsStep(float) {
     e.boundsMax = Vec3{std::max(e.a.x, e.b.x), std::max(e.a.y, e.b.y), std::max(e.a.z, e.b.z)} + r;
     entries_.push_back(e);
   }
-  order_.resize(entries_.size());
-  for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<int>(i);
-  std::sort(order_.begin(), order_.end(), [&](int x, int y) { return entries_[x].boundsMin.z < entries_[y].boundsMin.z; });
+  std::sort(entries_.begin(), entries_.end(), [](const Entry& x, const Entry& y) { return x.boundsMin.z < y.boundsMin.z; });
+  const size_t n = entries_.size();
+  minZ_.resize(n);
+  maxZ_.resize(n);
+  minX_.resize(n);
+  maxX_.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    minZ_[i] = entries_[i].boundsMin.z;
+    maxZ_[i] = entries_[i].boundsMax.z;
+    minX_[i] = entries_[i].boundsMin.x;
+    maxX_[i] = entries_[i].boundsMax.x;
+  }
 
-  current_.clear();
-  struct Pair {
-    Collider* x;
-    Collider* y;
-  };
-  std::vector<Pair> begun;
-  for (size_t i = 0; i < order_.size(); ++i) {
-    const Entry& p = entries_[order_[i]];
-    for (size_t j = i + 1; j < order_.size(); ++j) {
-      const Entry& q = entries_[order_[j]];
-      if (q.boundsMin.z > p.boundsMax.z) break;
+  current_.Clear();
+  begun_.clear();
+  for (size_t i = 0; i < n; ++i) {
+    const float endZ = maxZ_[i], lowX = minX_[i], highX = maxX_[i];
+    for (size_t j = i + 1; j < n && minZ_[j] <= endZ; ++j) {
+      if (minX_[j] > highX || maxX_[j] < lowX) continue;
+      const Entry& p = entries_[i];
+      const Entry& q = entries_[j];
+      if (q.boundsMin.y > p.boundsMax.y || q.boundsMax.y < p.boundsMin.y) continue;
       if (&p.collider->Object() == &q.collider->Object()) continue;
-      if (q.boundsMin.x > p.boundsMax.x || q.boundsMax.x < p.boundsMin.x || q.boundsMin.y > p.boundsMax.y ||
-          q.boundsMax.y < p.boundsMin.y)
-        continue;
       const float reach = p.radius + q.radius;
       if (SegmentDistanceSquared(p.a, p.b, q.a, q.b) > reach * reach) continue;
       const uint64_t key = PairKey(*p.collider, *q.collider);
-      current_.insert(key);
-      if (!touching_.count(key)) begun.push_back({p.collider, q.collider});
+      current_.Insert(key);
+      if (!touching_.Contains(key)) begun_.push_back({p.collider, q.collider});
     }
   }
-  touching_.swap(current_);
+  touching_.Swap(current_);
   // Contacts run after the whole test, so handlers that disable colliders cannot upset it.
-  for (const Pair& pair : begun) {
+  for (const Pair& pair : begun_) {
     const Ref<Collider> x(pair.x), y(pair.y);
     if (x && y && x->IsLive() && y->IsLive()) Notify(*x, *y);
     if (x && y && x->IsLive() && y->IsLive()) Notify(*y, *x);

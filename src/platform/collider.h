@@ -4,7 +4,6 @@
 // other collider. Disabling a collider or hiding its object drops its touching pairs.
 
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/component.h"
@@ -48,7 +47,7 @@ class TriggerWorld : public SceneSystem {
   void Add(Collider& collider);
   void Remove(Collider& collider);
   void AfterPhysicsStep(float dt) override;
-  size_t TouchingPairs() const { return touching_.size(); }
+  size_t TouchingPairs() const { return touching_.Size(); }
   size_t ColliderCount() const { return colliders_.size(); }
 
  private:
@@ -61,12 +60,40 @@ class TriggerWorld : public SceneSystem {
   static uint64_t PairKey(const Collider& x, const Collider& y);
   void Notify(Collider& self, Collider& other);
 
+  struct Pair {
+    Collider* x;
+    Collider* y;
+  };
+  // A set of pair keys with open addressing: a lookup is one or two probes where a sorted list
+  // or a node set would pay a search or an allocation per pair, every step.
+  class PairSet {
+   public:
+    void Clear();
+    bool Contains(uint64_t key) const;
+    void Insert(uint64_t key);
+    // Drops every pair that involves the collider with this handle index.
+    void EraseIndex(uint32_t index);
+    size_t Size() const { return size_; }
+    void Swap(PairSet& other) noexcept {
+      slots_.swap(other.slots_);
+      std::swap(size_, other.size_);
+    }
+
+   private:
+    size_t Slot(uint64_t key) const;
+    void Grow();
+    std::vector<uint64_t> slots_;  // 0 = empty; no pair has key 0, its two indices differ
+    size_t size_ = 0;
+  };
+
   Engine& engine_;
   std::vector<Collider*> colliders_;
-  std::unordered_set<uint64_t> touching_;
-  std::unordered_set<uint64_t> current_;
-  std::vector<Entry> entries_;
-  std::vector<int> order_;
+  PairSet touching_;  // after the last step
+  PairSet current_;   // found in this step
+  std::vector<Pair> begun_;
+  std::vector<Entry> entries_;  // sorted by boundsMin.z for the sweep
+  // The sweep's hot values, side by side in the entries' order.
+  std::vector<float> minZ_, maxZ_, minX_, maxX_;
 };
 
 }  // namespace qor::engine

@@ -248,5 +248,28 @@ TEST_F(TriggerTest, HandlersThatSwitchCollidersOffOrDestroyAreSafe) {
   EXPECT_EQ(engine->Triggers().TouchingPairs(), 0u);
 }
 
+TEST_F(TriggerTest, CrowdedSpotKeepsEveryPairApart) {
+  // Forty spheres on one spot: 780 pairs at once, each begun once.
+  std::vector<GameObject*> crowd;
+  for (int i = 0; i < 40; ++i) {
+    crowd.push_back(&Sphere("s" + std::to_string(i), {0.01f * static_cast<float>(i), 0, 0}, 0.5f));
+    Log(*crowd.back());
+  }
+  Step();
+  Step();
+  EXPECT_EQ(engine->Triggers().TouchingPairs(), 780u);
+  for (GameObject* o : crowd) EXPECT_EQ(Log(*o).contacts.size(), 39u);
+
+  // One leaves and comes back: only its own pairs begin again.
+  crowd[7]->GetComponent<SphereCollider>()->SetEnabled(false);
+  EXPECT_EQ(engine->Triggers().TouchingPairs(), 741u);
+  Step();
+  crowd[7]->GetComponent<SphereCollider>()->SetEnabled(true);
+  Step();
+  EXPECT_EQ(engine->Triggers().TouchingPairs(), 780u);
+  EXPECT_EQ(Log(*crowd[7]).contacts.size(), 78u);
+  EXPECT_EQ(Log(*crowd[0]).contacts.size(), 40u);
+}
+
 }  // namespace
 }  // namespace qor::engine
