@@ -77,6 +77,7 @@ void NavSurface::Join(NavAgent& agent) {
     return;
   }
   crowd_->SetStoppingDistance(agent.crowdId_, agent.stoppingDistance);
+  agent.stoppedInCrowd_ = agent.isStopped;
   if (agent.isStopped) crowd_->Stop(agent.crowdId_);
   else if (agent.destination_) agent.PushDestination();
 }
@@ -91,6 +92,8 @@ void NavSurface::AfterFrame(float dt) {
   if (!crowd_ || dt <= 0) return;
   for (NavAgent* agent : agents_)
     if (agent->crowdId_ >= 0) {
+      // Fields may be written directly, as they are in an editor; the crowd takes them here.
+      if (agent->isStopped != agent->stoppedInCrowd_) agent->SetStopped(agent->isStopped);
       crowd_->SetStoppingDistance(agent->crowdId_, agent->stoppingDistance);
       crowd_->SetSpeed(agent->crowdId_, agent->speed);
     }
@@ -130,6 +133,7 @@ void NavAgent::SetStopped(bool stopped) {
   isStopped = stopped;
   NavSurface* surface = NavSurface::Current();
   if (!surface || !surface->Crowd() || crowdId_ < 0) return;
+  stoppedInCrowd_ = stopped;
   if (stopped) surface->Crowd()->Stop(crowdId_);
   else PushDestination();
 }

@@ -61,7 +61,7 @@ class NavAgent : public Component {
   float speed = 3.5f;             // metres per second
   float radius = 0.35f;           // metres
   float stoppingDistance = 0.0f;  // metres
-  bool isStopped = false;
+  bool isStopped = false;  // written directly or through SetStopped; the crowd follows either way
 
   void SetDestination(Vec3 point);
   void Stop() { SetStopped(true); }
@@ -80,7 +80,7 @@ class NavAgent : public Component {
   void PushDestination();
   int crowdId_ = -1;
   std::optional<Vec3> destination_;
-  bool arrived_ = false;
+  bool stoppedInCrowd_ = false;  // the isStopped the crowd was last told
 };
 
 }  // namespace qor::engine

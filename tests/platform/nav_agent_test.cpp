@@ -117,6 +117,23 @@ TEST_F(NavAgentTest, StoppedAgentReadsZeroVelocityHoldsStillAndResumesWhenFreed)
   EXPECT_GT(Pos(0).x, held.x);
 }
 
+TEST_F(NavAgentTest, TheStoppedFlagWrittenDirectlyTakesEffectAtTheNextCrowdUpdate) {
+  Build({}, {{0, 0, -10}});
+  ASSERT_TRUE(surface->BuildNavMesh());
+  NavAgent& a = *agents[0];
+  a.SetDestination({0, 0, 10});
+  Frames(20);
+  a.isStopped = true;
+  EXPECT_EQ(a.Velocity().SqrLength(), 0.0f);
+  Frames(1);
+  const Vec3 held = Pos(0);
+  Frames(30);
+  EXPECT_NEAR(Distance(Pos(0), held), 0.0f, 0.01f) << "it holds still, as its velocity says";
+  a.isStopped = false;
+  Frames(30);
+  EXPECT_GT(Pos(0).z, held.z + 1.0f);
+}
+
 TEST_F(NavAgentTest, DisabledAgentLeavesTheCrowdReadsZeroAndIgnoresDestinations) {
   Build({}, {{0, 0, -10}});
   ASSERT_TRUE(surface->BuildNavMesh());
