@@ -7,6 +7,7 @@
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/in_process_ad_network.h"
+#include "platform/particle_effect.h"
 #include "platform/sound_source.h"
 #include "platform/ui.h"
 #include "units/warrior.h"
@@ -132,7 +133,7 @@ void SceneRenderer::Collect(engine::Scene& scene) {
   const double now = scene.GetEngine().GetTime().time;
   std::vector<gfx::UiItem>& screenUi = frame_.ui;
   for (const auto& object : scene.Objects()) {
-    if (object->GetTransform().Parent() == nullptr) Walk(*object, Mat4{}, false, now);
+    if (object->GetTransform().Parent() == nullptr) Walk(*object, Mat4{}, WalkState{}, now);
   }
   // Bars over the units sit under the screen UI; the banner and an ad cover everything.
   screenUi.insert(screenUi.begin(), worldUi_.begin(), worldUi_.end());
@@ -149,10 +150,9 @@ void SceneRenderer::Render(engine::Scene& scene) {
   renderer_.Draw(frame_);
 }
 
-void SceneRenderer::Walk(const engine::GameObject& object, const Mat4& parent, bool inOverlay, double now) {
+void SceneRenderer::Walk(const engine::GameObject& object, const Mat4& parent, WalkState state, double now) {
   if (object.IsDestroyed() || !object.ActiveSelf()) return;
   const Mat4 world = parent * LocalMatrix(object.GetTransform());
-  inOverlay = inOverlay || object.GetComponent<engine::Overlay>() != nullptr;
   const engine::UiRect* rect = nullptr;
   for (const auto& component : object.Components()) {
     if (!component->IsLive()) continue;
@@ -162,11 +162,15 @@ void SceneRenderer::Walk(const engine::GameObject& object, const Mat4& parent, b
       AddParticles(*effect, world, now);
     } else if (const auto* r = dynamic_cast<const engine::UiRect*>(component.get())) {
       rect = r;
+    } else if (dynamic_cast<const engine::Overlay*>(component.get())) {
+      state.inOverlay = true;
+    } else if (const auto* button = dynamic_cast<const engine::Button*>(component.get()); button && !button->interactable) {
+      state.greyed = true;
     }
   }
-  std::vector<gfx::UiItem>& ui = inOverlay ? overlayUi_ : rect && rect->worldSpace ? worldUi_ : frame_.ui;
-  if (rect) ui_.Before(object, *rect, world, now, ui);
-  for (const engine::Transform* child : object.GetTransform().Children()) Walk(child->Object(), world, inOverlay, now);
+  std::vector<gfx::UiItem>& ui = state.inOverlay ? overlayUi_ : rect && rect->worldSpace ? worldUi_ : frame_.ui;
+  if (rect) ui_.Before(object, *rect, world, now, state.greyed, ui);
+  for (const engine::Transform* child : object.GetTransform().Children()) Walk(child->Object(), world, state, now);
   if (rect) ui_.After(object, *rect, world, ui);
 }
 

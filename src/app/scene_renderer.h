@@ -14,6 +14,7 @@
 #include "platform/render_model.h"
 #include "platform/renderer.h"
 #include "platform/scene.h"
+#include "platform/particle_effect.h"
 #include "platform/sound_source.h"
 
 namespace Qor::App {
@@ -42,7 +43,11 @@ class SceneRenderer {
     Handle handle;
   };
 
-  void Walk(const qor::engine::GameObject& object, const qor::engine::Mat4& parent, bool inOverlay, double now);
+  struct WalkState {
+    bool inOverlay = false;  // under an ad or another full-screen overlay: drawn last
+    bool greyed = false;     // under a button that cannot be pressed now
+  };
+  void Walk(const qor::engine::GameObject& object, const qor::engine::Mat4& parent, WalkState state, double now);
   void AddMesh(const qor::engine::MeshRenderer& renderer, const qor::engine::Mat4& world);
   void AddParticles(const qor::engine::ParticleEffect& effect, const qor::engine::Mat4& world, double now);
   void SetCamera(qor::engine::Scene& scene);

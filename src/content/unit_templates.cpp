@@ -6,6 +6,7 @@
 #include "platform/game_object.h"
 #include "platform/nav_agent.h"
 #include "platform/render_model.h"
+#include "platform/particle_effect.h"
 #include "platform/sound_source.h"
 #include "platform/ui.h"
 #include "units/ammunition_warrior.h"

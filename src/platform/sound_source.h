@@ -23,23 +23,4 @@ class SoundSource : public Component {
   static void SetBackend(Backend backend);
 };
 
-// A one-shot effect (a shot flash, a coin burst). The renderer draws it from its time.
-class ParticleEffect : public Component {
- public:
-  std::string kind;        // what to draw
-  float duration = 0.6f;   // seconds
-  double startedAt = -1;   // game time of the last Play, -1 = never
-  int playCount = 0;
-  bool playOnStart = false;
-
-  void Play();
-  bool Playing() const;
-  float Progress() const;  // 0..1 through the effect
-
- protected:
-  void OnStart() override {
-    if (playOnStart) Play();
-  }
-};
-
 }  // namespace qor::engine

@@ -10,6 +10,7 @@
 #include "platform/nav_agent.h"
 #include "platform/ref.h"
 #include "platform/render_model.h"
+#include "platform/particle_effect.h"
 #include "platform/sound_source.h"
 #include "platform/ui.h"
 
