@@ -22,9 +22,10 @@ constexpr float kMinBarHeight = 6;   // canvas px, so a far bar still reads
 float Luminance(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 Color Scaled(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 Color Greyed(Color c) {
-  const float grey = Luminance(c) * 0.8f + 0.12f;
-  const float keep = 0.35f;
-  return {c.r * keep + grey * (1 - keep), c.g * keep + grey * (1 - keep), c.b * keep + grey * (1 - keep), c.a * 0.9f};
+  const float grey = Luminance(c);
+  const float keep = 0.3f, dim = 0.72f;
+  return {(c.r * keep + grey * (1 - keep)) * dim, (c.g * keep + grey * (1 - keep)) * dim, (c.b * keep + grey * (1 - keep)) * dim,
+          c.a * 0.92f};
 }
 
 gfx::TextAlign ToGfx(engine::TextAlign a) {
@@ -89,7 +90,7 @@ UiItemBuilder::Placement UiItemBuilder::Place(const engine::UiRect& rect, const 
 }
 
 void UiItemBuilder::Before(const engine::GameObject& object, const engine::UiRect& rect, const engine::Mat4& world,
-                           double now, std::vector<gfx::UiItem>& out) {
+                           double now, bool greyed, std::vector<gfx::UiItem>& out) {
   const Placement at = Place(rect, world);
   if (!at.visible) return;
   const auto* image = object.GetComponent<engine::Image>();
@@ -98,7 +99,7 @@ void UiItemBuilder::Before(const engine::GameObject& object, const engine::UiRec
     Vec2 topLeft = at.topLeft, size = at.size;
     const auto* button = object.GetComponent<engine::Button>();
     const bool isButton = button && button->IsLive();
-    if (isButton && !button->interactable) color = Greyed(color);
+    if (greyed) color = Greyed(color);
     if (isButton && now < button->pressedUntil) {
       // Pressed: a little smaller and darker, sunk onto its shadow.
       color = Scaled(color, 0.82f);
@@ -128,7 +129,7 @@ void UiItemBuilder::Before(const engine::GameObject& object, const engine::UiRec
   if (label && label->IsLive() && !label->text.empty()) {
     const float scale = rect.size.y > 0 ? at.size.y / rect.size.y : 1.0f;
     const float height = label->pixelHeight * scale;
-    gfx::UiText text{label->text, at.topLeft, height, label->color, ToGfx(label->align), at.size};
+    gfx::UiText text{label->text, at.topLeft, height, greyed ? Greyed(label->color) : label->color, ToGfx(label->align), at.size};
     if (Luminance(label->color) > 0.5f) {
       // Light text on a busy 3D scene: an outline and a drop shadow keep it readable.
       text.outline = std::max(1.5f, height * 0.07f);

@@ -30,9 +30,10 @@ class UiItemBuilder {
   UiItemBuilder& operator=(const UiItemBuilder&) = delete;
 
   // What an element draws before its children (its image, a slider's back, its label) and after
-  // them (a slider's fill, so a lagging fill among the children shows under it).
+  // them (a slider's fill, so a lagging fill among the children shows under it). `greyed`: the
+  // element sits on a button that cannot be pressed now, and draws faded with it.
   void Before(const qor::engine::GameObject& object, const qor::engine::UiRect& rect, const qor::engine::Mat4& world,
-              double now, std::vector<qor::engine::gfx::UiItem>& out);
+              double now, bool greyed, std::vector<qor::engine::gfx::UiItem>& out);
   void After(const qor::engine::GameObject& object, const qor::engine::UiRect& rect, const qor::engine::Mat4& world,
              std::vector<qor::engine::gfx::UiItem>& out);
   // A full-width strip at the bottom of the canvas where the banner ad shows.

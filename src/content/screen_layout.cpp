@@ -173,7 +173,10 @@ ScreenParts BuildScreens(Scene& scene) {
   // button, step 1 at the archer card, step 2 back at the start, step 4 at the start again.
   GameObject& tutorial = scene.CreateObject(Screens::kTutorial, &root);
   parts.tutorial = &tutorial;
-  GameObject& pointer = Icon(scene, tutorial.GetTransform(), Screens::kPointer, "hand", {270, 930}, 72);
+  // The pointer object sits on the target; its hand hangs below it so the fingertip touches the
+  // target's centre and the caption stays readable.
+  GameObject& pointer = Element(scene, tutorial.GetTransform(), Screens::kPointer, {270, 930}, {0, 0});
+  Icon(scene, pointer.GetTransform(), "Hand", "hand", {14, 38}, 72);
   auto& guide = tutorial.AddComponent<QorTutorial>();
   guide.tutorialPointer = &pointer;
   Transform& start = parts.startButton->Object().GetTransform();

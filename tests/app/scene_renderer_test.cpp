@@ -125,6 +125,34 @@ TEST_F(SceneRendererTest, HiddenPanelsAreLeftOutAndShownOnesDrawn) {
   EXPECT_TRUE(HasText(battle, "Level 1")) << "the top bar stays";
 }
 
+TEST_F(SceneRendererTest, PressedAndLockedButtonsLookIt) {
+  engine::GameObject* warriorCard = world_.GetScene().FindObjectByName("BuyWarrior");
+  ASSERT_NE(warriorCard, nullptr);
+  const engine::Color card = warriorCard->GetComponent<engine::Image>()->color;
+  const auto cardsDrawn = [&](engine::Color color) {
+    size_t n = 0;
+    for (const gfx::UiItem& item : Collect().ui)
+      if (const auto* rect = std::get_if<gfx::UiRect>(&item)) n += rect->color == color;
+    return n;
+  };
+  const auto textColour = [&](const std::string& text) {
+    for (const gfx::UiItem& item : Collect().ui)
+      if (const auto* t = std::get_if<gfx::UiText>(&item); t && t->text == text) return t->color;
+    return engine::Color{};
+  };
+  ASSERT_EQ(cardsDrawn(card), 4u) << "the four shop cards";
+  const engine::Color title = textColour("Archer");
+
+  ASSERT_EQ(world_.Press("BuyWarrior"), engine::PressOutcome::Pressed);
+  EXPECT_EQ(cardsDrawn(card), 3u) << "the pressed card darkens";
+  world_.Advance(0.2);
+  EXPECT_EQ(cardsDrawn(card), 4u) << "and comes back up";
+
+  world_.GetScene().FindObjectByName("BuyArcher")->GetComponent<engine::Button>()->SetInteractable(false);
+  EXPECT_EQ(cardsDrawn(card), 3u) << "a locked card is greyed";
+  EXPECT_NE(textColour("Archer"), title) << "with everything on it";
+}
+
 TEST_F(SceneRendererTest, HitUnitsShowBarsAndKillsBurstIntoCoins) {
   ASSERT_EQ(world_.Press("StartBattleButton"), engine::PressOutcome::Pressed);
   const auto enemyDied = [&] {
