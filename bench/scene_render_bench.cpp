@@ -14,17 +14,17 @@ namespace {
 
 namespace gfx = qor::engine::gfx;
 
-// The first level with a full army bought from the development coins, mid-battle.
+// The first level with as big an army as the development coins buy, mid-battle.
 std::unique_ptr<Qor::Game> BattleInProgress() {
   auto started = Qor::Game::Start(Qor::GameOptions{});
   if (!started.game) return nullptr;
   Qor::Game& game = *started.game;
   engine::Input& input = game.GetEngine().GetInput();
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 30; ++i) {
     input.PressKey(engine::Key::E);
     game.Frame();
   }
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 80; ++i) {
     input.QueuePress(i % 3 == 0 ? "BuyArcher" : "BuyWarrior");
     game.Frame();
   }

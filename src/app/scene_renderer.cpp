@@ -8,7 +8,6 @@
 #include "platform/game_object.h"
 #include "platform/in_process_ad_network.h"
 #include "platform/particle_effect.h"
-#include "platform/sound_source.h"
 #include "platform/ui.h"
 #include "units/warrior.h"
 

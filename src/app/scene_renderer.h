@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "app/ui_item_builder.h"
+#include "platform/particle_effect.h"
 #include "platform/render_frame.h"
 #include "platform/render_model.h"
 #include "platform/renderer.h"
 #include "platform/scene.h"
-#include "platform/particle_effect.h"
-#include "platform/sound_source.h"
 
 namespace Qor::App {
 
