@@ -25,6 +25,10 @@ namespace Keys = Qor::SaveKeys;
 
 constexpr double kFrame = 1.0 / 60.0;
 
+float FlatDistanceTo(QorWarrior& unit, engine::Vec3 p) {
+  const engine::Vec3 at = unit.GetTransform().Position();
+  return std::hypot(at.x - p.x, at.z - p.z);
+}
 float Distance(QorWarrior& a, QorWarrior& b) { return engine::Distance(a.GetTransform().Position(), b.GetTransform().Position()); }
 
 // Puts `unit` right behind `other`, touching it and no other unit of the army's front row.
@@ -318,6 +322,26 @@ TEST_F(WarriorTest, TargetWhoseObjectIsGoneIsLostAndReplaced) {
   attacker.IsStop = false;
   ASSERT_TRUE(world->Until([&] { return attacker._targetUnit.Get() == &replacement; }, 1));
   EXPECT_FALSE(attacker._isAttack) << "a melee unit engages its new target only on contact";
+}
+
+TEST_F(WarriorTest, ChaserWalksToADeadTargetUntilItsBodyIsRemoved) {
+  Start();
+  QorWarrior& chaser = *Players()[0];
+  QorWarrior& doomed = *chaser._targetUnit;
+  QorWarrior* other = Enemies()[0] == &doomed ? Enemies()[1] : Enemies()[0];
+  // The other enemy stands aside, out of everyone's way.
+  const engine::Vec3 at = other->GetTransform().Position();
+  test::Teleport(*other, {at.x + 12, at.y, at.z});
+  other->Celebrate();
+  Advance(0.2);
+  test::Kill(doomed);
+  const engine::Vec3 body = doomed.GetTransform().Position();
+  Advance(9.5);
+  EXPECT_EQ(chaser._targetUnit.Get(), &doomed) << "a chaser that never touched its target keeps it";
+  EXPECT_FALSE(chaser._isAttack);
+  EXPECT_LT(FlatDistanceTo(chaser, body), 1.0f) << "it walked to the body";
+  Advance(0.6);
+  EXPECT_EQ(chaser._targetUnit.Get(), other) << "once the body is gone it picks a new target";
 }
 
 TEST_F(WarriorTest, EnemyRetargetsWhenItsTargetDiesAndNotWhenAllAreGone) {
