@@ -166,10 +166,10 @@ MeshRef BuildProp(const std::string& kind) {
   });
 }
 
-// Tufts of grass (or drifts and pebbles, in the ground's own tones) and a few flowers, scattered
+// Low tufts of grass (or drifts and pebbles, in the ground's own tones) and a few flowers, scattered
 // the same way on every stage of a look so stages join without a seam in the pattern.
 void AddFieldDetail(gfx::MeshData& m, const StageLook& look) {
-  constexpr int kTufts = 150, kFlowers = 30;
+  constexpr int kTufts = 110, kFlowers = 30;
   uint32_t state = 0x9E3779B9u;
   auto next = [&state] {
     state ^= state << 13;
@@ -182,10 +182,9 @@ void AddFieldDetail(gfx::MeshData& m, const StageLook& look) {
   };
   for (int i = 0; i < kTufts; ++i) {
     const Vec3 at = spot();
-    const float h = 0.25f + 0.2f * next();
-    const Color c = Shade(look.ground, 0.95f + 0.12f * next());
-    gfx::AddCone(m, at, 0.12f, h, c, 3, Quat::EulerDegrees(-12, next() * 360, 0));
-    gfx::AddCone(m, at + Vec3{0.12f, 0, 0.05f}, 0.1f, h * 0.8f, c, 3, Quat::EulerDegrees(10, next() * 360, 14));
+    const float size = 0.16f + 0.14f * next();
+    const Color c = Shade(look.ground, 1.04f + 0.08f * next());
+    gfx::AddEllipsoid(m, at, {size, size * 0.55f, size * 0.8f}, c, 5, 2, Quat::EulerDegrees(0, next() * 360, 0));
   }
   const Color petals[] = {Color::Rgb(255, 250, 240), Color::Rgb(255, 214, 72), Color::Rgb(240, 120, 150)};
   for (int i = 0; i < kFlowers; ++i) {
