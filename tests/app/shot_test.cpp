@@ -2,33 +2,16 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
-#include <array>
-#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
+#include "app/run_qor.h"
 #include "platform/temp_dir.h"
 
 namespace {
 
-struct CommandRun {
-  int exitCode = -1;
-  std::string out;
-};
-
-CommandRun RunQor(const std::string& arguments) {
-  CommandRun run;
-  const std::string command = std::string("SDL_VIDEODRIVER=offscreen ") + QOR_EXE + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 512> buffer{};
-  while (fgets(buffer.data(), buffer.size(), pipe)) run.out += buffer.data();
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using test::RunQor;
 
 struct Picture {
   int width = 0, height = 0;
@@ -50,7 +33,7 @@ constexpr int kNoDisplayExit = 3;
 
 TEST(ShotCommand, WritesAPngOfTheAskedSizePerTimeShowingTheMenuThenTheBattle) {
   qor::test::TempDir dir;
-  const CommandRun run = RunQor("shot --at 3,0.5 --size 135x240 --out " + dir.Path().string());
+  const test::CommandRun run = RunQor("shot --at 3,0.5 --size 135x240 --out " + dir.Path().string());
   if (run.exitCode == kNoDisplayExit) GTEST_SKIP() << run.out;
   ASSERT_EQ(run.exitCode, 0) << run.out;
 
@@ -78,11 +61,19 @@ TEST(ShotCommand, WritesAPngOfTheAskedSizePerTimeShowingTheMenuThenTheBattle) {
 TEST(ShotCommand, RefusesTimesItCannotTakeAndWritesNothing) {
   qor::test::TempDir dir;
   for (const char* times : {"soon", "-1", "2,,6", "1e9", "nan"}) {
-    const CommandRun run = RunQor(std::string("shot --at ") + times + " --out " + (dir.Path() / "out").string());
+    const test::CommandRun run = RunQor(std::string("shot --at ") + times + " --out " + (dir.Path() / "out").string());
     EXPECT_EQ(run.exitCode, 2) << times << ": " << run.out;
     EXPECT_NE(run.out.find("--at"), std::string::npos) << run.out;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out"));
+}
+
+TEST(ShotCommand, AMissingFontIsNamed) {
+  qor::test::TempDir dir;
+  const test::CommandRun run =
+      RunQor("shot --at 1 --out " + dir.Path().string(), "SDL_VIDEODRIVER=offscreen QOR_FONT=/nonexistent/Missing.ttf");
+  EXPECT_EQ(run.exitCode, 4) << run.out;
+  EXPECT_NE(run.out.find("/nonexistent/Missing.ttf"), std::string::npos) << run.out;
 }
 
 }  // namespace
