@@ -14,12 +14,27 @@ int AnimatorController::StateIndex(std::string_view name) const {
   return -1;
 }
 
-Animator::Animator(std::shared_ptr<const AnimatorController> controller) : controller_(std::move(controller)) {}
+Animator::Animator(std::shared_ptr<const AnimatorController> controller) : controller_(std::move(controller)) {
+  ResolveTransitions();
+}
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
   controller_ = std::move(controller);
   state_ = 0;
   normalizedTime_ = stateTime_ = 0;
+  ResolveTransitions();
+}
+
+void Animator::ResolveTransitions() {
+  resolved_.clear();
+  if (!controller_) return;
+  for (const auto& t : controller_->transitions) {
+    const int to = controller_->StateIndex(t.to);
+    const int from = t.from.empty() ? -1 : controller_->StateIndex(t.from);
+    // A transition naming a state that does not exist can never fire.
+    if (to < 0 || (!t.from.empty() && from < 0) || (t.trigger.empty() && t.boolName.empty())) continue;
+    resolved_.push_back({from, to, &t});
+  }
 }
 
 void Animator::SetTrigger(std::string_view name) {
@@ -68,20 +83,16 @@ void Animator::Enter(int state, float normalizedTime) {
 void Animator::Step(float dt) {
   if (!controller_ || controller_->states.empty()) return;
   if (!Final()) {
-    const std::string& current = controller_->states[state_].name;
-    for (const auto& t : controller_->transitions) {
-      if (!t.from.empty() && t.from != current) continue;
-      const int target = controller_->StateIndex(t.to);
-      if (target < 0) continue;
+    for (const Resolved& r : resolved_) {
+      if (r.from >= 0 && r.from != state_) continue;
+      const AnimatorController::Transition& t = *r.transition;
       if (!t.trigger.empty()) {
         if (!IsTriggerSet(t.trigger)) continue;
         ResetTrigger(t.trigger);
-      } else if (!t.boolName.empty()) {
-        if (GetBool(t.boolName) != t.boolValue || target == state_) continue;
-      } else {
+      } else if (GetBool(t.boolName) != t.boolValue || r.to == state_) {
         continue;
       }
-      Enter(target, 0);
+      Enter(r.to, 0);
       break;
     }
   }

@@ -57,8 +57,17 @@ class Animator : public Component {
  private:
   void Enter(int state, float normalizedTime);
   bool Final() const;
+  void ResolveTransitions();
+
+  // The controller's transitions with their states looked up once, so a frame compares indices.
+  struct Resolved {
+    int from;  // -1 = from any state
+    int to;
+    const AnimatorController::Transition* transition;
+  };
 
   std::shared_ptr<const AnimatorController> controller_;
+  std::vector<Resolved> resolved_;
   std::vector<std::string> triggers_;
   std::vector<std::pair<std::string, bool>> bools_;
   int state_ = 0;
