@@ -109,7 +109,9 @@ void UiItemBuilder::Before(const engine::GameObject& object, const engine::UiRec
     }
     gfx::UiRect r{topLeft, size, color, image->fillAmount};
     switch (image->shape) {
-      case engine::ImageShape::Rect: break;
+      case engine::ImageShape::Rect:
+        if (rect.worldSpace) r.cornerRadius = size.y * 0.5f;  // a fill inside a bar keeps its round ends
+        break;
       case engine::ImageShape::RoundedRect: r.cornerRadius = std::min(18.0f, std::min(size.x, size.y) * 0.3f); break;
       case engine::ImageShape::Circle: r.cornerRadius = std::min(size.x, size.y) * 0.5f; break;
       case engine::ImageShape::Icon: r.texture = Icon(image->icon); break;
