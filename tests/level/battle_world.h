@@ -9,6 +9,7 @@
 #include "core/scene_services.h"
 #include "core/unit_list.h"
 #include "flows/test_world.h"
+#include "level/progress_world.h"
 #include "level/battle_controller.h"
 #include "level/player_army.h"
 #include "level/stage_item.h"
@@ -17,14 +18,12 @@
 
 namespace test {
 
-using Stored = std::initializer_list<std::pair<const char*, int>>;
+using Stored = std::initializer_list<std::pair<const char*, int32_t>>;
 
 // The game on an in-memory save holding `stored`, started as a new process would.
-inline std::unique_ptr<TestWorld> WorldWith(Stored stored, Qor::GameOptions options = {}) {
-  auto world = std::make_unique<TestWorld>(options);
-  for (const auto& [key, value] : stored) world->Save().SetInt(key, value);
-  if (stored.size() > 0) world->Restart();
-  return world;
+inline std::unique_ptr<TestWorld> WorldWith(Stored stored) {
+  if (stored.size() == 0) return std::make_unique<TestWorld>();
+  return std::make_unique<ProgressWorld>(StoredValues(stored));
 }
 
 inline Qor::QorStagesManager& Stages() { return *Qor::SceneServices::QorStagesManager(); }
