@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "economy/wallet.h"
 #include "level/battle_world.h"
 #include "platform/collider.h"
@@ -121,6 +125,27 @@ TEST_F(UnitHealthTest, CoinBurstGoesAfterTwoSecondsAndTheBodyAfterTen) {
   EXPECT_TRUE(body) << "the body stays for 10 s";
   world.Advance(0.2);
   EXPECT_FALSE(body);
+}
+
+TEST_F(UnitHealthTest, KillPlaysTheCoinSoundThroughTheBackendAndTheBurst) {
+  // Headless the backend is silent; one plugged in hears every play with its pitch.
+  std::vector<std::pair<std::string, float>> played;
+  qor::engine::SoundSource::SetBackend([&](const std::string& sound, float pitch, float) { played.emplace_back(sound, pitch); });
+  test::Kill(*Enemies()[0]);
+  qor::engine::SoundSource::SetBackend(nullptr);
+  ASSERT_EQ(played.size(), 1u);
+  EXPECT_EQ(played[0].first, Qor::SceneServices::QorGameUI()->coinAudioSource->sound);
+  EXPECT_GE(played[0].second, 0.9f);
+  EXPECT_LE(played[0].second, 1.1f);
+
+  world.Advance(1.0 / 60.0);
+  auto* burst = world.GetScene().FindObjectByName("CoinBurst")->GetComponent<qor::engine::ParticleEffect>();
+  ASSERT_NE(burst, nullptr);
+  EXPECT_EQ(burst->playCount, 1) << "the burst plays as it starts";
+  EXPECT_TRUE(burst->Playing());
+  world.Advance(1.3);
+  EXPECT_FALSE(burst->Playing());
+  EXPECT_FLOAT_EQ(burst->Progress(), 1.0f);
 }
 
 TEST_F(UnitHealthTest, HitsOnTheDeadOnlyLowerHealthAndFlash) {
