@@ -60,17 +60,28 @@ engine::PrefabRef StagePrefab(const StageLook& look, bool final) {
 }
 }  // namespace
 
+namespace {
+// The x of the k-th unit of a row: the first stands in the middle, the next ones alternately
+// beside it, so that a small group is centred in front of the camera instead of at one edge.
+float RowX(int k, int columns, float spacing) {
+  if (columns % 2 == 1) {
+    const int step = (k + 1) / 2;  // 0, 1, 1, 2, 2, ...
+    return static_cast<float>(k % 2 == 1 ? step : -step) * spacing;
+  }
+  const float half = static_cast<float>(k / 2) + 0.5f;  // 0.5, 0.5, 1.5, 1.5, ...
+  return (k % 2 == 0 ? half : -half) * spacing;
+}
+}  // namespace
+
 Vec3 PlayerPlace(int index) {
   // Rows of eleven from the front: warriors, placed first, lead; archers stand behind.
-  const int row = index / kPlayerColumns, column = index % kPlayerColumns;
-  return {(static_cast<float>(column) - (kPlayerColumns - 1) / 2.0f) * kPlayerSpacingX, 0,
-          kPlayerFrontZ - static_cast<float>(row) * kPlayerSpacingZ};
+  const int row = index / kPlayerColumns, k = index % kPlayerColumns;
+  return {RowX(k, kPlayerColumns, kPlayerSpacingX), 0, kPlayerFrontZ - static_cast<float>(row) * kPlayerSpacingZ};
 }
 
 Vec3 EnemyPoint(int index) {
-  const int row = index / kEnemyColumns, column = index % kEnemyColumns;
-  return {(static_cast<float>(column) - (kEnemyColumns - 1) / 2.0f) * kEnemySpacingX, 0,
-          kEnemyFrontZ + static_cast<float>(row) * kEnemySpacingZ};
+  const int row = index / kEnemyColumns, k = index % kEnemyColumns;
+  return {RowX(k, kEnemyColumns, kEnemySpacingX), 0, kEnemyFrontZ + static_cast<float>(row) * kEnemySpacingZ};
 }
 
 QorStageSetting MakeStageSetting(const StageLook& look) { return {StagePrefab(look, false), StagePrefab(look, true)}; }

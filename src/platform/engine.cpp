@@ -48,16 +48,18 @@ void Engine::LoadSceneNow(int index) {
 }
 
 void Engine::Tick(double seconds) {
-  const float dt = static_cast<float>(seconds * time_.timeScale);
+  // Game time adds up in double precision; components get the frame's length as a float.
+  const double scaled = seconds * time_.timeScale;
+  const float dt = static_cast<float>(scaled);
   time_.deltaTime = dt;
-  time_.time += dt;
+  time_.time += scaled;
   input_.BeginFrame(time_.time);
 
   Scene& scene = *scene_;
   for (const std::string& handler : input_.TakePresses()) UiPresses::Press(scene, handler);
   for (Vec2 tap : input_.TakeTaps()) UiPresses::Tap(scene, tap);
   scene.FlushStarts();
-  physicsAccumulator_ += dt;
+  physicsAccumulator_ += scaled;
   const float step = time_.fixedDeltaTime;
   // A small tolerance so that 0.02 s of frames makes exactly one step despite rounding.
   while (physicsAccumulator_ + 1e-7 >= step) {
