@@ -46,13 +46,18 @@ void AdManager::LogOnly(AdFormat format, AdEvent event, const char* handlerName,
   });
 }
 
+void AdManager::SubscribeLoadEvents(AdFormat format) {
+  engine::AdNetwork& ads = engine::Ads();
+  ads.Subscribe(format, AdEvent::Loaded, [this](const void*, const engine::AdEventArgs& a) { OnAdLoaded(a); });
+  ads.Subscribe(format, AdEvent::LoadFailed, [](const void*, const engine::AdEventArgs& a) {
+    engine::Log::Info("ads: OnAdLoadFailed {} {} {}", a.placementId, a.errorCode, a.errorMessage);
+  });
+}
+
 void AdManager::SetUpBanner() {
   engine::Log::Info("ads: setting up the banner");
   engine::AdNetwork& ads = engine::Ads();
-  ads.Subscribe(AdFormat::Banner, AdEvent::Loaded, [this](const void*, const engine::AdEventArgs& a) { OnAdLoaded(a); });
-  ads.Subscribe(AdFormat::Banner, AdEvent::LoadFailed, [](const void*, const engine::AdEventArgs& a) {
-    engine::Log::Info("ads: OnAdLoadFailed {} {} {}", a.placementId, a.errorCode, a.errorMessage);
-  });
+  SubscribeLoadEvents(AdFormat::Banner);
   LogOnly(AdFormat::Banner, AdEvent::Impression, "OnBannerImpression", false);
   LogOnly(AdFormat::Banner, AdEvent::AutoRefresh, "OnBannerAutoRefresh", false);
   LogOnly(AdFormat::Banner, AdEvent::AutoRefreshFailed, "OnBannerAutoRefreshFailed", false);
@@ -77,10 +82,7 @@ void AdManager::SetUpBanner() {
 void AdManager::SetUpRewarded() {
   engine::Log::Info("ads: setting up the rewarded video");
   engine::AdNetwork& ads = engine::Ads();
-  ads.Subscribe(AdFormat::Rewarded, AdEvent::Loaded, [this](const void*, const engine::AdEventArgs& a) { OnAdLoaded(a); });
-  ads.Subscribe(AdFormat::Rewarded, AdEvent::LoadFailed, [](const void*, const engine::AdEventArgs& a) {
-    engine::Log::Info("ads: OnAdLoadFailed {} {} {}", a.placementId, a.errorCode, a.errorMessage);
-  });
+  SubscribeLoadEvents(AdFormat::Rewarded);
   LogOnly(AdFormat::Rewarded, AdEvent::VideoStarted, "OnRewardedVideoStarted", true);
   LogOnly(AdFormat::Rewarded, AdEvent::VideoEnded, "OnRewardedVideoEnded", true);
   ads.Subscribe(AdFormat::Rewarded, AdEvent::VideoFailed, [](const void*, const engine::AdEventArgs& a) {
@@ -95,10 +97,7 @@ void AdManager::SetUpRewarded() {
 void AdManager::SetUpInterstitial() {
   engine::Log::Info("ads: setting up the interstitial");
   engine::AdNetwork& ads = engine::Ads();
-  ads.Subscribe(AdFormat::Interstitial, AdEvent::Loaded, [this](const void*, const engine::AdEventArgs& a) { OnAdLoaded(a); });
-  ads.Subscribe(AdFormat::Interstitial, AdEvent::LoadFailed, [](const void*, const engine::AdEventArgs& a) {
-    engine::Log::Info("ads: OnAdLoadFailed {} {} {}", a.placementId, a.errorCode, a.errorMessage);
-  });
+  SubscribeLoadEvents(AdFormat::Interstitial);
   LogOnly(AdFormat::Interstitial, AdEvent::Shown, "OnInterstitialShown", false);
   LogOnly(AdFormat::Interstitial, AdEvent::Clicked, "OnAdClicked", false);
   LogOnly(AdFormat::Interstitial, AdEvent::Closed, "OnInterstitialClosed", false);

@@ -34,6 +34,8 @@ class AdManager {
 
  private:
   AdManager() = default;
+  // Every format reports its loads the same way: a load marks ads as loaded, a failure is logged.
+  void SubscribeLoadEvents(qor::engine::AdFormat format);
   void SetUpBanner();
   void SetUpRewarded();
   void SetUpInterstitial();
