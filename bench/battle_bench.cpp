@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -18,7 +19,17 @@ namespace {
 
 using qor::bench::BattleGame;
 using qor::bench::BattleSave;
-using Clock = std::chrono::steady_clock;
+// This thread's CPU time: the growth figures stay comparable when other work shares the machine.
+struct ThreadCpuClock {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<ThreadCpuClock>;
+  static time_point now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return time_point(duration(int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec));
+  }
+};
+using Clock = ThreadCpuClock;
 
 constexpr int kTimedFrames = 4 * 60;
 
@@ -89,8 +100,8 @@ void HeadlessBattleUnits(benchmark::State& state) {
 }
 BENCHMARK(HeadlessBattleUnits)->Arg(20)->Arg(55)->Arg(110)->Arg(220)->Unit(benchmark::kMillisecond)->MinTime(1);
 
-// The four sizes in one run, each timed over the same number of frames, with the ratios to the
-// 55-unit battle: growth close to linear keeps 220 units under 4.5 times the cost of 55.
+// The four sizes in one run, each timed in CPU time over the same number of frames, with the
+// ratios to the 55-unit battle: linear growth would make 220 units 4 times the cost of 55.
 void HeadlessBattleGrowth(benchmark::State& state) {
   constexpr int kSizes[] = {20, 55, 110, 220};
   constexpr int kFramesPerSize = 6 * kTimedFrames;
