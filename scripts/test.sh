@@ -8,25 +8,22 @@ cmake --preset release
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
 
-# Every test again under AddressSanitizer and UndefinedBehaviorSanitizer, then a short campaign
-# of the real executable. Only what these runs need is built.
+# Every test again under AddressSanitizer and UndefinedBehaviorSanitizer, a short campaign of the
+# real executable, and each fuzz target for a short bounded run on its seed corpus. One sanitized
+# clang build holds all three, and only what these runs need is built.
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+fuzz_targets=()
+for source in fuzz/*.cpp; do fuzz_targets+=("$(basename "$source" .cpp)"); done
 cmake --preset asan
-cmake --build --preset asan -j "$jobs" --target qor_tests qor
+cmake --build --preset asan -j "$jobs" --target qor_tests qor "${fuzz_targets[@]}"
 # The GL driver (Mesa) keeps a few allocations to the end of the process and is unloaded before
 # the leak check can name it, so the tests that open a GL context run without the leak check;
-# every other test, and the campaign below, keep it.
+# every other test, the campaign and the fuzz runs keep it.
 gl_tests='Renderer|Shot'
 ctest --preset asan -j "$jobs" -E "$gl_tests"
 ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" ctest --preset asan -j "$jobs" -R "$gl_tests"
 build/asan/qor sim --levels 3 --quiet --save "$scratch/asan-sim.db"
-
-# Each fuzz target for a short bounded run on its seed corpus (scripts/fuzz.sh runs longer).
-cmake --preset fuzz
-fuzz_targets=()
-for source in fuzz/*.cpp; do fuzz_targets+=("$(basename "$source" .cpp)"); done
-cmake --build --preset fuzz -j "$jobs" --target "${fuzz_targets[@]}"
-./scripts/fuzz.sh 20 build/fuzz
+./scripts/fuzz.sh 20 build/asan

@@ -35,9 +35,10 @@ inline std::vector<std::string> SaveProblems(const Entries& save, const Qor::Con
   auto expect = [&problems](bool holds, std::string what) {
     if (!holds) problems.push_back(std::move(what));
   };
-  for (const auto& [key, value] : save) {
-    const bool known = std::any_of(keys::kAll.begin(), keys::kAll.end(), [&](const char* k) { return key == k; });
-    expect(known, fmt::format("unknown key {} = {}", key, value));
+  for (const auto& entry : save) {
+    const std::string& key = entry.first;
+    const bool known = std::any_of(keys::kAll.begin(), keys::kAll.end(), [&key](const char* k) { return key == k; });
+    expect(known, fmt::format("unknown key {} = {}", key, entry.second));
   }
   auto inRange = [&](const char* key, int32_t low, int32_t high) {
     const auto it = save.find(key);
