@@ -1,6 +1,8 @@
 // The level catalogue loader: any file must either be refused with a message naming the file,
-// or give a catalogue that keeps every rule the game relies on without checking.
+// or give a catalogue that keeps every rule the game relies on without checking, and that lays
+// out a level of bounded size.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,6 +37,14 @@ void CheckRules(const Qor::Content::Catalogue& c) {
     FUZZ_CHECK(look.finalEnemyPoints >= final);
     FUZZ_CHECK(look.playerPlaces >= kLargestArmy);
     FUZZ_CHECK(!anyBoss || look.bossPoint);
+    // What the level build lays out stays bounded: objects per stage, and the bake's field.
+    FUZZ_CHECK(look.enemyPoints <= kMaxPoints && look.finalEnemyPoints <= kMaxPoints && look.playerPlaces <= kMaxPoints);
+    for (const ObstacleSpec& o : look.obstacles) {
+      for (const float v : {o.x, o.z, o.w, o.d, o.h}) FUZZ_CHECK(std::isfinite(v) && std::fabs(v) <= kMaxPlacementMetres);
+      FUZZ_CHECK(o.w > 0 && o.d > 0 && o.h > 0);
+    }
+    for (const auto* props : {&look.props, &look.finalProps})
+      for (const PropSpec& p : *props) FUZZ_CHECK(std::fabs(p.x) <= kMaxPlacementMetres && std::fabs(p.z) <= kMaxPlacementMetres);
   }
 }
 

@@ -38,10 +38,28 @@ class Reader {
     }
     return static_cast<int32_t>(*value);
   }
-  float Float(const json& object, const char* field, const std::string& where) {
+  // Metres within `limit` either way: a value past it (1e30, or one that is infinite as a float)
+  // would stretch the navigation bake over a field it cannot hold.
+  // Every point is an object in every stage of a level: a count fit for an army, not millions.
+  int32_t Points(const json& object, const char* field, const std::string& where) {
+    const int32_t value = Int(object, field, where);
+    if (!Failed() && value > kMaxPoints) {
+      Fail(where, field, fmt::format("{} is out of range (0 to {})", value, kMaxPoints));
+      return 0;
+    }
+    return value;
+  }
+  float Float(const json& object, const char* field, const std::string& where, float limit = kMaxPlacementMetres) {
     const auto value = engine::GetDouble(object, field);
-    if (!value) Fail(where, field, "missing or not a number");
-    return static_cast<float>(value.value_or(0));
+    if (!value) {
+      Fail(where, field, "missing or not a number");
+      return 0;
+    }
+    if (!(*value >= -limit && *value <= limit)) {
+      Fail(where, field, fmt::format("{} is out of range (-{} to {} metres)", *value, limit, limit));
+      return 0;
+    }
+    return static_cast<float>(*value);
   }
   // A size in metres: a box of no size (or a negative one) would bake to nothing, or worse.
   float Size(const json& object, const char* field, const std::string& where) {
@@ -121,9 +139,9 @@ StageLook ReadLook(Reader& r, const json& j, size_t index) {
   }
   look.props = ReadProps(r, j, "props", where);
   look.finalProps = ReadProps(r, j, "finalProps", where);
-  look.enemyPoints = r.Int(j, "enemyPoints", where);
-  look.finalEnemyPoints = r.Int(j, "finalEnemyPoints", where);
-  look.playerPlaces = r.Int(j, "playerPlaces", where);
+  look.enemyPoints = r.Points(j, "enemyPoints", where);
+  look.finalEnemyPoints = r.Points(j, "finalEnemyPoints", where);
+  look.playerPlaces = r.Points(j, "playerPlaces", where);
   look.bossPoint = engine::GetBool(j, "bossPoint").value_or(false);
   return look;
 }

@@ -59,6 +59,10 @@ inline constexpr int32_t kMinLevels = 18;
 inline constexpr int32_t kMinLooks = 3;
 inline constexpr int32_t kLargestArmy = 55;
 inline constexpr const char* kBossTemplateName = "warlord";
+// Bounds of what a look may ask for, so that a mistyped file is refused instead of building a
+// level no machine can hold.
+inline constexpr int32_t kMaxPoints = 1000;           // spawn points or player places of one stage
+inline constexpr float kMaxPlacementMetres = 100.0f;  // positions and sizes in stage space, either way
 
 CatalogueResult ParseCatalogue(const std::string& text, const std::string& sourceName);
 CatalogueResult LoadCatalogue(const std::string& path);

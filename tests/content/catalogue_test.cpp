@@ -92,6 +92,10 @@ TEST(CatalogueLoader, LooksMustFitTheLargestGroupsTheArmyAndTheBoss) {
        "negative_reward.json: level 7: field 'rewardLose': -5 is out of range (0 to 1000000000)"},
       {"flat_obstacle.json", [](nlohmann::json& d) { d["looks"][0]["obstacles"][0]["h"] = 0; },
        "flat_obstacle.json: look 0 obstacles[0]: field 'h': must be more than 0 metres"},
+      {"million_places.json", [](nlohmann::json& d) { d["looks"][1]["playerPlaces"] = 3000000; },
+       "million_places.json: look 1: field 'playerPlaces': 3000000 is out of range (0 to 1000)"},
+      {"huge_obstacle.json", [](nlohmann::json& d) { d["looks"][0]["obstacles"][0]["w"] = 1e30; },
+       "huge_obstacle.json: look 0 obstacles[0]: field 'w': 1e+30 is out of range (-100 to 100 metres)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
