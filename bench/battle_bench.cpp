@@ -13,7 +13,7 @@
 #include <string>
 
 #include "battle_game.h"
-#include "bench_dir.h"
+#include "../tests/platform/temp_dir.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ BENCHMARK(HeadlessBattleFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void HeadlessBattleUnits(benchmark::State& state) {
   const int units = static_cast<int>(state.range(0));
-  qor::bench::BenchDir dir;
+  qor::test::TempDir dir;
   const std::string catalogue = qor::bench::WriteBattleCatalogue((dir / "levels.json").string(), units - units / 2, units / 2);
   RunBattleFrames(state, Sized(units), catalogue);
 }
@@ -109,7 +109,7 @@ void HeadlessBattleGrowth(benchmark::State& state) {
   for (auto _ : state) {
     for (int s = 0; s < 4; ++s) {
       const int units = kSizes[s];
-      qor::bench::BenchDir dir;
+      qor::test::TempDir dir;
       const std::string catalogue = qor::bench::WriteBattleCatalogue((dir / "levels.json").string(), units - units / 2, units / 2);
       std::string error;
       auto battle = BattleGame::Start(Sized(units), catalogue, error);

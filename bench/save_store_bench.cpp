@@ -4,18 +4,18 @@
 
 #include <string>
 
-#include "bench_dir.h"
+#include "../tests/platform/temp_dir.h"
 #include "platform/sqlite_save_store.h"
 
 namespace {
 
-using qor::bench::BenchDir;
+using qor::test::TempDir;
 using qor::engine::SqliteSaveStore;
 
 // A frame that writes `writes` values, then commits them as one transaction.
 void CommitFrame(benchmark::State& state) {
   const int writes = static_cast<int>(state.range(0));
-  BenchDir dir;
+  TempDir dir;
   auto opened = SqliteSaveStore::Open(dir / "save.db");
   if (!opened.store) {
     state.SkipWithError(opened.message.c_str());
@@ -34,7 +34,7 @@ BENCHMARK(CommitFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 // A frame that saves nothing must cost nothing.
 void CommitEmptyFrame(benchmark::State& state) {
-  BenchDir dir;
+  TempDir dir;
   auto opened = SqliteSaveStore::Open(dir / "save.db");
   if (!opened.store) {
     state.SkipWithError(opened.message.c_str());

@@ -1,6 +1,6 @@
 // The autoplayer behind `qor sim`: how many game seconds it plays per wall second, how much
 // memory a 10-level `qor sim` needs at its peak, and a 100-level soak on one save that checks
-// memory stays flat and the save stays sound. The soak takes about a minute; it is left out of
+// memory stays flat and the save stays sound. The soak takes a minute and a half; it is left out of
 // the usual run with --benchmark_filter=-Soak.
 
 #include <benchmark/benchmark.h>
@@ -19,7 +19,7 @@
 #include "../tests/hardening/save_rules.h"
 #include "app/campaign.h"
 #include "app/game.h"
-#include "bench_dir.h"
+#include "../tests/platform/temp_dir.h"
 #include "content/catalogue.h"
 #include "platform/sqlite_save_store.h"
 
@@ -71,7 +71,7 @@ BENCHMARK(SimSpeed)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 // memory as the kernel counted it.
 void SimPeakMemory(benchmark::State& state) {
   const std::filesystem::path qor = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "qor";
-  qor::bench::BenchDir dir;
+  qor::test::TempDir dir;
   const std::string save = (dir / "save.db").string();
   double peakMegabytes = 0;
   for (auto _ : state) {
@@ -110,7 +110,7 @@ BENCHMARK(SimPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 void Soak(benchmark::State& state) {
   constexpr int kLevels = 100, kWarmUp = 10;
   constexpr double kAllowedGrowthMegabytes = 4;
-  qor::bench::BenchDir dir;
+  qor::test::TempDir dir;
   const std::string save = (dir / "save.db").string();
   for (auto _ : state) {
     std::vector<double> resident;
