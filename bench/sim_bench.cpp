@@ -1,7 +1,7 @@
 // The autoplayer behind `qor sim`: how many game seconds it plays per wall second, how much
 // memory a 10-level `qor sim` needs at its peak, and a 100-level soak on one save that checks
-// memory stays flat and the save stays sound. The soak takes a minute and a half; it is left out of
-// the usual run with --benchmark_filter=-Soak.
+// memory stays flat and the save stays sound. The soak takes a minute and a half; it is left
+// out of the usual run with --benchmark_filter=-Soak.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
