@@ -23,6 +23,9 @@ GameOptions ToGameOptions(const CommonOptions& common, bool online);
 // save, so a run is repeatable for its seed and never touches the player's own progress.
 GameOptions ToHeadlessOptions(const CommonOptions& common);
 
+struct PlayOptions {
+  int frames = 0;  // quit after this many frames; 0: play until the window is closed
+};
 struct SimOptions {
   int levels = 3;
   bool quiet = false;  // no progress bar
@@ -38,7 +41,7 @@ struct ServeOptions {
   std::string bind = "127.0.0.1";
 };
 
-int RunPlay(const CommonOptions& common);
+int RunPlay(const CommonOptions& common, const PlayOptions& play);
 int RunSim(const CommonOptions& common, const SimOptions& sim);
 int RunDrive(const CommonOptions& common);
 int RunShot(const CommonOptions& common, const ShotOptions& shot);

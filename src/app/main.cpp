@@ -15,10 +15,16 @@ int main(int argc, char** argv) {
                         "remote switch address format, {} standing for the app number");
     command->add_flag("--log", common.log, "turn the log on");
   };
-  addCommon(&app);
+  PlayOptions playOptions;
+  auto addPlay = [&addCommon, &playOptions](CLI::App* command) {
+    addCommon(command);
+    command->add_option("--frames", playOptions.frames, "quit after this many frames (default: when the window closes)")
+        ->check(CLI::PositiveNumber);
+  };
+  addPlay(&app);
 
   CLI::App* play = app.add_subcommand("play", "play in a window (the default)");
-  addCommon(play);
+  addPlay(play);
 
   SimOptions sim;
   CLI::App* simCommand = app.add_subcommand("sim", "autoplay a campaign headless and print a summary");
@@ -56,5 +62,5 @@ int main(int argc, char** argv) {
   if (drive->parsed()) return RunDrive(common);
   if (shotCommand->parsed()) return RunShot(common, shot);
   if (serveCommand->parsed()) return RunSwitchServe(serve);
-  return RunPlay(common);
+  return RunPlay(common, playOptions);
 }

@@ -45,7 +45,7 @@ class SoundOutput {
 
 }  // namespace
 
-int RunPlay(const CommonOptions& common) {
+int RunPlay(const CommonOptions& common, const PlayOptions& play) {
   gfx::RendererResult created = gfx::Renderer::CreateWindow("Qor", kWindowWidth, kWindowHeight);
   if (!created.renderer) return ReportRendererFailure("qor play", created);
   gfx::Renderer& renderer = *created.renderer;
@@ -63,7 +63,9 @@ int RunPlay(const CommonOptions& common) {
 
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
-  while (!renderer.PollQuit()) {
+  // Closing the window or the frame count ends the run; either way the game is torn down below,
+  // which closes the save after the last frame's commit.
+  for (int frame = 0; !renderer.PollQuit() && (play.frames == 0 || frame < play.frames); ++frame) {
     renderer.TakeEvents(events);
     windowInput.Apply(events, game.GetEngine().GetInput());
     const Clock::time_point frameStart = Clock::now();
