@@ -115,11 +115,7 @@ void SceneRenderer::SetCamera(engine::Scene& scene) {
     view.nearZ = camera->nearZ;
     view.farZ = camera->farZ;
   }
-  CanvasProjection projection;
-  projection.viewProjection = Mat4::Perspective(view.fovYDegrees * engine::kDegToRad, gfx::kCanvasWidth / gfx::kCanvasHeight,
-                                                view.nearZ, view.farZ) *
-                              Mat4::View(view.position, view.rotation);
-  ui_.SetProjection(projection);
+  ui_.SetProjection(CanvasProjection::Of(view));
 }
 
 void SceneRenderer::Collect(engine::Scene& scene) {

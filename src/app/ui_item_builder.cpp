@@ -43,6 +43,14 @@ float ColumnLength(const engine::Mat4& m, int column) {
 
 }  // namespace
 
+CanvasProjection CanvasProjection::Of(const gfx::CameraView& view) {
+  CanvasProjection projection;
+  projection.viewProjection =
+      engine::Mat4::Perspective(view.fovYDegrees * engine::kDegToRad, gfx::kCanvasWidth / gfx::kCanvasHeight, view.nearZ, view.farZ) *
+      engine::Mat4::View(view.position, view.rotation);
+  return projection;
+}
+
 bool CanvasProjection::ToCanvas(Vec3 p, Vec2& canvas) const {
   const engine::Mat4& m = viewProjection;
   const float x = m.At(0, 0) * p.x + m.At(0, 1) * p.y + m.At(0, 2) * p.z + m.At(0, 3);

@@ -17,6 +17,9 @@ namespace Qor::App {
 
 // World to canvas px, for the camera of the frame.
 struct CanvasProjection {
+  // The camera's view and perspective for the canvas's aspect, as the 3D view is drawn.
+  static CanvasProjection Of(const qor::engine::gfx::CameraView& view);
+
   qor::engine::Mat4 viewProjection{};
   // False when the point is behind the camera.
   bool ToCanvas(qor::engine::Vec3 world, qor::engine::Vec2& canvas) const;

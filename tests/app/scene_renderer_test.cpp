@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "content/art.h"
 #include "content/screen_layout.h"
@@ -18,6 +19,7 @@ namespace {
 namespace engine = qor::engine;
 namespace gfx = qor::engine::gfx;
 using Qor::App::SceneRenderer;
+using engine::Vec2;
 
 engine::Color Expected(const engine::Material& m) {
   engine::Color c = m.color;
@@ -216,30 +218,166 @@ TEST_F(SceneRendererTest, MeshesOfPastScenesAreReleased) {
   }
 }
 
-// Drawn for real where a GL context can be made.
-TEST(SceneRendererGl, ABattleFrameShowsBothArmiesOnTheLitField) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  gfx::RendererResult created = gfx::Renderer::CreateOffscreen(270, 480, gfx::RendererOptions{0});
-  if (!created.renderer) GTEST_SKIP() << created.error;
-  test::TestWorld world;
-  SceneRenderer scene(*created.renderer);
-  ASSERT_EQ(world.Press("StartBattleButton"), engine::PressOutcome::Pressed);
-  world.Advance(0.5);
-  scene.Render(world.GetScene());
-  std::vector<uint8_t> rgba;
-  int w = 0, h = 0;
-  ASSERT_TRUE(created.renderer->ReadPixels(rgba, w, h));
-  ASSERT_EQ(w, 270);
+// Drawn for real where a GL context can be made, at half the canvas so software GL stays quick.
+class SceneRendererGlTest : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 270, kHeight = 480;
+
+  struct Pixel {
+    int r = 0, g = 0, b = 0;
+    int DistanceTo(const Pixel& o) const { return std::abs(r - o.r) + std::abs(g - o.g) + std::abs(b - o.b); }
+  };
+  struct Image {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    Pixel At(int x, int y) const {
+      const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+      return {p[0], p[1], p[2]};
+    }
+  };
+
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    gfx::RendererResult created = gfx::Renderer::CreateOffscreen(kWidth, kHeight, gfx::RendererOptions{0});
+    if (!created.renderer) GTEST_SKIP() << created.error;
+    renderer_ = std::move(created.renderer);
+    scene_ = std::make_unique<SceneRenderer>(*renderer_);
+  }
+
+  // Draws `frame` as it is, or the scene's own frame, and reads it back.
+  Image Draw(const gfx::RenderFrame& frame) {
+    renderer_->Draw(frame);
+    Image image;
+    EXPECT_TRUE(renderer_->ReadPixels(image.rgba, image.width, image.height));
+    EXPECT_EQ(image.width, kWidth);
+    EXPECT_EQ(image.height, kHeight);
+    return image;
+  }
+  Image DrawScene() {
+    scene_->Collect(world_.GetScene());
+    return Draw(scene_->Frame());
+  }
+  // Image px of a canvas point (the canvas fills the image, which has its aspect).
+  Vec2 ToImage(Vec2 canvas) const {
+    const gfx::CanvasViewport v = renderer_->Viewport();
+    return {static_cast<float>(v.x) + canvas.x * v.scale, static_cast<float>(v.y) + canvas.y * v.scale};
+  }
+
+  test::TestWorld world_;
+  std::unique_ptr<gfx::Renderer> renderer_;
+  std::unique_ptr<SceneRenderer> scene_;
+};
+
+TEST_F(SceneRendererGlTest, ABattleFrameShowsBothArmiesOnTheLitField) {
+  ASSERT_EQ(world_.Press("StartBattleButton"), engine::PressOutcome::Pressed);
+  world_.Advance(0.5);
+  const Image image = DrawScene();
+  std::set<int> colours;
   int blue = 0, red = 0, green = 0;
-  for (size_t i = 0; i < rgba.size(); i += 4) {
-    const int r = rgba[i], g = rgba[i + 1], b = rgba[i + 2];
+  for (size_t i = 0; i < image.rgba.size(); i += 4) {
+    const int r = image.rgba[i], g = image.rgba[i + 1], b = image.rgba[i + 2];
+    colours.insert(r << 16 | g << 8 | b);
     blue += b > r + 60 && b > g + 20;
     red += r > g + 60 && r > b + 60;
     green += g > r + 30 && g > b + 30;
   }
+  EXPECT_GT(colours.size(), 500u) << "a lit field, sky, units and text give many shades, not one colour";
   EXPECT_GT(blue, 300) << "the player's army";
   EXPECT_GT(red, 30) << "the enemies";
-  EXPECT_GT(green, w * h / 3) << "the meadow";
+  EXPECT_GT(green, kWidth * kHeight / 3) << "the meadow";
+}
+
+// Each living unit shows where it stands: at its body's place on screen (through the main
+// camera) the frame differs from the same frame drawn without the units, and has its side's tint.
+TEST_F(SceneRendererGlTest, UnitsAreDrawnWhereTheyStandInTheirSidesColour) {
+  ASSERT_EQ(world_.Press("StartBattleButton"), engine::PressOutcome::Pressed);
+  world_.Advance(0.5);
+  const Image withUnits = DrawScene();
+  const gfx::RenderFrame& frame = scene_->Frame();
+
+  std::vector<Qor::QorWarrior*> units;
+  world_.GetScene().FindAllActive(units);
+  std::set<const engine::MeshRenderer*> bodies;
+  for (Qor::QorWarrior* unit : units) bodies.insert(unit->CharacterMesh.Get());
+  gfx::RenderFrame withoutUnits = frame;
+  withoutUnits.meshes.clear();
+  const auto& sources = scene_->MeshSources();
+  for (size_t i = 0; i < sources.size(); ++i) {
+    const engine::MeshRenderer* source = sources[i];
+    const bool unitPart = source && (bodies.count(source) || bodies.count(source->materialSource.Get()));
+    if (!unitPart) withoutUnits.meshes.push_back(frame.meshes[i]);
+  }
+  ASSERT_LT(withoutUnits.meshes.size(), frame.meshes.size());
+  const Image ground = Draw(withoutUnits);
+
+  // Screen UI (the top bar, a health bar) may lie over a unit; those units are not looked at.
+  const auto underUi = [&](Vec2 canvas) {
+    return std::any_of(frame.ui.begin(), frame.ui.end(), [&](const gfx::UiItem& item) {
+      const auto* rect = std::get_if<gfx::UiRect>(&item);
+      return rect && canvas.x >= rect->position.x && canvas.x < rect->position.x + rect->size.x &&
+             canvas.y >= rect->position.y && canvas.y < rect->position.y + rect->size.y;
+    });
+  };
+  const Qor::App::CanvasProjection projection = Qor::App::CanvasProjection::Of(frame.camera);
+  constexpr int kReach = 2;  // image px around the body's centre: limbs swing across it
+  int checked[2] = {}, shown[2] = {}, tinted[2] = {};
+  for (Qor::QorWarrior* unit : units) {
+    Vec2 canvas;
+    if (unit->IsDead || !projection.ToCanvas(unit->CharacterMesh->GetTransform().Position(), canvas) || underUi(canvas)) continue;
+    const Vec2 px = ToImage(canvas);
+    const int cx = static_cast<int>(px.x), cy = static_cast<int>(px.y);
+    if (cx < kReach || cy < kReach || cx >= kWidth - kReach || cy >= kHeight - kReach) continue;
+    const int side = unit->IsEnemy ? 1 : 0;
+    ++checked[side];
+    bool differs = false, sideTint = false;
+    for (int y = cy - kReach; y <= cy + kReach; ++y)
+      for (int x = cx - kReach; x <= cx + kReach; ++x) {
+        const Pixel drawn = withUnits.At(x, y);
+        if (drawn.DistanceTo(ground.At(x, y)) <= 60) continue;
+        differs = true;
+        sideTint |= unit->IsEnemy ? drawn.r > drawn.b + 30 && drawn.r > drawn.g + 30 : drawn.b > drawn.r + 30 && drawn.b > drawn.g + 30;
+      }
+    shown[side] += differs;
+    tinted[side] += sideTint;
+  }
+  for (int side : {0, 1}) {
+    SCOPED_TRACE(side == 0 ? "the player's army" : "the enemies");
+    ASSERT_GE(checked[side], 2) << "units of both sides are in view";
+    EXPECT_EQ(shown[side], checked[side]);
+    EXPECT_EQ(tinted[side], checked[side]);
+  }
+}
+
+// Text shows inside a label's box: the level label's box gains text-coloured pixels that the
+// same frame without that text does not have, and nothing outside the box changes.
+TEST_F(SceneRendererGlTest, ALabelsTextIsDrawnInItsBox) {
+  const Image withText = DrawScene();
+  gfx::RenderFrame withoutText = scene_->Frame();
+  const auto label = std::find_if(withoutText.ui.begin(), withoutText.ui.end(), [](const gfx::UiItem& item) {
+    const auto* text = std::get_if<gfx::UiText>(&item);
+    return text && text->text == "Level 1";
+  });
+  ASSERT_NE(label, withoutText.ui.end());
+  const gfx::UiText text = std::get<gfx::UiText>(*label);
+  ASSERT_GT(text.boxSize.x, 0) << "a label draws in its box";
+  withoutText.ui.erase(label);
+  const Image plain = Draw(withoutText);
+
+  const Vec2 topLeft = ToImage(text.position), bottomRight = ToImage(text.position + text.boxSize);
+  const Pixel ink{static_cast<int>(text.color.r * 255), static_cast<int>(text.color.g * 255), static_cast<int>(text.color.b * 255)};
+  int inkInside = 0, inkBefore = 0, changedOutside = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const bool inside = x >= topLeft.x - 2 && x < bottomRight.x + 2 && y >= topLeft.y - 2 && y < bottomRight.y + 2;
+      if (!inside) {
+        changedOutside += withText.At(x, y).DistanceTo(plain.At(x, y)) > 30;
+        continue;
+      }
+      inkInside += withText.At(x, y).DistanceTo(ink) < 40;
+      inkBefore += plain.At(x, y).DistanceTo(ink) < 40;
+    }
+  EXPECT_GT(inkInside, inkBefore + 40) << "the glyphs in the text's colour";
+  EXPECT_EQ(changedOutside, 0);
 }
 
 }  // namespace
