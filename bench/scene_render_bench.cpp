@@ -1,36 +1,34 @@
-// One battle frame of the real game scene through the scene renderer: walking the scene into a
+// One frame of the game's fullest battle through the scene renderer: walking the scene into a
 // frame alone (the CPU cost every frame pays), and walking plus drawing at 540x960 offscreen.
+// The frame stands still while it is timed, so each figure is that one frame drawn again.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
-#include "app/game.h"
 #include "app/scene_renderer.h"
-#include "platform/ui.h"
+#include "battle_game.h"
 
 namespace qor::bench {
 namespace {
 
 namespace gfx = qor::engine::gfx;
 
-// The first level with as big an army as the development coins buy, mid-battle.
-std::unique_ptr<Qor::Game> BattleInProgress() {
-  auto started = Qor::Game::Start(Qor::GameOptions{});
-  if (!started.game) return nullptr;
-  Qor::Game& game = *started.game;
-  engine::Input& input = game.GetEngine().GetInput();
-  for (int i = 0; i < 30; ++i) {
-    input.PressKey(engine::Key::E);
-    game.Frame();
+// The game's busiest battle, as the headless battle benchmark plays it: the army of 55 against
+// the largest final group with its boss, a second after the start button, when both sides are
+// whole and the warriors have closed in.
+std::unique_ptr<BattleGame> FullBattle(benchmark::State& state) {
+  const auto [level, finalStage] = BattleGame::LargestFinalGroupLevel();
+  std::string error;
+  auto battle = BattleGame::Start({level, finalStage, 35, 20}, "", error);
+  if (!battle || !battle->StartBattle()) {
+    state.SkipWithError(battle ? "the start button could not be pressed" : error.c_str());
+    return nullptr;
   }
-  for (int i = 0; i < 80; ++i) {
-    input.QueuePress(i % 3 == 0 ? "BuyArcher" : "BuyWarrior");
-    game.Frame();
-  }
-  input.QueuePress("StartBattleButton");
-  game.Advance(1.5);
-  return std::move(started.game);
+  battle->Game().Advance(1.0);
+  state.counters["units"] = battle->PlayerUnits() + battle->EnemyUnits();
+  return battle;
 }
 
 void ReportFrame(benchmark::State& state, const Qor::App::SceneRenderer& scene) {
@@ -40,15 +38,12 @@ void ReportFrame(benchmark::State& state, const Qor::App::SceneRenderer& scene) 
 }
 
 void BM_CollectBattleFrame(benchmark::State& state) {
-  auto game = BattleInProgress();
-  if (!game) {
-    state.SkipWithError("the game did not start");
-    return;
-  }
+  auto battle = FullBattle(state);
+  if (!battle) return;
   auto renderer = gfx::Renderer::CreateNull();
   Qor::App::SceneRenderer scene(*renderer);
   for (auto _ : state) {
-    scene.Collect(game->GetScene());
+    scene.Collect(battle->Game().GetScene());
     benchmark::DoNotOptimize(scene.Frame().meshes.data());
   }
   ReportFrame(state, scene);
@@ -62,14 +57,11 @@ void BM_RenderBattleFrame(benchmark::State& state) {
     state.SkipWithError(created.error.c_str());
     return;
   }
-  auto game = BattleInProgress();
-  if (!game) {
-    state.SkipWithError("the game did not start");
-    return;
-  }
+  auto battle = FullBattle(state);
+  if (!battle) return;
   Qor::App::SceneRenderer scene(*created.renderer);
   for (auto _ : state) {
-    scene.Render(game->GetScene());
+    scene.Render(battle->Game().GetScene());
     created.renderer->Present();  // offscreen: waits for the GPU, so the time is the whole frame
   }
   ReportFrame(state, scene);
