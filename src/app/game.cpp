@@ -73,8 +73,10 @@ std::string Game::Boot() {
     save_ = std::move(opened.store);
   }
 
-  engine::InstallAdNetwork(std::make_unique<engine::InProcessAdNetwork>(options_.adTiming));
-  engine::InstallSocialNetwork(std::make_unique<engine::InProcessSocialNetwork>());
+  if (options_.inProcessNetworks) {
+    engine::InstallAdNetwork(std::make_unique<engine::InProcessAdNetwork>(options_.adTiming));
+    engine::InstallSocialNetwork(std::make_unique<engine::InProcessSocialNetwork>());
+  }
   engine_ = std::make_unique<engine::Engine>(save_, std::vector<engine::SceneRecipe>{Content::GameSceneRecipe(content_)});
   if (engine::InProcessAdNetwork* ads = engine::InProcessAds()) ads->AttachTo(*engine_);
   engine_->LoadSceneNow(0);

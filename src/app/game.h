@@ -29,6 +29,9 @@ struct GameOptions {
   std::optional<double> switchTimeoutSeconds;  // the settings file's value when unset
   bool log = false;
   qor::engine::InProcessAdTiming adTiming{};
+  // Our own in-process ad and social networks, new for every start. A port that installs real
+  // ones (InstallAdNetwork / InstallSocialNetwork) before the start sets this to false.
+  bool inProcessNetworks = true;
   std::string catalogueFile;  // empty: data/levels.json
   std::string settingsFile;   // empty: data/settings.json
 };
@@ -49,6 +52,7 @@ class Game {
   qor::engine::Scene& GetScene() { return engine_->GetScene(); }
   qor::engine::SaveStore& Save() { return *save_; }
   const Content::GameContent& Content() const { return *content_; }
+  // The in-process ad network; only for starts with inProcessNetworks (tools and tests).
   qor::engine::InProcessAdNetwork& AdNetwork();
   const GameOptions& Options() const { return options_; }
 

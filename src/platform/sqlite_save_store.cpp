@@ -1,6 +1,8 @@
 #include "platform/sqlite_save_store.h"
 
+#include <pwd.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -391,7 +393,10 @@ fs::path DefaultSavePath() {
     return fs::path(dataHome) / "qor" / "save.db";
   }
   const char* home = std::getenv("HOME");
-  if (home && *home) return fs::path(home) / ".local" / "share" / "qor" / "save.db";
+  if (home && *home && fs::path(home).is_absolute()) return fs::path(home) / ".local" / "share" / "qor" / "save.db";
+  // No usable HOME (a service, a stripped environment): the account's own home folder.
+  if (const passwd* account = getpwuid(getuid()); account && account->pw_dir && fs::path(account->pw_dir).is_absolute())
+    return fs::path(account->pw_dir) / ".local" / "share" / "qor" / "save.db";
   return fs::path("qor") / "save.db";
 }
 
