@@ -54,11 +54,6 @@ struct NavCrowd::Impl {
   double time = 0;  // seconds of updates so far
   int active = 0;
   int plans = 0;
-  // Every agent holds still and the last update moved none of them (nobody overlapped): until
-  // an agent is added, sent, moved or removed, an update would change nothing, so it is skipped.
-  // Menus and an army waiting between battles cost nothing this way.
-  bool settled = false;
-  std::vector<float> before;  // positions at the start of an update, x and z per slot
 
   bool Valid(int id) { return crowd && id >= 0 && id < static_cast<int>(slots.size()) && crowd->getAgent(id)->active; }
   dtCrowdAgent& Agent(int id) { return *crowd->getEditableAgent(id); }
@@ -93,17 +88,6 @@ struct NavCrowd::Impl {
     return flags;
   }
 
-  // A still agent asks for a zero velocity, so the avoidance can only pick zero for it and the
-  // separation is clamped away to zero too: both are skipped for it, and only the collision
-  // pass still pushes it aside. In a melee most agents stand, so this is most of the steering.
-  void SetSteering(int id, bool moving) {
-    dtCrowdAgentParams params = Agent(id).params;
-    const unsigned char flags = moving ? UpdateFlags() : static_cast<unsigned char>(DT_CROWD_ANTICIPATE_TURNS);
-    if (params.updateFlags == flags) return;
-    params.updateFlags = flags;
-    crowd->updateAgentParameters(id, &params);
-  }
-
   // Holding still is a zero velocity request rather than no request: with no request the
   // avoidance may still pick a sidestep for the agent, with a zero one it samples only zero.
   void Halt(int id) {
@@ -115,7 +99,6 @@ struct NavCrowd::Impl {
     dtVset(ag.nvel, 0, 0, 0);
     dtVset(ag.dvel, 0, 0, 0);
     ag.desiredSpeed = 0;
-    SetSteering(id, false);
     slots[id].halted = true;
     slots[id].stretchPending = false;
   }
@@ -124,10 +107,8 @@ struct NavCrowd::Impl {
     Slot& slot = slots[id];
     const float pos[3] = {slot.destination.x, slot.destination.y, slot.destination.z};
     crowd->requestMoveTarget(id, slot.destinationRef, pos);
-    SetSteering(id, true);
     slot.planTime = time;
     slot.halted = false;
-    settled = false;
     slot.stretchPending = false;
     ++plans;
   }
@@ -169,24 +150,6 @@ struct NavCrowd::Impl {
     else
       total += Distance2D(last, end);
     return total;
-  }
-
-  void RememberPositions() {
-    before.resize(slots.size() * 2);
-    for (int id = 0; id < static_cast<int>(slots.size()); ++id) {
-      const float* p = crowd->getAgent(id)->npos;
-      before[id * 2] = p[0];
-      before[id * 2 + 1] = p[2];
-    }
-  }
-
-  bool AllStill() const {
-    for (int id = 0; id < static_cast<int>(slots.size()); ++id) {
-      const dtCrowdAgent* ag = crowd->getAgent(id);
-      if (!ag->active) continue;
-      if (!slots[id].halted || ag->npos[0] != before[id * 2] || ag->npos[2] != before[id * 2 + 1]) return false;
-    }
-    return true;
   }
 
   void AfterUpdate() {
@@ -259,7 +222,6 @@ int NavCrowd::AddAgent(Vec3 pos, float radius, float speed) {
   if (id < 0) return -1;
   m.slots[id] = {};
   m.Halt(id);
-  m.settled = false;
   ++m.active;
   return id;
 }
@@ -268,7 +230,6 @@ void NavCrowd::RemoveAgent(int id) {
   if (!impl_->Valid(id)) return;
   impl_->crowd->removeAgent(id);
   impl_->slots[id] = {};
-  impl_->settled = false;
   --impl_->active;
 }
 
@@ -352,7 +313,6 @@ bool NavCrowd::Teleport(int id, Vec3 pos) {
   dtVset(ag.dvel, 0, 0, 0);
   ag.desiredSpeed = 0;
   ag.state = DT_CROWDAGENT_STATE_WALKING;
-  m.settled = false;
   // The old path starts where the agent no longer is.
   if (m.slots[id].halted)
     m.Halt(id);
@@ -363,12 +323,9 @@ bool NavCrowd::Teleport(int id, Vec3 pos) {
 
 void NavCrowd::Update(float dt) {
   if (!impl_->crowd || !(dt > 0)) return;
-  impl_->time += dt;
-  if (impl_->settled) return;
-  impl_->RememberPositions();
   impl_->crowd->update(dt, nullptr);
+  impl_->time += dt;
   impl_->AfterUpdate();
-  impl_->settled = impl_->AllStill();
 }
 
 Vec3 NavCrowd::Position(int id) const {
