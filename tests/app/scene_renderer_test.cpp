@@ -12,6 +12,7 @@
 #include "content/screen_layout.h"
 #include "flows/test_world.h"
 #include "platform/in_process_ad_network.h"
+#include "platform/rgba_image.h"
 #include "units/warrior.h"
 
 namespace {
@@ -223,18 +224,8 @@ class SceneRendererGlTest : public ::testing::Test {
  protected:
   static constexpr int kWidth = 270, kHeight = 480;
 
-  struct Pixel {
-    int r = 0, g = 0, b = 0;
-    int DistanceTo(const Pixel& o) const { return std::abs(r - o.r) + std::abs(g - o.g) + std::abs(b - o.b); }
-  };
-  struct Image {
-    std::vector<uint8_t> rgba;
-    int width = 0, height = 0;
-    Pixel At(int x, int y) const {
-      const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-      return {p[0], p[1], p[2]};
-    }
-  };
+  using Pixel = qor::test::Pixel;
+  using Image = qor::test::RgbaImage;
 
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/mesh_builder.h"
+#include "platform/rgba_image.h"
 
 namespace qor::engine::gfx {
 namespace {
@@ -15,19 +16,8 @@ constexpr int kWidth = 270, kHeight = 480;  // half the canvas keeps software GL
 const Color kGround = Color::Rgb(90, 200, 80);
 const Color kBox = Color::Rgb(230, 60, 60);
 
-struct Pixel {
-  int r, g, b;
-  int DistanceTo(const Pixel& o) const { return std::abs(r - o.r) + std::abs(g - o.g) + std::abs(b - o.b); }
-};
-
-struct Image {
-  std::vector<uint8_t> rgba;
-  int width = 0, height = 0;
-  Pixel At(int x, int y) const {
-    const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-    return {p[0], p[1], p[2]};
-  }
-};
+using qor::test::Pixel;
+using Image = qor::test::RgbaImage;
 
 // The renderer is made once: a context and the font bake cost tens of milliseconds each.
 class RendererTest : public ::testing::Test {
