@@ -85,7 +85,7 @@ std::pair<int32_t, int32_t> BattleGame::LargestFinalGroupLevel() {
   int32_t best = 0, bestSize = -1;
   bool bestBoss = false;
   for (size_t i = 0; i < loaded.catalogue.levels.size(); ++i) {
-    const Qor::Content::LevelSpec& level = loaded.catalogue.levels[i];
+    const Qor::Content::LevelEntry& level = loaded.catalogue.levels[i];
     const bool boss = !level.boss.empty();
     const int32_t size = level.finalWarriors + level.finalArchers + (boss ? 1 : 0);
     if (std::make_pair(boss, size) > std::make_pair(bestBoss, bestSize)) {

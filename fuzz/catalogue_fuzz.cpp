@@ -18,7 +18,7 @@ void CheckRules(const Qor::Content::Catalogue& c) {
   using namespace Qor::Content;
   FUZZ_CHECK(static_cast<int32_t>(c.looks.size()) >= kMinLooks);
   FUZZ_CHECK(static_cast<int32_t>(c.levels.size()) >= kMinLevels);
-  for (const LevelSpec& level : c.levels) {
+  for (const LevelEntry& level : c.levels) {
     for (const auto& stage : level.stages) {
       FUZZ_CHECK(stage.EnemyWarriorQty >= 0 && stage.EnemyArcherQty >= 0);
       FUZZ_CHECK(stage.EnemyWarriorQty + stage.EnemyArcherQty >= 1);
@@ -31,7 +31,7 @@ void CheckRules(const Qor::Content::Catalogue& c) {
   const int32_t ordinary = c.LargestOrdinaryGroup();
   const int32_t final = c.LargestFinalGroup();
   bool anyBoss = false;
-  for (const LevelSpec& level : c.levels) anyBoss = anyBoss || !level.boss.empty();
+  for (const LevelEntry& level : c.levels) anyBoss = anyBoss || !level.boss.empty();
   for (const StageLook& look : c.looks) {
     FUZZ_CHECK(look.enemyPoints >= ordinary);
     FUZZ_CHECK(look.finalEnemyPoints >= final);
@@ -39,12 +39,12 @@ void CheckRules(const Qor::Content::Catalogue& c) {
     FUZZ_CHECK(!anyBoss || look.bossPoint);
     // What the level build lays out stays bounded: objects per stage, and the bake's field.
     FUZZ_CHECK(look.enemyPoints <= kMaxPoints && look.finalEnemyPoints <= kMaxPoints && look.playerPlaces <= kMaxPoints);
-    for (const ObstacleSpec& o : look.obstacles) {
+    for (const ObstaclePlacement& o : look.obstacles) {
       for (const float v : {o.x, o.z, o.w, o.d, o.h}) FUZZ_CHECK(std::isfinite(v) && std::fabs(v) <= kMaxPlacementMetres);
       FUZZ_CHECK(o.w > 0 && o.d > 0 && o.h > 0);
     }
     for (const auto* props : {&look.props, &look.finalProps})
-      for (const PropSpec& p : *props) FUZZ_CHECK(std::fabs(p.x) <= kMaxPlacementMetres && std::fabs(p.z) <= kMaxPlacementMetres);
+      for (const PropPlacement& p : *props) FUZZ_CHECK(std::fabs(p.x) <= kMaxPlacementMetres && std::fabs(p.z) <= kMaxPlacementMetres);
   }
 }
 

@@ -245,10 +245,10 @@ MeshRef Art::Ground(const StageLook& look, bool final) const {
   return mesh;
 }
 
-MeshRef Art::Obstacle(const StageLook& look, const ObstacleSpec& spec) const {
+MeshRef Art::Obstacle(const StageLook& look, const ObstaclePlacement& placement) const {
   return Make("obstacle-" + look.name, [&](gfx::MeshData& m) {
-    gfx::AddBox(m, {0, spec.h / 2, 0}, {spec.w, spec.h, spec.d}, look.obstacle);
-    gfx::AddBox(m, {0, spec.h + 0.05f, 0}, {spec.w * 0.9f, 0.1f, spec.d * 0.9f}, Shade(look.obstacle, 1.12f));
+    gfx::AddBox(m, {0, placement.h / 2, 0}, {placement.w, placement.h, placement.d}, look.obstacle);
+    gfx::AddBox(m, {0, placement.h + 0.05f, 0}, {placement.w * 0.9f, 0.1f, placement.d * 0.9f}, Shade(look.obstacle, 1.12f));
   });
 }
 

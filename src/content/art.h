@@ -31,7 +31,7 @@ class Art {
   qor::engine::MeshRef coin;  // one coin of a burst, standing on its edge
 
   qor::engine::MeshRef Ground(const StageLook& look, bool final) const;
-  qor::engine::MeshRef Obstacle(const StageLook& look, const ObstacleSpec& spec) const;
+  qor::engine::MeshRef Obstacle(const StageLook& look, const ObstaclePlacement& placement) const;
   qor::engine::MeshRef Prop(const std::string& kind) const;
 
  private:

@@ -93,8 +93,8 @@ class Reader {
   std::string error_;
 };
 
-std::vector<PropSpec> ReadProps(Reader& r, const json& look, const char* field, const std::string& where) {
-  std::vector<PropSpec> props;
+std::vector<PropPlacement> ReadProps(Reader& r, const json& look, const char* field, const std::string& where) {
+  std::vector<PropPlacement> props;
   const json* list = engine::GetArray(look, field);
   if (!list) {
     r.Fail(where, field, "missing or not a list");
@@ -146,10 +146,10 @@ StageLook ReadLook(Reader& r, const json& j, size_t index) {
   return look;
 }
 
-LevelSpec ReadLevel(Reader& r, const json& j, size_t index) {
+LevelEntry ReadLevel(Reader& r, const json& j, size_t index) {
   // Levels are named as players count them.
   const std::string where = fmt::format("level {}", index + 1);
-  LevelSpec level;
+  LevelEntry level;
   if (!j.is_object()) {
     r.Fail(where, "levels", "each level must be an object");
     return level;
@@ -183,7 +183,7 @@ void CheckLooksFitLevels(Reader& r, const Catalogue& c) {
   const int32_t ordinary = c.LargestOrdinaryGroup();
   const int32_t final = c.LargestFinalGroup();
   bool anyBoss = false;
-  for (const LevelSpec& l : c.levels) anyBoss = anyBoss || !l.boss.empty();
+  for (const LevelEntry& l : c.levels) anyBoss = anyBoss || !l.boss.empty();
   for (size_t i = 0; i < c.looks.size() && !r.Failed(); ++i) {
     const StageLook& look = c.looks[i];
     const std::string where = fmt::format("look {} ({})", i, look.name);
@@ -202,7 +202,7 @@ void CheckLooksFitLevels(Reader& r, const Catalogue& c) {
 
 int32_t Catalogue::LargestOrdinaryGroup() const {
   int32_t most = 0;
-  for (const LevelSpec& l : levels)
+  for (const LevelEntry& l : levels)
     for (const QorStageBuildItem& s : l.stages) most = std::max(most, s.EnemyWarriorQty + s.EnemyArcherQty);
   return most;
 }
@@ -210,7 +210,7 @@ int32_t Catalogue::LargestOrdinaryGroup() const {
 int32_t Catalogue::LargestFinalGroup() const {
   int32_t most = 0;
   // The boss stands on its own point, not on a spawn point.
-  for (const LevelSpec& l : levels) most = std::max(most, l.finalWarriors + l.finalArchers);
+  for (const LevelEntry& l : levels) most = std::max(most, l.finalWarriors + l.finalArchers);
   return most;
 }
 

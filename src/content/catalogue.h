@@ -12,12 +12,12 @@
 
 namespace Qor::Content {
 
-struct ObstacleSpec {
+struct ObstaclePlacement {
   float x = 0, z = 0;           // metres, stage space
   float w = 1, d = 1, h = 1;    // metres: width (x), depth (z), height
 };
 
-struct PropSpec {
+struct PropPlacement {
   std::string kind;  // tree, rock, bush, cactus, pine, banner
   float x = 0, z = 0;
 };
@@ -25,16 +25,16 @@ struct PropSpec {
 struct StageLook {
   std::string name;
   qor::engine::Color ground, edge, obstacle;
-  std::vector<ObstacleSpec> obstacles;
-  std::vector<PropSpec> props;       // ordinary stages
-  std::vector<PropSpec> finalProps;  // the final stage
+  std::vector<ObstaclePlacement> obstacles;
+  std::vector<PropPlacement> props;       // ordinary stages
+  std::vector<PropPlacement> finalProps;  // the final stage
   int32_t enemyPoints = 0;           // spawn points of an ordinary stage
   int32_t finalEnemyPoints = 0;      // spawn points of the final stage
   int32_t playerPlaces = 0;
   bool bossPoint = false;
 };
 
-struct LevelSpec {
+struct LevelEntry {
   std::vector<QorStageBuildItem> stages;
   int32_t finalWarriors = 0, finalArchers = 0;
   std::string boss;  // template name, empty for none
@@ -44,7 +44,7 @@ struct LevelSpec {
 
 struct Catalogue {
   std::vector<StageLook> looks;
-  std::vector<LevelSpec> levels;
+  std::vector<LevelEntry> levels;
   int32_t LargestOrdinaryGroup() const;
   int32_t LargestFinalGroup() const;  // warriors and archers; a boss has its own point
 };

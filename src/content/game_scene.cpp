@@ -33,15 +33,15 @@ std::shared_ptr<const GameContent> MakeGameContent(Catalogue catalogue) {
   content->boss = MakeUnitPrefab(kWarlord);
   content->coinBurst = MakeCoinBurstPrefab();
   for (const StageLook& look : catalogue.looks) content->stageSettings.push_back(MakeStageSetting(look));
-  for (const LevelSpec& spec : catalogue.levels) {
+  for (const LevelEntry& entry : catalogue.levels) {
     QorStageBuild level;
-    level._stageBuildItems = spec.stages;
-    level.BossPrefab = spec.boss.empty() ? nullptr : content->boss;
-    level.EnemyLevel = spec.enemyLevel;
-    level.EnemyFinalWarriors = spec.finalWarriors;
-    level.EnemyFinalArchers = spec.finalArchers;
-    level.RewardWinMoney = spec.rewardWin;
-    level.RewardLoseMoney = spec.rewardLose;
+    level._stageBuildItems = entry.stages;
+    level.BossPrefab = entry.boss.empty() ? nullptr : content->boss;
+    level.EnemyLevel = entry.enemyLevel;
+    level.EnemyFinalWarriors = entry.finalWarriors;
+    level.EnemyFinalArchers = entry.finalArchers;
+    level.RewardWinMoney = entry.rewardWin;
+    level.RewardLoseMoney = entry.rewardLose;
     content->levels.push_back(std::move(level));
   }
   content->catalogue = std::move(catalogue);

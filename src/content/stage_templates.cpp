@@ -34,13 +34,13 @@ GameObject& BuildStage(Scene& scene, const StageLook& look, bool final) {
   ground.AddComponent<engine::MeshRenderer>(art.Ground(look, final), art.plainMaterial);
   ground.AddComponent<engine::NavGeometrySource>().geometry.AddQuad({0, 0, 0}, kStageWidth, kStageLength);
 
-  for (const ObstacleSpec& o : look.obstacles) {
+  for (const ObstaclePlacement& o : look.obstacles) {
     GameObject& obstacle = scene.CreateObject("Obstacle", &root.GetTransform());
     obstacle.GetTransform().SetLocalPosition({o.x, 0, o.z});
     obstacle.AddComponent<engine::MeshRenderer>(art.Obstacle(look, o), art.plainMaterial);
     obstacle.AddComponent<engine::NavGeometrySource>().geometry.AddBox({0, o.h / 2, 0}, {o.w, o.h, o.d}, false);
   }
-  for (const PropSpec& p : final ? look.finalProps : look.props) {
+  for (const PropPlacement& p : final ? look.finalProps : look.props) {
     GameObject& prop = scene.CreateObject(p.kind.c_str(), &root.GetTransform());
     prop.GetTransform().SetLocalPosition({p.x, 0, p.z});
     prop.AddComponent<engine::MeshRenderer>(art.Prop(p.kind), art.plainMaterial).castsShadow = true;

@@ -53,25 +53,25 @@ GameObject& Part(Scene& scene, const char* name, engine::Transform& parent, Vec3
   return part;
 }
 
-GameObject& BuildUnit(Scene& scene, const UnitSpec& spec) {
+GameObject& BuildUnit(Scene& scene, const UnitStats& stats) {
   const Art& art = Art::Get();
   const UnitArt& parts = art.units;
-  GameObject& root = scene.CreateObject(spec.name);
-  root.SetTag(spec.enemy ? UnitNames::kEnemyUnitTag : UnitNames::kPlayerUnitTag);
-  root.GetTransform().SetLocalScale({spec.scale, spec.scale, spec.scale});
+  GameObject& root = scene.CreateObject(stats.name);
+  root.SetTag(stats.enemy ? UnitNames::kEnemyUnitTag : UnitNames::kPlayerUnitTag);
+  root.GetTransform().SetLocalScale({stats.scale, stats.scale, stats.scale});
 
   auto& warrior = root.AddComponent<QorWarrior>();
-  warrior.Health = spec.health;
-  warrior.Damage = spec.damage;
-  warrior.AttackTimer = spec.attackTimer;
-  warrior.isArcher = spec.archer;
-  warrior.isBoss = spec.boss;
-  if (spec.enemy) root.AddComponent<EnemyMarker>();
+  warrior.Health = stats.health;
+  warrior.Damage = stats.damage;
+  warrior.AttackTimer = stats.attackTimer;
+  warrior.isArcher = stats.archer;
+  warrior.isBoss = stats.boss;
+  if (stats.enemy) root.AddComponent<EnemyMarker>();
 
   auto& agent = root.AddComponent<engine::NavAgent>();
-  agent.speed = spec.speed;
-  agent.radius = 0.35f * spec.scale;
-  agent.stoppingDistance = 0.6f * spec.scale;
+  agent.speed = stats.speed;
+  agent.radius = 0.35f * stats.scale;
+  agent.stoppingDistance = 0.6f * stats.scale;
   warrior.NavMeshAgent = &agent;
 
   auto& animator = root.AddComponent<engine::Animator>(UnitAnimatorController());
@@ -82,17 +82,17 @@ GameObject& BuildUnit(Scene& scene, const UnitSpec& spec) {
   contact.radius = 0.55f;
   contact.height = 1.8f;
   contact.center = {0, 0.9f, 0};
-  root.AddComponent<engine::SoundSource>(spec.archer ? "bow" : "hit").volume = 0.5f;
+  root.AddComponent<engine::SoundSource>(stats.archer ? "bow" : "hit").volume = 0.5f;
 
   // Body parts: the poser swings the limbs from the animator's state.
   GameObject& body = scene.CreateObject("Body", &root.GetTransform());
-  const bool boss = spec.boss;
+  const bool boss = stats.boss;
   GameObject& torso = scene.CreateObject("Torso", &body.GetTransform());
   auto& torsoRenderer = torso.AddComponent<engine::MeshRenderer>(boss ? parts.bossTorso : parts.torso, art.unitMaterial);
   torsoRenderer.castsShadow = true;
   torsoRenderer.shadowRadius = 0.55f;
   // Each side wears its own body texture from the start, the one the hit flash returns to.
-  torsoRenderer.GetMaterial().mainTexture = art.characterTextures[spec.enemy ? 0 : 2];
+  torsoRenderer.GetMaterial().mainTexture = art.characterTextures[stats.enemy ? 0 : 2];
   warrior.CharacterMesh = &torsoRenderer;
   GameObject& head = Part(scene, "Head", body.GetTransform(), {0, 1.42f, 0}, boss ? parts.bossHead : parts.head, &torsoRenderer);
   GameObject& armLeft = Part(scene, "ArmLeft", body.GetTransform(), {-0.34f, 1.32f, 0}, parts.arm, &torsoRenderer);
@@ -108,12 +108,12 @@ GameObject& BuildUnit(Scene& scene, const UnitSpec& spec) {
   poser.armRight = &armRight.GetTransform();
   poser.legLeft = &legLeft.GetTransform();
   poser.legRight = &legRight.GetTransform();
-  poser.archer = spec.archer;
+  poser.archer = stats.archer;
 
   // Equipment: shown by level when the unit starts (after the warrior, which sets its side).
   auto& ammo = root.AddComponent<QorAmmunitionWarrior>();
   const Vec3 hand{0, -0.62f, 0.08f};
-  if (spec.archer) {
+  if (stats.archer) {
     Part(scene, "Bow", armLeft.GetTransform(), hand, parts.bow, nullptr);
   } else {
     for (size_t i = 0; i < parts.weapons.size(); ++i) {
@@ -137,7 +137,7 @@ GameObject& BuildUnit(Scene& scene, const UnitSpec& spec) {
   innerCollider.center = {0, 0.85f, 0};
   warrior.InnerCapsuleCollider = &inner;
 
-  if (spec.archer) {
+  if (stats.archer) {
     GameObject& shot = scene.CreateObject("Shot", &root.GetTransform());
     shot.GetTransform().SetLocalPosition({0, 1.3f, 0.3f});
     auto& effect = shot.AddComponent<engine::ParticleEffect>();
@@ -154,7 +154,7 @@ GameObject& BuildUnit(Scene& scene, const UnitSpec& spec) {
   barRect.worldSpace = true;
   barRect.size = {1.0f, 0.14f};
   auto& slider = bar.AddComponent<engine::Slider>();
-  slider.fillColor = spec.enemy ? engine::Color::Rgb(235, 72, 60) : engine::Color::Rgb(88, 214, 96);
+  slider.fillColor = stats.enemy ? engine::Color::Rgb(235, 72, 60) : engine::Color::Rgb(88, 214, 96);
   GameObject& lag = scene.CreateObject("HealthLag", &bar.GetTransform());
   auto& lagRect = lag.AddComponent<engine::UiRect>();
   lagRect.worldSpace = true;
@@ -169,8 +169,8 @@ GameObject& BuildUnit(Scene& scene, const UnitSpec& spec) {
 
 }  // namespace
 
-engine::PrefabRef MakeUnitPrefab(const UnitSpec& spec) {
-  return std::make_shared<engine::Prefab>(engine::Prefab{spec.name, [spec](Scene& scene) -> GameObject& { return BuildUnit(scene, spec); }});
+engine::PrefabRef MakeUnitPrefab(const UnitStats& stats) {
+  return std::make_shared<engine::Prefab>(engine::Prefab{stats.name, [stats](Scene& scene) -> GameObject& { return BuildUnit(scene, stats); }});
 }
 
 engine::PrefabRef MakeCoinBurstPrefab() {

@@ -121,7 +121,7 @@ TEST(CatalogueLoader, ValidFixtureReadsEveryField) {
   ASSERT_TRUE(r.ok) << r.error;
   ASSERT_EQ(r.catalogue.levels.size(), 18u);
   ASSERT_EQ(r.catalogue.looks.size(), 3u);
-  const LevelSpec& second = r.catalogue.levels[1];
+  const LevelEntry& second = r.catalogue.levels[1];
   ASSERT_EQ(second.stages.size(), 1u);
   EXPECT_EQ(second.stages[0].EnemyWarriorQty, 2);
   EXPECT_EQ(second.stages[0].EnemyArcherQty, 3);
@@ -143,7 +143,7 @@ TEST(CatalogueLoader, ShippedCatalogueHoldsTwentyFourRisingLevelsAndThreeLooks) 
   const auto& levels = r.catalogue.levels;
   ASSERT_GE(levels.size(), 24u);
   EXPECT_EQ(r.catalogue.looks.size(), 3u);
-  auto enemies = [](const LevelSpec& l) {
+  auto enemies = [](const LevelEntry& l) {
     int32_t total = l.finalWarriors + l.finalArchers + (l.boss.empty() ? 0 : 1);
     for (const QorStageBuildItem& s : l.stages) total += s.EnemyWarriorQty + s.EnemyArcherQty;
     return total;
