@@ -141,29 +141,29 @@ engine::TextureRef Tint(const char* name, Color color) {
 
 Color Shade(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
-MeshRef BuildProp(const std::string& kind) {
-  return Make("prop-" + kind, [&kind](gfx::MeshData& m) {
-    if (kind == "tree") {
-      gfx::AddCylinder(m, {0, 0, 0}, 0.18f, 1.0f, kWood, 6);
-      gfx::AddEllipsoid(m, {0, 1.7f, 0}, {0.95f, 1.0f, 0.95f}, Color::Rgb(72, 150, 62), 7, 4);
-    } else if (kind == "pine") {
-      gfx::AddCylinder(m, {0, 0, 0}, 0.16f, 0.6f, kWood, 6);
-      gfx::AddCone(m, {0, 0.5f, 0}, 0.95f, 1.4f, Color::Rgb(48, 112, 80), 7);
-      gfx::AddCone(m, {0, 1.3f, 0}, 0.7f, 1.2f, Color::Rgb(230, 240, 246), 7);
-    } else if (kind == "rock") {
-      gfx::AddEllipsoid(m, {0, 0.3f, 0}, {0.8f, 0.5f, 0.65f}, Color::Rgb(140, 136, 130), 6, 3);
-    } else if (kind == "bush") {
-      gfx::AddEllipsoid(m, {0, 0.35f, 0}, {0.6f, 0.45f, 0.6f}, Color::Rgb(90, 168, 70), 6, 3);
-    } else if (kind == "cactus") {
-      const Color green = Color::Rgb(84, 150, 82);
-      gfx::AddCylinder(m, {0, 0, 0}, 0.22f, 1.8f, green, 6);
-      gfx::AddCylinder(m, {0.22f, 0.8f, 0}, 0.12f, 0.6f, green, 6);
-      gfx::AddCylinder(m, {-0.22f, 1.0f, 0}, 0.12f, 0.5f, green, 6);
-    } else {  // banner, and anything a look names that has no model of its own
-      gfx::AddCylinder(m, {0, 0, 0}, 0.06f, 2.6f, kWood, 6);
-      gfx::AddBox(m, {0.35f, 2.1f, 0}, {0.7f, 0.8f, 0.03f}, Color::Rgb(200, 60, 52));
-    }
-  });
+gfx::MeshData PropMesh(const std::string& kind) {
+  gfx::MeshData m;
+  if (kind == "tree") {
+    gfx::AddCylinder(m, {0, 0, 0}, 0.18f, 1.0f, kWood, 6);
+    gfx::AddEllipsoid(m, {0, 1.7f, 0}, {0.95f, 1.0f, 0.95f}, Color::Rgb(72, 150, 62), 7, 4);
+  } else if (kind == "pine") {
+    gfx::AddCylinder(m, {0, 0, 0}, 0.16f, 0.6f, kWood, 6);
+    gfx::AddCone(m, {0, 0.5f, 0}, 0.95f, 1.4f, Color::Rgb(48, 112, 80), 7);
+    gfx::AddCone(m, {0, 1.3f, 0}, 0.7f, 1.2f, Color::Rgb(230, 240, 246), 7);
+  } else if (kind == "rock") {
+    gfx::AddEllipsoid(m, {0, 0.3f, 0}, {0.8f, 0.5f, 0.65f}, Color::Rgb(140, 136, 130), 6, 3);
+  } else if (kind == "bush") {
+    gfx::AddEllipsoid(m, {0, 0.35f, 0}, {0.6f, 0.45f, 0.6f}, Color::Rgb(90, 168, 70), 6, 3);
+  } else if (kind == "cactus") {
+    const Color green = Color::Rgb(84, 150, 82);
+    gfx::AddCylinder(m, {0, 0, 0}, 0.22f, 1.8f, green, 6);
+    gfx::AddCylinder(m, {0.22f, 0.8f, 0}, 0.12f, 0.6f, green, 6);
+    gfx::AddCylinder(m, {-0.22f, 1.0f, 0}, 0.12f, 0.5f, green, 6);
+  } else {  // banner, and anything a look names that has no model of its own
+    gfx::AddCylinder(m, {0, 0, 0}, 0.06f, 2.6f, kWood, 6);
+    gfx::AddBox(m, {0.35f, 2.1f, 0}, {0.7f, 0.8f, 0.03f}, Color::Rgb(200, 60, 52));
+  }
+  return m;
 }
 
 // Low tufts of grass (or drifts and pebbles, in the ground's own tones) and a few flowers, scattered
@@ -223,15 +223,18 @@ const Art& Art::Get() {
   return art;
 }
 
+MeshRef Art::Cached(const std::string& key, const std::function<gfx::MeshData()>& build) const {
+  std::lock_guard lock(cacheGuard_);
+  auto [it, fresh] = meshCache_.try_emplace(key);
+  if (fresh) it->second = Finish(key, build());
+  return it->second;
+}
+
 MeshRef Art::Ground(const StageLook& look, bool final) const {
-  static std::mutex guard;
-  static std::map<std::string, MeshRef> cache;
-  const std::string key = look.name + (final ? "-final" : "");
-  std::lock_guard lock(guard);
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
-  MeshRef mesh = Make("ground-" + key, [&](gfx::MeshData& m) {
+  return Cached("ground-" + look.name + (final ? "-final" : ""), [&] {
     // The walkable field, a darker border beyond the edges, and checker patches for a sense of
     // speed as the camera follows.
+    gfx::MeshData m;
     gfx::AddQuad(m, {0, 0, 0}, {kStageWidth, kStageLength}, look.ground);
     gfx::AddBox(m, {-kStageWidth / 2 - 3, -0.25f, 0}, {6, 0.5f, kStageLength}, look.edge);
     gfx::AddBox(m, {kStageWidth / 2 + 3, -0.25f, 0}, {6, 0.5f, kStageLength}, look.edge);
@@ -240,25 +243,22 @@ MeshRef Art::Ground(const StageLook& look, bool final) const {
         if ((i + j) % 2 == 0) gfx::AddQuad(m, {i * 5.0f, 0.01f, j * 6.5f}, {2.6f, 2.6f}, Shade(look.ground, 0.94f));
     if (final) gfx::AddQuad(m, {0, 0.02f, kBossPoint.z}, {6, 6}, Shade(look.edge, 1.1f));
     AddFieldDetail(m, look);
+    return m;
   });
-  cache.emplace(key, mesh);
-  return mesh;
 }
 
+// Obstacles of one look and size share a mesh, so reloading a level uploads nothing new.
 MeshRef Art::Obstacle(const StageLook& look, const ObstaclePlacement& placement) const {
-  return Make("obstacle-" + look.name, [&](gfx::MeshData& m) {
+  return Cached(fmt::format("obstacle-{}-{}x{}x{}", look.name, placement.w, placement.h, placement.d), [&] {
+    gfx::MeshData m;
     gfx::AddBox(m, {0, placement.h / 2, 0}, {placement.w, placement.h, placement.d}, look.obstacle);
     gfx::AddBox(m, {0, placement.h + 0.05f, 0}, {placement.w * 0.9f, 0.1f, placement.d * 0.9f}, Shade(look.obstacle, 1.12f));
+    return m;
   });
 }
 
 MeshRef Art::Prop(const std::string& kind) const {
-  static std::mutex guard;
-  static std::map<std::string, MeshRef> cache;
-  std::lock_guard lock(guard);
-  auto [it, fresh] = cache.try_emplace(kind);
-  if (fresh) it->second = BuildProp(kind);
-  return it->second;
+  return Cached("prop-" + kind, [&] { return PropMesh(kind); });
 }
 
 }  // namespace Qor::Content

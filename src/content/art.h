@@ -3,6 +3,9 @@
 // ground, obstacles and props in each look. Built once per process, on first use.
 
 #include <array>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "content/catalogue.h"
@@ -36,6 +39,10 @@ class Art {
 
  private:
   Art();
+  // One mesh per key for the process: stage pieces are shared by every stage and every load.
+  qor::engine::MeshRef Cached(const std::string& key, const std::function<qor::engine::gfx::MeshData()>& build) const;
+  mutable std::mutex cacheGuard_;
+  mutable std::map<std::string, qor::engine::MeshRef> meshCache_;
 };
 
 }  // namespace Qor::Content
