@@ -78,8 +78,7 @@ void BuildCamera(Scene& scene) {
 
 void BuildGameScene(Scene& scene, const GameContent& content) {
   scene.CreateObject(SceneObjects::kStartup).AddComponent<StartupGate>();
-  Wallet& wallet = scene.CreateObject(SceneObjects::kWallet).AddComponent<Wallet>();
-  (void)wallet;
+  scene.CreateObject(SceneObjects::kWallet).AddComponent<Wallet>();
   scene.CreateObject(SceneObjects::kLevelCounter).AddComponent<LevelCounter>();
   BuildCamera(scene);
 

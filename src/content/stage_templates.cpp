@@ -58,9 +58,7 @@ engine::PrefabRef StagePrefab(const StageLook& look, bool final) {
   return std::make_shared<engine::Prefab>(
       engine::Prefab{look.name + (final ? "-final" : ""), [look, final](Scene& scene) -> GameObject& { return BuildStage(scene, look, final); }});
 }
-}  // namespace
 
-namespace {
 // The x of the k-th unit of a row: the first stands in the middle, the next ones alternately
 // beside it, so that a small group is centred in front of the camera instead of at one edge.
 float RowX(int k, int columns, float spacing) {
