@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -101,35 +102,46 @@ void HeadlessBattleUnits(benchmark::State& state) {
 BENCHMARK(HeadlessBattleUnits)->Arg(20)->Arg(55)->Arg(110)->Arg(220)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 // The four sizes in one run, each timed in CPU time over the same number of frames, with the
-// ratios to the 55-unit battle: linear growth would make 220 units 4 times the cost of 55.
+// ratios to the 55-unit battle: linear growth would make 220 units 4 times the cost of 55. The
+// sizes take turns over several rounds and each keeps its cheapest round: on a shared machine
+// other work only ever adds time, and taking turns spreads any slow stretch over every size.
 void HeadlessBattleGrowth(benchmark::State& state) {
   constexpr int kSizes[] = {20, 55, 110, 220};
-  constexpr int kFramesPerSize = 6 * kTimedFrames;
+  constexpr int kRounds = 5;
+  constexpr int kFramesPerRound = 2 * kTimedFrames;
   double msPerFrame[4] = {};
   for (auto _ : state) {
+    qor::test::TempDir dir;
+    std::string catalogues[4];
     for (int s = 0; s < 4; ++s) {
       const int units = kSizes[s];
-      qor::test::TempDir dir;
-      const std::string catalogue = qor::bench::WriteBattleCatalogue((dir / "levels.json").string(), units - units / 2, units / 2);
-      std::string error;
-      auto battle = BattleGame::Start(Sized(units), catalogue, error);
-      if (!battle) {
-        state.SkipWithError(error.c_str());
-        return;
+      catalogues[s] = qor::bench::WriteBattleCatalogue((dir / ("levels" + std::to_string(units) + ".json")).string(),
+                                                       units - units / 2, units / 2);
+      msPerFrame[s] = 1e300;
+    }
+    // One game at a time: the game's services are found once per process.
+    for (int round = 0; round < kRounds; ++round) {
+      for (int s = 0; s < 4; ++s) {
+        std::string error;
+        auto battle = BattleGame::Start(Sized(kSizes[s]), catalogues[s], error);
+        if (!battle) {
+          state.SkipWithError(error.c_str());
+          return;
+        }
+        BattleLoop loop(*battle);
+        Clock::duration timed{};
+        for (int f = 0; f < kFramesPerRound; ++f) {
+          Clock::duration excluded{};
+          const auto t0 = Clock::now();
+          loop.Frame([&excluded](auto work) {
+            const auto u0 = Clock::now();
+            work();
+            excluded += Clock::now() - u0;
+          });
+          timed += Clock::now() - t0 - excluded;
+        }
+        msPerFrame[s] = std::min(msPerFrame[s], std::chrono::duration<double, std::milli>(timed).count() / kFramesPerRound);
       }
-      BattleLoop loop(*battle);
-      Clock::duration timed{};
-      for (int f = 0; f < kFramesPerSize; ++f) {
-        Clock::duration excluded{};
-        const auto t0 = Clock::now();
-        loop.Frame([&excluded](auto work) {
-          const auto u0 = Clock::now();
-          work();
-          excluded += Clock::now() - u0;
-        });
-        timed += Clock::now() - t0 - excluded;
-      }
-      msPerFrame[s] = std::chrono::duration<double, std::milli>(timed).count() / kFramesPerSize;
     }
   }
   for (int s = 0; s < 4; ++s) state.counters["ms_" + std::to_string(kSizes[s])] = msPerFrame[s];

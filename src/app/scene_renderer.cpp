@@ -119,6 +119,7 @@ void SceneRenderer::SetCamera(engine::Scene& scene) {
 }
 
 void SceneRenderer::Collect(engine::Scene& scene) {
+  scene.RunBeforeDraw();
   frame_.Clear();
   frame_.lighting = FieldLighting();
   meshSources_.clear();

@@ -10,15 +10,14 @@ namespace Qor::Content {
 namespace engine = qor::engine;
 using engine::Quat;
 
-void UnitPoser::OnFrame(float dt) {
+void UnitPoser::OnBeforeDraw() {
   const engine::Animator* anim = animator.Get();
   if (!anim) return;
   const std::string& state = anim->CurrentState();
   const float t = anim->NormalizedTime();
   float armL = 0, armR = 0, legL = 0, legR = 0, lean = 0, lift = 0, fall = 0, headTilt = 0;
   if (state == "Run") {
-    _phase += dt;
-    const float s = std::sin(_phase * 11.0f);
+    const float s = std::sin(anim->StateTime() * 11.0f);
     armL = 40 * s;
     armR = -40 * s;
     legL = -35 * s;

@@ -1,6 +1,7 @@
 #pragma once
 // Poses a low-poly unit procedurally from its animator's state and time: swinging limbs when it
-// runs, a chop or a draw when it strikes, arms up when it cheers, a fall when it dies.
+// runs, a chop or a draw when it strikes, arms up when it cheers, a fall when it dies. Posing
+// only matters on screen, so it happens just before a frame is drawn and never in headless runs.
 
 #include "platform/animator.h"
 #include "platform/component.h"
@@ -16,10 +17,7 @@ class UnitPoser : public qor::engine::Component {
   bool archer = false;
 
  protected:
-  void OnFrame(float dt) override;
-
- private:
-  float _phase = 0;  // seconds of walking, for the stride
+  void OnBeforeDraw() override;
 };
 
 }  // namespace Qor::Content

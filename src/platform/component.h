@@ -3,6 +3,7 @@
 // in the scene; OnEnable and OnDisable run whenever that changes. Callbacks are named by when
 // they run; see Scene for their order.
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/ref.h"
@@ -50,8 +51,12 @@ class Component : public HandleOwner {
   virtual void OnWake() {}
   virtual void OnEnable() {}
   virtual void OnStart() {}
-  virtual void OnFrame(float /*dt*/) {}
-  virtual void OnPhysicsStep(float /*dt*/) {}
+  // The base versions note that the component has no such work, and the scene stops calling it.
+  virtual void OnFrame(float /*dt*/) { noFrameWork_ = true; }
+  virtual void OnPhysicsStep(float /*dt*/) { noPhysicsWork_ = true; }
+  // Just before a frame is drawn, for looks that only matter on screen; headless runs never
+  // call it.
+  virtual void OnBeforeDraw() { noDrawWork_ = true; }
   virtual void OnContact(Collider& /*other*/) {}
   virtual void OnDisable() {}
   virtual void OnDestroyed() {}
@@ -71,6 +76,12 @@ class Component : public HandleOwner {
     action();
   }
 
+  // Whether the scene's pass with this bit still calls the component: a component whose base
+  // version ran has shown it has no such work.
+  bool TakesPass(uint8_t pass) const {
+    return !((pass & 1 && noFrameWork_) || (pass & 2 && noPhysicsWork_) || (pass & 4 && noDrawWork_));
+  }
+
   GameObject* object_ = nullptr;
   bool enabled_ = true;
   bool live_ = false;
@@ -78,6 +89,10 @@ class Component : public HandleOwner {
   bool started_ = false;
   bool startQueued_ = false;
   bool destroyed_ = false;
+  bool noFrameWork_ = false;
+  bool noPhysicsWork_ = false;
+  bool noDrawWork_ = false;
+  uint32_t sceneIndex_ = 0;  // slot in the scene's component list
 };
 
 }  // namespace qor::engine

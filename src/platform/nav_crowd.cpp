@@ -80,12 +80,25 @@ struct NavCrowd::Impl {
     return Locate(p, ref, nearest);
   }
 
-  unsigned char UpdateFlags() const {
-    unsigned char flags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE;
+  // A still agent's steering is a zero velocity, which no sampling can improve on, so it goes
+  // without the avoidance that is most of a walking agent's cost; others still avoid it and it is
+  // still pushed aside.
+  unsigned char UpdateFlags(bool still) const {
+    unsigned char flags = DT_CROWD_ANTICIPATE_TURNS;
+    if (!still) flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     if (settings.separationWeight > 0) flags |= DT_CROWD_SEPARATION;
     if (settings.optimizeVisibility) flags |= DT_CROWD_OPTIMIZE_VIS;
     if (settings.optimizeTopology) flags |= DT_CROWD_OPTIMIZE_TOPO;
     return flags;
+  }
+
+  void SetStill(int id, bool still) {
+    dtCrowdAgent& ag = Agent(id);
+    const unsigned char flags = UpdateFlags(still);
+    if (ag.params.updateFlags == flags) return;
+    dtCrowdAgentParams params = ag.params;
+    params.updateFlags = flags;
+    crowd->updateAgentParameters(id, &params);
   }
 
   // Holding still is a zero velocity request rather than no request: with no request the
@@ -99,6 +112,7 @@ struct NavCrowd::Impl {
     dtVset(ag.nvel, 0, 0, 0);
     dtVset(ag.dvel, 0, 0, 0);
     ag.desiredSpeed = 0;
+    SetStill(id, true);
     slots[id].halted = true;
     slots[id].stretchPending = false;
   }
@@ -107,6 +121,7 @@ struct NavCrowd::Impl {
     Slot& slot = slots[id];
     const float pos[3] = {slot.destination.x, slot.destination.y, slot.destination.z};
     crowd->requestMoveTarget(id, slot.destinationRef, pos);
+    SetStill(id, false);
     slot.planTime = time;
     slot.halted = false;
     slot.stretchPending = false;
@@ -215,7 +230,7 @@ int NavCrowd::AddAgent(Vec3 pos, float radius, float speed) {
   params.collisionQueryRange = radius * m.settings.collisionRangeScale;
   params.pathOptimizationRange = radius * 30.0f;
   params.separationWeight = m.settings.separationWeight;
-  params.updateFlags = m.UpdateFlags();
+  params.updateFlags = m.UpdateFlags(true);
   params.obstacleAvoidanceType = 0;
   params.queryFilterType = 0;
   const int id = m.crowd->addAgent(nearest, &params);

@@ -12,6 +12,7 @@ Scene::~Scene() {
   // Free without callbacks: the engine is going away with everything in it.
   for (auto& o : objects_) o->GetTransform().CutLinks();
   components_.clear();
+  passes_.clear();
   objects_.clear();
 }
 
@@ -100,13 +101,11 @@ void Scene::FlushStarts() {
   }
 }
 
-void Scene::RunFrame(float dt) {
-  ForEachLive([dt](Component& c) { c.OnFrame(dt); });
-}
+void Scene::RunFrame(float dt) { RunPass(kFramePass, &Component::OnFrame, dt); }
 
-void Scene::RunPhysicsStep(float dt) {
-  ForEachLive([dt](Component& c) { c.OnPhysicsStep(dt); });
-}
+void Scene::RunPhysicsStep(float dt) { RunPass(kPhysicsPass, &Component::OnPhysicsStep, dt); }
+
+void Scene::RunBeforeDraw() { RunPass(kDrawPass, &Component::OnBeforeDraw); }
 
 void Scene::Wake(GameObject& object) {
   object.woken_ = true;
@@ -125,6 +124,10 @@ void Scene::WakeComponent(Component& c) {
 void Scene::SetLive(Component& c, bool live) {
   if (c.live_ == live) return;
   c.live_ = live;
+  passes_[c.sceneIndex_] = 0;
+  if (live)
+    for (uint8_t pass : {kFramePass, kPhysicsPass, kDrawPass})
+      if (c.TakesPass(pass)) passes_[c.sceneIndex_] |= pass;
   if (live) {
     c.OnEnable();
     if (!c.started_ && !c.startQueued_ && !c.destroyed_) {
@@ -165,8 +168,22 @@ void Scene::ComponentEnabledChanged(Component& c) {
   SetLive(c, c.enabled_ && c.object_->activeInScene_ && !c.object_->destroyed_);
 }
 
+void Scene::ClearLive(Component& c) {
+  c.live_ = false;
+  passes_[c.sceneIndex_] = 0;
+}
+
+void Scene::FreeComponentSlot(Component& c) {
+  if (components_[c.sceneIndex_] != &c) return;
+  components_[c.sceneIndex_] = nullptr;
+  passes_[c.sceneIndex_] = 0;
+  ++freedSlots_;
+}
+
 void Scene::ComponentAttached(Component& c) {
+  c.sceneIndex_ = static_cast<uint32_t>(components_.size());
   components_.push_back(&c);
+  passes_.push_back(0);
   GameObject& object = *c.object_;
   if (object.woken_ && object.activeInScene_) WakeComponent(c);
 }
@@ -200,7 +217,7 @@ void Scene::Doom(const std::vector<GameObject*>& roots) {
     for (size_t i = 0; i < o->components_.size(); ++i) {
       Component& c = *o->components_[i];
       if (c.live_) {
-        c.live_ = false;
+        ClearLive(c);
         c.OnDisable();
       }
     }
@@ -232,7 +249,7 @@ void Scene::FlushDestruction(double now) {
     c->destroyed_ = true;
     HandleTable::Kill(c->GetHandle());
     if (c->live_) {
-      c->live_ = false;
+      ClearLive(*c);
       c->OnDisable();
     }
     if (c->woken_) c->OnDestroyed();
@@ -250,13 +267,37 @@ void Scene::FreeGraveyard() {
   }
   // Every link left is between doomed objects: cut them so no destructor follows a freed one.
   for (GameObject* o : graveyard_) o->GetTransform().CutLinks();
-  std::erase_if(components_, [](Component* c) { return c->destroyed_; });
-  for (auto& o : objects_)
-    if (!o->destroyed_)
-      std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+  for (GameObject* o : graveyard_)
+    for (const auto& c : o->components_) FreeComponentSlot(*c);
+  if (graveyardHasComponents_)
+    for (auto& o : objects_)
+      if (!o->destroyed_)
+        std::erase_if(o->components_, [this](const std::unique_ptr<Component>& c) {
+          if (c->destroyed_) FreeComponentSlot(*c);
+          return c->destroyed_;
+        });
+  CompactComponents();
   graveyard_.clear();
   graveyardHasComponents_ = false;
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
+}
+
+void Scene::CompactComponents() {
+  // Amortised: only once at least half the slots are free, so a scene that frees a few
+  // components a frame does not walk all of them each time.
+  if (freedSlots_ < 64 || freedSlots_ * 2 < components_.size()) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (!c) continue;
+    c->sceneIndex_ = static_cast<uint32_t>(kept);
+    components_[kept] = c;
+    passes_[kept] = passes_[i];
+    ++kept;
+  }
+  components_.resize(kept);
+  passes_.resize(kept);
+  freedSlots_ = 0;
 }
 
 void Scene::UnloadAll() {

@@ -55,34 +55,44 @@ class Scene {
   template <class T>
   T* FindActive() const {
     for (Component* c : components_)
-      if (c->enabled_ && !c->destroyed_ && c->object_->activeInScene_ && !c->object_->destroyed_)
+      if (c && c->enabled_ && !c->destroyed_ && c->object_->activeInScene_ && !c->object_->destroyed_)
         if (auto* t = dynamic_cast<T*>(c)) return t;
     return nullptr;
   }
   template <class T>
   void FindAllActive(std::vector<T*>& out) const {
     for (Component* c : components_)
-      if (c->live_)
+      if (c && c->live_)
         if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
   }
   GameObject* FindObjectByName(std::string_view name) const;
 
   const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
   size_t ObjectCount() const { return objects_.size(); }
-  size_t ComponentCount() const { return components_.size(); }
+  size_t ComponentCount() const { return components_.size() - freedSlots_; }
 
   // Driven by the engine.
   void RunRecipe(const std::function<void(Scene&)>& recipe);
   void FlushStarts();
-  template <class F>
-  void ForEachLive(F&& f) {
-    // Index loop: components added meanwhile join from the next pass; none is freed mid-pass.
+  // Calls `method` on every live component in the pass, in creation order. Only the flag bytes
+  // are walked: a battle scene holds thousands of components, few of which have per-frame work,
+  // and touching each one every frame costs more in cache misses than the work itself. Index
+  // loop: components added meanwhile join from the next pass; none is freed mid-pass.
+  template <class... Args>
+  void RunPass(uint8_t pass, void (Component::*method)(Args...), Args... args) {
     const size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i)
-      if (Component* c = components_[i]; c->live_) f(*c);
+    for (size_t i = 0; i < count; ++i) {
+      if (!(passes_[i] & pass)) continue;
+      Component* c = components_[i];
+      if (!c->live_) continue;
+      (c->*method)(args...);
+      if (!c->TakesPass(pass)) passes_[i] &= static_cast<uint8_t>(~pass);
+    }
   }
   void RunFrame(float dt);
   void RunPhysicsStep(float dt);
+  // Called by whatever draws the scene, before it collects what to draw.
+  void RunBeforeDraw();
   // Applies due destruction and frees what died this frame.
   void FlushDestruction(double now);
   // Destroys every object not kept across loads, and frees them.
@@ -97,6 +107,10 @@ class Scene {
   void Wake(GameObject& object);
   void WakeComponent(Component& component);
   void SetLive(Component& component, bool live);
+  // Takes a component out of the live set without its disable callback bookkeeping.
+  void ClearLive(Component& component);
+  void FreeComponentSlot(Component& component);
+  void CompactComponents();
   void RefreshActivityTree(GameObject& object, bool parentActive);
   void Doom(const std::vector<GameObject*>& roots);
   void FreeGraveyard();
@@ -104,7 +118,12 @@ class Scene {
 
   Engine& engine_;
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
-  std::vector<Component*> components_;               // creation order, across all objects
+  // Creation order, across all objects; a freed component leaves a null slot until the list is
+  // compacted, so slot numbers held by components stay valid between compactions.
+  std::vector<Component*> components_;
+  std::vector<uint8_t> passes_;  // per slot: the passes a live component takes part in
+  size_t freedSlots_ = 0;
+  static constexpr uint8_t kFramePass = 1, kPhysicsPass = 2, kDrawPass = 4;
   std::vector<Ref<Component>> pendingStarts_;
   std::vector<Ref<GameObject>> destroyAtEndOfFrame_;
   std::vector<Ref<Component>> destroyComponentsAtEndOfFrame_;
