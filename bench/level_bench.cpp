@@ -8,6 +8,7 @@
 #include "battle_game.h"
 #include "core/scene_services.h"
 #include "level/stages_manager.h"
+#include "platform/nav_agent.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ void LevelBuild(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     engine.GetScene().UnloadAll();
+    qor::engine::NavSurface::ForgetRecentBakes();  // the bake is part of what is measured
     state.ResumeTiming();
     engine.LoadSceneNow(0);
     game->Game().Frame();
@@ -44,7 +46,8 @@ void LevelBuild(benchmark::State& state) {
 BENCHMARK(LevelBuild)->Unit(benchmark::kMillisecond);
 
 // A played scene reloaded at the end of a frame, up to and including the new scene's first
-// frame: everything destroyed, the recipe run again, the army placed.
+// frame: everything destroyed, the recipe run again, the army placed. The navigation mesh of
+// the same level is the one already baked, as when a player tries a level again.
 void SceneReload(benchmark::State& state) {
   auto game = LargestLevel(state);
   if (!game) return;

@@ -90,6 +90,9 @@ void LargestLevelSceneLoad(benchmark::State& state) {
   Qor::Game& game = LargestLevelGame();
   double bakeMs = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    engine::NavSurface::ForgetRecentBakes();
+    state.ResumeTiming();
     game.GetEngine().LoadScene(0);
     game.Frame();
     bakeMs += Surface().LastBakeMilliseconds();
@@ -104,8 +107,12 @@ BENCHMARK(LargestLevelSceneLoad)->Unit(benchmark::kMillisecond)->Repetitions(5)-
 void LargestLevelSurfaceBake(benchmark::State& state) {
   Qor::Game& game = LargestLevelGame();
   (void)game;
-  for (auto _ : state)
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine::NavSurface::ForgetRecentBakes();
+    state.ResumeTiming();
     if (!Surface().BuildNavMesh()) state.SkipWithError("the bake failed");
+  }
   SetLevelCounters(state);
   state.counters["agents"] = Surface().Crowd()->ActiveCount();
 }

@@ -10,7 +10,44 @@
 namespace qor::engine {
 namespace {
 NavSurface* g_surface = nullptr;
+
+// Meshes baked lately, most recent first. A few are enough for a retry after a defeat and for
+// going back and forth between menus, and the memory stays bounded.
+class RecentBakes {
+ public:
+  std::shared_ptr<const NavMesh> Find(const NavGeometry& geometry, const NavBakeSettings& settings) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+      if (it->settings == settings && it->geometry == geometry) {
+        Entry found = std::move(*it);
+        entries_.erase(it);
+        entries_.insert(entries_.begin(), std::move(found));
+        return entries_.front().mesh;
+      }
+    return nullptr;
+  }
+  void Add(NavGeometry geometry, const NavBakeSettings& settings, std::shared_ptr<const NavMesh> mesh) {
+    entries_.insert(entries_.begin(), Entry{std::move(geometry), settings, std::move(mesh)});
+    if (entries_.size() > kKept) entries_.pop_back();
+  }
+  void Clear() { entries_.clear(); }
+
+ private:
+  static constexpr size_t kKept = 4;
+  struct Entry {
+    NavGeometry geometry;
+    NavBakeSettings settings;
+    std::shared_ptr<const NavMesh> mesh;
+  };
+  std::vector<Entry> entries_;
+};
+
+RecentBakes& Recent() {
+  static RecentBakes recent;
+  return recent;
 }
+}  // namespace
+
+void NavSurface::ForgetRecentBakes() { Recent().Clear(); }
 
 NavSurface* NavSurface::Current() { return g_surface; }
 
@@ -47,16 +84,21 @@ bool NavSurface::BuildNavMesh() {
     // Stage pieces are placed without rotation or scale, so a move is all a source needs.
     world.Append(source->geometry, t.Position());
   }
-  NavBakeResult result = NavMesh::Bake(world, settings);
-  if (!result.Ok()) {
-    // Nothing can walk without a mesh, so this is said whether the log is on or not.
-    Log::UserMessage("navigation bake failed: {}", result.message);
-    return false;
+  std::shared_ptr<const NavMesh> mesh = Recent().Find(world, settings);
+  if (!mesh) {
+    NavBakeResult result = NavMesh::Bake(world, settings);
+    if (!result.Ok()) {
+      // Nothing can walk without a mesh, so this is said whether the log is on or not.
+      Log::UserMessage("navigation bake failed: {}", result.message);
+      return false;
+    }
+    mesh = std::make_shared<const NavMesh>(std::move(result.mesh));
+    Recent().Add(std::move(world), settings, mesh);
   }
   // Agents leave the old crowd before the mesh under it goes.
   for (NavAgent* agent : agents_) agent->crowdId_ = -1;
   crowd_.reset();
-  mesh_ = std::make_unique<NavMesh>(std::move(result.mesh));
+  mesh_ = std::move(mesh);
   crowd_ = std::make_unique<NavCrowd>(*mesh_, std::max(crowdCapacity, 1));
   // Agents enabled before this surface was have not announced themselves; they join too.
   std::vector<NavAgent*> live;
@@ -97,14 +139,24 @@ void NavSurface::AfterFrame(float dt) {
       crowd_->SetStoppingDistance(agent->crowdId_, agent->stoppingDistance);
       crowd_->SetSpeed(agent->crowdId_, agent->speed);
     }
-  crowd_->Update(dt);
+  // The crowd steps at its own fixed rate; between steps each agent is shown carried on along
+  // its velocity, so movement stays smooth at any frame rate. A long stall is not caught up.
+  const float step = std::max(crowdStepSeconds, 1e-3f);
+  sinceCrowdStep_ += dt;
+  for (int steps = 0; sinceCrowdStep_ >= step; ++steps) {
+    if (steps == kMaxCrowdStepsPerFrame) {
+      sinceCrowdStep_ = 0;
+      break;
+    }
+    crowd_->Update(step);
+    sinceCrowdStep_ -= step;
+  }
   for (NavAgent* agent : agents_)
     if (agent->crowdId_ >= 0) {
       Transform& t = agent->GetTransform();
-      const Vec3 p = crowd_->Position(agent->crowdId_);
-      t.SetPosition(p);
-      // Moving agents face where they go, as walkers do.
       const Vec3 v = crowd_->Velocity(agent->crowdId_);
+      t.SetPosition(crowd_->Position(agent->crowdId_) + v * sinceCrowdStep_);
+      // Moving agents face where they go, as walkers do.
       if (v.x * v.x + v.z * v.z > 0.04f) t.LookAlong({v.x, 0, v.z});
     }
 }

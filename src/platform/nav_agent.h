@@ -31,10 +31,17 @@ class NavSurface : public Component, public SceneSystem {
  public:
   NavBakeSettings settings;
   int crowdCapacity = 256;  // agents; the level sets it before the bake
+  // Seconds between crowd steps. Steering and avoidance at 30 steps a second look the same as
+  // at 60 and cost half; frames in between show agents carried on along their velocity.
+  float crowdStepSeconds = 1.0f / 30.0f;
 
   ~NavSurface() override;
-  // Bakes from every live geometry source; false (with a logged reason) when it fails.
+  // Bakes from every live geometry source; false (with a logged reason) when it fails. The last
+  // few meshes baked in this process are kept with what they were baked from, and the same
+  // geometry with the same settings (a level played again) takes its mesh from there.
   bool BuildNavMesh();
+  // Drops the kept meshes, so the next bake is done in full (for measuring it).
+  static void ForgetRecentBakes();
   const NavMesh* Mesh() const { return mesh_.get(); }
   NavCrowd* Crowd() { return crowd_.get(); }
   static NavSurface* Current();
@@ -49,9 +56,11 @@ class NavSurface : public Component, public SceneSystem {
   void OnDisable() override;
 
  private:
-  std::unique_ptr<NavMesh> mesh_;
+  std::shared_ptr<const NavMesh> mesh_;
   std::unique_ptr<NavCrowd> crowd_;
   std::vector<NavAgent*> agents_;
+  static constexpr int kMaxCrowdStepsPerFrame = 4;
+  float sinceCrowdStep_ = 0;  // game seconds since the crowd last stepped
   double lastBakeMs_ = 0;
   bool registered_ = false;
 };

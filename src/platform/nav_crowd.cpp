@@ -1,13 +1,25 @@
 #include "platform/nav_crowd.h"
 
 #include <DetourCommon.h>
-#include <DetourCrowd.h>
+#include <DetourLocalBoundary.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
+#include <DetourObstacleAvoidance.h>
+#include <DetourPathCorridor.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <deque>
 #include <vector>
+
+// The crowd steps its agents itself, on Detour's path corridor, local boundary and velocity
+// sampling. Detour's own crowd keeps every agent in one large record and finds neighbours in a
+// hashed grid whose look-up grows with how many agents stand in range; in a battle of a few
+// hundred units that made the neighbour search and the cache misses over those records grow
+// faster than the number of units. Here the data read about a neighbour sits together in a
+// small record, and the nearest neighbours are found ring by ring in a dense grid, stopping as
+// soon as no nearer one can be left, so the cost per agent stays flat as the crowd thickens.
 
 namespace qor::engine {
 
@@ -21,58 +33,120 @@ constexpr float kAdjustDistance = 1.0f;  // metres
 // A destination the current path cannot be stretched to waits this long after the last plan
 // before planning again, so an unreachable moving target does not plan every frame.
 constexpr double kMinReplanInterval = 0.25;  // seconds
-// Arrival within a stopping distance of zero: the crowd slows agents down near the end of their
-// path, so they would only creep towards the exact point.
+// Arrival within a stopping distance of zero: agents slow down near the end of their path, so
+// they would only creep towards the exact point.
 constexpr float kArrivalSlack = 0.05f;  // metres
 constexpr float kStretchSlack = 0.01f;  // metres between a stretched path's end and its target
-constexpr int kQueryNodes = 512;
+constexpr int kQueryNodes = 2048;       // enough for a path the length of the largest level
+constexpr int kMaxPath = 256;           // polygons in an agent's corridor
+constexpr int kMaxNeighbours = 6;       // nearest agents steered around and collided with
+constexpr int kMaxCorners = 4;          // path corners looked ahead
+constexpr int kMaxSegments = 8;         // wall segments steered around (the boundary's own cap)
+// Path plans made in one update; the rest wait for the next, so a whole army sent at once
+// spreads its planning over a few frames instead of stalling one.
+constexpr int kPlansPerUpdate = 24;
+// A path that stops short of its destination (the search ran out of room) is planned again
+// once the agent nears its end.
+constexpr int kPartialReplanPolys = 8;
+constexpr int kCollisionIterations = 4;
+constexpr float kCollisionResolveFactor = 0.7f;
+// The visibility shortcut is a ray cast; every few updates is enough to straighten a path.
+constexpr int kVisibilityEvery = 3;
 
-struct CrowdDeleter { void operator()(dtCrowd* p) const { dtFreeCrowd(p); } };
 struct QueryDeleter { void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); } };
+struct AvoidanceDeleter { void operator()(dtObstacleAvoidanceQuery* p) const { dtFreeObstacleAvoidanceQuery(p); } };
 
-float Distance2D(const float* a, const float* b) { return dtVdist2D(a, b); }
 Vec3 ToVec3(const float* p) { return {p[0], p[1], p[2]}; }
+
+// What a neighbour's steering reads of an agent, kept apart from the bulky corridor and
+// boundary so the neighbour searches and collision passes stay within a few cache lines.
+struct Body {
+  float pos[3] = {};
+  float vel[3] = {};   // actual
+  float dvel[3] = {};  // desired
+  float radius = 0;
+  float height = 0;
+  bool active = false;
+};
+
+struct Neighbour {
+  int id;
+  float distSqr;
+};
 
 }  // namespace
 
 struct NavCrowd::Impl {
-  struct Slot {
+  enum class Plan : unsigned char { None, Queued, Ready, Failed };
+
+  struct Agent {
+    // Steering.
+    float nvel[3] = {};   // chosen by the avoidance
+    float disp[3] = {};   // collision push of this pass
+    float speed = 0;      // the agent's top speed
+    float desiredSpeed = 0;
+    float queryRange = 0;       // neighbours and walls within this are steered around
+    float optimizeRange = 0;    // how far ahead the visibility shortcut looks
+    Neighbour neighbours[kMaxNeighbours];
+    int neighbourCount = 0;
+    float corners[kMaxCorners * 3] = {};
+    unsigned char cornerFlags[kMaxCorners] = {};
+    dtPolyRef cornerPolys[kMaxCorners] = {};
+    int cornerCount = 0;
+    dtPathCorridor corridor;
+    dtLocalBoundary boundary;
+    bool boundaryDirty = true;
+    // Where it is going.
     Vec3 destination;
     dtPolyRef destinationRef = 0;
     bool hasDestination = false;
-    bool halted = true;          // holding still: never sent, stopped or arrived
-    bool stretchPending = false; // destination moved while the path was still being searched
+    bool halted = true;    // holding still: never sent, stopped or arrived
+    Plan plan = Plan::None;
+    bool partial = false;  // the corridor ends short of the destination
     float stoppingDistance = 0;  // metres
     double planTime = -1e9;      // crowd time of the last full plan, seconds
   };
 
   NavCrowdSettings settings;
   float agentHeight = 1.8f;
-  std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
+  float halfExtents[3] = {2, 1.5f, 2};
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
-  std::vector<Slot> slots;
-  double time = 0;  // seconds of updates so far
+  std::unique_ptr<dtObstacleAvoidanceQuery, AvoidanceDeleter> avoidance;
+  dtObstacleAvoidanceParams avoidanceParams{};
+  dtQueryFilter filter;
+  std::vector<Body> bodies;
+  std::unique_ptr<Agent[]> agents;  // not movable: the corridor and boundary are not
+  int capacity = 0;
+  std::vector<int> freeIds;
+  std::deque<int> planQueue;
+  std::vector<int> activeIds;  // this update's active agents, in id order
+  double time = 0;             // seconds of updates so far
   int active = 0;
   int plans = 0;
+  unsigned updates = 0;
 
-  bool Valid(int id) { return crowd && id >= 0 && id < static_cast<int>(slots.size()) && crowd->getAgent(id)->active; }
-  dtCrowdAgent& Agent(int id) { return *crowd->getEditableAgent(id); }
-  const dtQueryFilter* Filter() const { return crowd->getFilter(0); }
+  // The neighbour grid: agents binned by their centre, rebuilt every update.
+  float cellSize = 1.0f;
+  float gridMinX = 0, gridMinZ = 0;
+  int gridW = 0, gridH = 0;
+  std::vector<int> cellStart;  // gridW * gridH + 1 offsets into cellItems
+  std::vector<int> cellItems;
+  std::vector<int> cellOf;     // per agent id, -1 when not in the grid
 
-  bool Locate(Vec3 p, dtPolyRef* ref, float* nearest) {
+  bool Valid(int id) const { return id >= 0 && id < capacity && bodies[id].active; }
+
+  bool Locate(Vec3 p, dtPolyRef* ref, float* nearest) const {
     const float pos[3] = {p.x, p.y, p.z};
     *ref = 0;
-    return dtStatusSucceed(query->findNearestPoly(pos, crowd->getQueryHalfExtents(), Filter(), ref, nearest)) &&
-           *ref != 0;
+    return dtStatusSucceed(query->findNearestPoly(pos, halfExtents, &filter, ref, nearest)) && *ref != 0;
   }
 
   // Locate, trying first the polygon of the last destination: a destination that follows a
-  // moving target is usually still on it, and the general search costs a fifth of an update.
-  bool LocateFrom(dtPolyRef hint, Vec3 p, dtPolyRef* ref, float* nearest) {
+  // moving target is usually still on it, and the general search costs far more.
+  bool LocateFrom(dtPolyRef hint, Vec3 p, dtPolyRef* ref, float* nearest) const {
     const float pos[3] = {p.x, p.y, p.z};
     float height = 0;
-    if (hint && dtStatusSucceed(query->getPolyHeight(hint, pos, &height)) &&
-        std::fabs(height - p.y) <= crowd->getQueryHalfExtents()[1]) {
+    if (hint && dtStatusSucceed(query->getPolyHeight(hint, pos, &height)) && std::fabs(height - p.y) <= halfExtents[1]) {
       *ref = hint;
       dtVset(nearest, p.x, height, p.z);
       return true;
@@ -80,172 +154,458 @@ struct NavCrowd::Impl {
     return Locate(p, ref, nearest);
   }
 
-  // A still agent's steering is a zero velocity, which no sampling can improve on, so it goes
-  // without the avoidance that is most of a walking agent's cost; others still avoid it and it is
-  // still pushed aside.
-  unsigned char UpdateFlags(bool still) const {
-    unsigned char flags = DT_CROWD_ANTICIPATE_TURNS;
-    if (!still) flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-    if (settings.separationWeight > 0) flags |= DT_CROWD_SEPARATION;
-    if (settings.optimizeVisibility) flags |= DT_CROWD_OPTIMIZE_VIS;
-    if (settings.optimizeTopology) flags |= DT_CROWD_OPTIMIZE_TOPO;
-    return flags;
-  }
-
-  void SetStill(int id, bool still) {
-    dtCrowdAgent& ag = Agent(id);
-    const unsigned char flags = UpdateFlags(still);
-    if (ag.params.updateFlags == flags) return;
-    dtCrowdAgentParams params = ag.params;
-    params.updateFlags = flags;
-    crowd->updateAgentParameters(id, &params);
-  }
-
-  // Holding still is a zero velocity request rather than no request: with no request the
-  // avoidance may still pick a sidestep for the agent, with a zero one it samples only zero.
+  // Holding still: the corridor shrinks to the polygon the agent stands on, and it moves only
+  // when others push it aside.
   void Halt(int id) {
-    static constexpr float kZero[3] = {0, 0, 0};
-    crowd->resetMoveTarget(id);
-    crowd->requestMoveVelocity(id, kZero);
-    dtCrowdAgent& ag = Agent(id);
-    dtVset(ag.vel, 0, 0, 0);
-    dtVset(ag.nvel, 0, 0, 0);
-    dtVset(ag.dvel, 0, 0, 0);
-    ag.desiredSpeed = 0;
-    SetStill(id, true);
-    slots[id].halted = true;
-    slots[id].stretchPending = false;
+    Agent& a = agents[id];
+    Body& b = bodies[id];
+    a.corridor.reset(a.corridor.getFirstPoly(), b.pos);
+    a.cornerCount = 0;
+    a.partial = false;
+    a.plan = Plan::None;
+    dtVset(b.vel, 0, 0, 0);
+    dtVset(b.dvel, 0, 0, 0);
+    dtVset(a.nvel, 0, 0, 0);
+    a.desiredSpeed = 0;
+    a.halted = true;
   }
 
-  void Plan(int id) {
-    Slot& slot = slots[id];
-    const float pos[3] = {slot.destination.x, slot.destination.y, slot.destination.z};
-    crowd->requestMoveTarget(id, slot.destinationRef, pos);
-    SetStill(id, false);
-    slot.planTime = time;
-    slot.halted = false;
-    slot.stretchPending = false;
+  void RequestPlan(int id) {
+    Agent& a = agents[id];
+    if (a.plan != Plan::Queued) planQueue.push_back(id);
+    a.plan = Plan::Queued;
+    a.planTime = time;
+    a.halted = false;
     ++plans;
+  }
+
+  // Plans the queued paths, up to this update's share.
+  void RunPlans() {
+    dtPolyRef path[kMaxPath];
+    for (int made = 0; made < kPlansPerUpdate && !planQueue.empty(); ++made) {
+      const int id = planQueue.front();
+      planQueue.pop_front();
+      if (!Valid(id) || agents[id].plan != Plan::Queued) continue;
+      Agent& a = agents[id];
+      const Body& b = bodies[id];
+      const float end[3] = {a.destination.x, a.destination.y, a.destination.z};
+      int count = 0;
+      const dtStatus status =
+          query->findPath(a.corridor.getFirstPoly(), a.destinationRef, b.pos, end, &filter, path, &count, kMaxPath);
+      if (dtStatusFailed(status) || count == 0) {
+        a.plan = Plan::Failed;
+        a.cornerCount = 0;
+        continue;
+      }
+      float target[3];
+      dtVcopy(target, end);
+      a.partial = path[count - 1] != a.destinationRef;
+      // A path that ends short heads for the nearest point of the polygon it reached.
+      if (a.partial) query->closestPointOnPoly(path[count - 1], end, target, nullptr);
+      a.corridor.setCorridor(target, path, count);
+      a.boundaryDirty = true;
+      a.plan = Plan::Ready;
+    }
   }
 
   // Moves the end of the agent's current path to its destination along the mesh surface; false
   // when something on the way stops it short, and the path needs a new plan.
   bool Stretch(int id) {
-    dtCrowdAgent& ag = Agent(id);
-    const Vec3 d = slots[id].destination;
-    const float pos[3] = {d.x, d.y, d.z};
-    if (!ag.corridor.moveTargetPosition(pos, query.get(), Filter())) return false;
-    const float* end = ag.corridor.getTarget();
-    if (Distance2D(end, pos) > kStretchSlack) return false;
-    // The crowd checks its path against these, and would re-plan towards the old ones.
-    ag.targetRef = ag.corridor.getLastPoly();
-    dtVcopy(ag.targetPos, end);
-    return true;
+    Agent& a = agents[id];
+    const float pos[3] = {a.destination.x, a.destination.y, a.destination.z};
+    if (!a.corridor.moveTargetPosition(pos, query.get(), &filter)) return false;
+    return dtVdist2D(a.corridor.getTarget(), pos) <= kStretchSlack;
   }
 
   // Metres along the steering corners to the end of the path; `complete` tells whether the
   // corners reach the end, else the figure is a lower bound.
-  float Remaining(int id, bool* complete) {
+  float Remaining(int id, bool* complete) const {
     *complete = false;
-    const Slot& slot = slots[id];
-    if (!slot.hasDestination) return 0;
-    const dtCrowdAgent& ag = Agent(id);
-    const float dest[3] = {slot.destination.x, slot.destination.y, slot.destination.z};
-    if (slot.halted || ag.targetState != DT_CROWDAGENT_TARGET_VALID) return Distance2D(ag.npos, dest);
-    const float* end = ag.corridor.getTarget();
-    if (ag.ncorners == 0) {
-      *complete = true;
-      return Distance2D(ag.npos, end);
+    const Agent& a = agents[id];
+    if (!a.hasDestination) return 0;
+    const float* pos = bodies[id].pos;
+    const float dest[3] = {a.destination.x, a.destination.y, a.destination.z};
+    if (a.halted || a.plan != Plan::Ready) return dtVdist2D(pos, dest);
+    const float* end = a.corridor.getTarget();
+    if (a.cornerCount == 0) {
+      *complete = !a.partial;
+      return dtVdist2D(pos, end);
     }
-    float total = Distance2D(ag.npos, ag.cornerVerts);
-    for (int i = 1; i < ag.ncorners; ++i) total += Distance2D(&ag.cornerVerts[(i - 1) * 3], &ag.cornerVerts[i * 3]);
-    const float* last = &ag.cornerVerts[(ag.ncorners - 1) * 3];
-    if (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)
-      *complete = true;
+    float total = dtVdist2D(pos, a.corners);
+    for (int i = 1; i < a.cornerCount; ++i) total += dtVdist2D(&a.corners[(i - 1) * 3], &a.corners[i * 3]);
+    if (a.cornerFlags[a.cornerCount - 1] & DT_STRAIGHTPATH_END)
+      *complete = !a.partial;
     else
-      total += Distance2D(last, end);
+      total += dtVdist2D(&a.corners[(a.cornerCount - 1) * 3], end);
     return total;
   }
 
-  void AfterUpdate() {
-    for (int id = 0; id < static_cast<int>(slots.size()); ++id) {
-      if (!crowd->getAgent(id)->active) continue;
-      Slot& slot = slots[id];
-      if (slot.halted) continue;
-      const dtCrowdAgent& ag = Agent(id);
-      if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) continue;
-      if (slot.stretchPending) {
-        slot.stretchPending = false;
-        if (!Stretch(id)) {
-          Plan(id);
-          continue;
+  void BuildGrid() {
+    float minX = FLT_MAX, minZ = FLT_MAX, maxX = -FLT_MAX, maxZ = -FLT_MAX;
+    for (int id : activeIds) {
+      minX = std::min(minX, bodies[id].pos[0]);
+      maxX = std::max(maxX, bodies[id].pos[0]);
+      minZ = std::min(minZ, bodies[id].pos[2]);
+      maxZ = std::max(maxZ, bodies[id].pos[2]);
+    }
+    // Agents spread unusually far apart get coarser cells rather than a huge grid.
+    constexpr float kMaxCells = 1 << 16;
+    cellSize = std::max(settings.neighbourCellSize, 0.05f);
+    while (((maxX - minX) / cellSize + 1) * ((maxZ - minZ) / cellSize + 1) > kMaxCells) cellSize *= 2;
+    gridMinX = minX;
+    gridMinZ = minZ;
+    gridW = static_cast<int>((maxX - minX) / cellSize) + 1;
+    gridH = static_cast<int>((maxZ - minZ) / cellSize) + 1;
+    cellStart.assign(static_cast<size_t>(gridW) * gridH + 1, 0);
+    for (int id : activeIds) {
+      const int cell = CellIndex(bodies[id].pos);
+      cellOf[id] = cell;
+      ++cellStart[cell + 1];
+    }
+    for (size_t i = 1; i < cellStart.size(); ++i) cellStart[i] += cellStart[i - 1];
+    cellItems.resize(activeIds.size());
+    std::vector<int>& fill = scratchFill;
+    fill.assign(cellStart.begin(), cellStart.end() - 1);
+    for (int id : activeIds) cellItems[fill[cellOf[id]]++] = id;
+  }
+  std::vector<int> scratchFill;
+
+  int CellX(float x) const { return std::clamp(static_cast<int>((x - gridMinX) / cellSize), 0, gridW - 1); }
+  int CellZ(float z) const { return std::clamp(static_cast<int>((z - gridMinZ) / cellSize), 0, gridH - 1); }
+  int CellIndex(const float* p) const { return CellZ(p[2]) * gridW + CellX(p[0]); }
+
+  // The nearest agents within `range`, nearest first, searched ring by ring around the agent's
+  // cell: once the list is full and its farthest is nearer than anything the next ring could
+  // hold, the search stops.
+  void FindNeighbours(int id, float range) {
+    Agent& a = agents[id];
+    const Body& self = bodies[id];
+    a.neighbourCount = 0;
+    const int cx = CellX(self.pos[0]), cz = CellZ(self.pos[2]);
+    const int rings = static_cast<int>(std::ceil(range / cellSize));
+    float limit = range * range;  // the range, or the farthest kept once the list is full
+    auto visit = [&](int x, int z) {
+      const int cell = z * gridW + x;
+      for (int k = cellStart[cell]; k < cellStart[cell + 1]; ++k) {
+        const int other = cellItems[k];
+        if (other == id) continue;
+        const Body& b = bodies[other];
+        if (std::fabs(self.pos[1] - b.pos[1]) >= (self.height + b.height) * 0.5f) continue;
+        const float dx = self.pos[0] - b.pos[0], dz = self.pos[2] - b.pos[2];
+        const float d = dx * dx + dz * dz;
+        if (d <= limit) {
+          Insert(a, other, d);
+          if (a.neighbourCount == kMaxNeighbours) limit = a.neighbours[kMaxNeighbours - 1].distSqr;
         }
       }
+    };
+    for (int ring = 0; ring <= rings; ++ring) {
+      const int x0 = cx - ring, x1 = cx + ring, z0 = cz - ring, z1 = cz + ring;
+      const int xFrom = std::max(x0, 0), xTo = std::min(x1, gridW - 1);
+      for (int z = std::max(z0, 0); z <= std::min(z1, gridH - 1); ++z) {
+        if (z == z0 || z == z1) {
+          for (int x = xFrom; x <= xTo; ++x) visit(x, z);
+        } else {
+          if (x0 >= 0) visit(x0, z);
+          if (x1 < gridW) visit(x1, z);
+        }
+      }
+      if (a.neighbourCount == kMaxNeighbours) {
+        const float bound = static_cast<float>(ring) * cellSize;
+        if (a.neighbours[kMaxNeighbours - 1].distSqr <= bound * bound) break;
+      }
+    }
+  }
+
+  static void Insert(Agent& a, int id, float distSqr) {
+    int at = a.neighbourCount;
+    while (at > 0 && a.neighbours[at - 1].distSqr > distSqr) --at;
+    if (at >= kMaxNeighbours) return;
+    const int last = std::min(a.neighbourCount, kMaxNeighbours - 1);
+    for (int i = last; i > at; --i) a.neighbours[i] = a.neighbours[i - 1];
+    a.neighbours[at] = {id, distSqr};
+    a.neighbourCount = std::min(a.neighbourCount + 1, kMaxNeighbours);
+  }
+
+  bool Walking(int id) const { return !agents[id].halted && agents[id].plan == Plan::Ready; }
+
+  // Heads for the next corner, bending towards the one after so turns are taken early, and
+  // slows down over the last two radii of the path.
+  void Steer(int id) {
+    Agent& a = agents[id];
+    Body& b = bodies[id];
+    dtVset(b.dvel, 0, 0, 0);
+    a.desiredSpeed = 0;
+    if (!Walking(id) || a.cornerCount == 0) return;
+    const float* p0 = a.corners;
+    const float* p1 = &a.corners[std::min(1, a.cornerCount - 1) * 3];
+    float dir0[3], dir1[3];
+    dtVsub(dir0, p0, b.pos);
+    dtVsub(dir1, p1, b.pos);
+    dir0[1] = dir1[1] = 0;
+    const float len0 = dtVlen(dir0), len1 = dtVlen(dir1);
+    if (len1 > 0.001f) dtVscale(dir1, dir1, 1.0f / len1);
+    float dir[3] = {dir0[0] - dir1[0] * len0 * 0.5f, 0, dir0[2] - dir1[2] * len0 * 0.5f};
+    const float dirLen = dtVlen(dir);
+    if (dirLen < 1e-5f) return;
+    dtVscale(dir, dir, 1.0f / dirLen);
+    const float slowDown = b.radius * 2;
+    float toGoal = slowDown;
+    if (a.cornerFlags[a.cornerCount - 1] & DT_STRAIGHTPATH_END)
+      toGoal = std::min(dtVdist2D(b.pos, &a.corners[(a.cornerCount - 1) * 3]), slowDown);
+    a.desiredSpeed = a.speed;
+    dtVscale(b.dvel, dir, a.speed * (toGoal / slowDown));
+    if (settings.separationWeight > 0) Separate(id);
+  }
+
+  // Pushes the desired velocity away from close neighbours, keeping it within the top speed.
+  void Separate(int id) {
+    Agent& a = agents[id];
+    Body& b = bodies[id];
+    const float reach = a.queryRange;
+    float disp[3] = {0, 0, 0};
+    float weights = 0;
+    for (int j = 0; j < a.neighbourCount; ++j) {
+      const Body& n = bodies[a.neighbours[j].id];
+      float diff[3];
+      dtVsub(diff, b.pos, n.pos);
+      diff[1] = 0;
+      const float distSqr = dtVlenSqr(diff);
+      if (distSqr < 1e-5f || distSqr > reach * reach) continue;
+      const float dist = std::sqrt(distSqr);
+      const float weight = settings.separationWeight * (1.0f - (dist / reach) * (dist / reach));
+      dtVmad(disp, disp, diff, weight / dist);
+      weights += 1;
+    }
+    if (weights < 1e-4f) return;
+    dtVmad(b.dvel, b.dvel, disp, 1.0f / weights);
+    const float speed = dtVlen(b.dvel);
+    if (speed > a.desiredSpeed && speed > 0) dtVscale(b.dvel, b.dvel, a.desiredSpeed / speed);
+  }
+
+  // Samples velocities around the desired one, scoring how soon each would meet a neighbour
+  // or a wall.
+  void Avoid(int id) {
+    Agent& a = agents[id];
+    const Body& b = bodies[id];
+    if (!Walking(id) || a.desiredSpeed <= 0) {
+      dtVcopy(a.nvel, b.dvel);
+      return;
+    }
+    avoidance->reset();
+    for (int j = 0; j < a.neighbourCount; ++j) {
+      const Body& n = bodies[a.neighbours[j].id];
+      avoidance->addCircle(n.pos, n.radius, n.vel, n.dvel);
+    }
+    for (int j = 0; j < a.boundary.getSegmentCount(); ++j) {
+      const float* s = a.boundary.getSegment(j);
+      if (dtTriArea2D(b.pos, s, s + 3) < 0.0f) continue;  // facing away
+      avoidance->addSegment(s, s + 3);
+    }
+    avoidance->sampleVelocityAdaptive(b.pos, b.radius, a.desiredSpeed, b.vel, b.dvel, a.nvel, &avoidanceParams, nullptr);
+  }
+
+  // Overlapping agents push each other apart, each taking part of the overlap, over a few
+  // passes.
+  void ResolveCollisions() {
+    for (int pass = 0; pass < kCollisionIterations; ++pass) {
+      for (int id : activeIds) {
+        Agent& a = agents[id];
+        const Body& b = bodies[id];
+        dtVset(a.disp, 0, 0, 0);
+        float weights = 0;
+        for (int j = 0; j < a.neighbourCount; ++j) {
+          const int other = a.neighbours[j].id;
+          const Body& n = bodies[other];
+          float diff[3];
+          dtVsub(diff, b.pos, n.pos);
+          diff[1] = 0;
+          const float distSqr = dtVlenSqr(diff);
+          const float reach = b.radius + n.radius;
+          if (distSqr > reach * reach) continue;
+          const float dist = std::sqrt(distSqr);
+          float push;
+          if (dist < 1e-4f) {
+            // On top of each other: the pair picks opposite sides of the desired direction.
+            if (id > other)
+              dtVset(diff, -b.dvel[2], 0, b.dvel[0]);
+            else
+              dtVset(diff, b.dvel[2], 0, -b.dvel[0]);
+            push = 0.01f;
+          } else {
+            push = (1.0f / dist) * ((reach - dist) * 0.5f) * kCollisionResolveFactor;
+          }
+          dtVmad(a.disp, a.disp, diff, push);
+          weights += 1;
+        }
+        if (weights > 1e-4f) dtVscale(a.disp, a.disp, 1.0f / weights);
+      }
+      for (int id : activeIds) dtVadd(bodies[id].pos, bodies[id].pos, agents[id].disp);
+    }
+  }
+
+  void Integrate(int id, float dt) {
+    Agent& a = agents[id];
+    Body& b = bodies[id];
+    const float maxDelta = settings.acceleration * dt;
+    float dv[3];
+    dtVsub(dv, a.nvel, b.vel);
+    const float ds = dtVlen(dv);
+    if (ds > maxDelta) dtVscale(dv, dv, maxDelta / ds);
+    dtVadd(b.vel, b.vel, dv);
+    if (dtVlen(b.vel) > 1e-4f)
+      dtVmad(b.pos, b.pos, b.vel, dt);
+    else
+      dtVset(b.vel, 0, 0, 0);
+  }
+
+  void Update(float dt) {
+    RunPlans();
+    activeIds.clear();
+    for (int id = 0; id < capacity; ++id)
+      if (bodies[id].active) activeIds.push_back(id);
+    if (activeIds.empty()) return;
+    BuildGrid();
+
+    for (int id : activeIds) {
+      Agent& a = agents[id];
+      Body& b = bodies[id];
+      if (Walking(id)) {
+        // Walls are gathered again once the agent has moved a quarter of its range.
+        const float* centre = a.boundary.getCenter();
+        if (a.boundaryDirty || dtVdist2DSqr(b.pos, centre) > (a.queryRange * 0.25f) * (a.queryRange * 0.25f)) {
+          a.boundary.update(a.corridor.getFirstPoly(), b.pos, a.queryRange, query.get(), &filter);
+          a.boundaryDirty = false;
+        }
+        FindNeighbours(id, a.queryRange);
+        a.cornerCount = a.corridor.findCorners(a.corners, a.cornerFlags, a.cornerPolys, kMaxCorners, query.get(), &filter);
+        if (settings.optimizeVisibility && a.cornerCount > 0 && (updates + static_cast<unsigned>(id)) % kVisibilityEvery == 0) {
+          const float* next = &a.corners[std::min(1, a.cornerCount - 1) * 3];
+          a.corridor.optimizePathVisibility(next, a.optimizeRange, query.get(), &filter);
+        }
+        // A path cut short by the search is planned again as its end comes near.
+        if (a.partial && a.corridor.getPathCount() < kPartialReplanPolys && time - a.planTime > kAdjustWindow)
+          RequestPlan(id);
+      } else {
+        // Still agents only need the neighbours that can touch them, to be pushed aside.
+        FindNeighbours(id, b.radius + settings.maxAgentRadius);
+      }
+    }
+    for (int id : activeIds) Steer(id);
+    for (int id : activeIds) Avoid(id);
+    for (int id : activeIds) Integrate(id, dt);
+    ResolveCollisions();
+    for (int id : activeIds) {
+      Agent& a = agents[id];
+      Body& b = bodies[id];
+      a.corridor.movePosition(b.pos, query.get(), &filter);
+      dtVcopy(b.pos, a.corridor.getPos());
+      if (!Walking(id)) a.corridor.reset(a.corridor.getFirstPoly(), b.pos);
+    }
+    time += dt;
+    ++updates;
+    AfterUpdate();
+  }
+
+  void AfterUpdate() {
+    for (int id : activeIds) {
+      Agent& a = agents[id];
+      if (!Walking(id)) continue;
       bool complete = false;
       const float left = Remaining(id, &complete);
-      if (complete && left <= std::max(slot.stoppingDistance, kArrivalSlack)) Halt(id);
+      if (complete && left <= std::max(a.stoppingDistance, kArrivalSlack)) Halt(id);
     }
   }
 };
 
 NavCrowd::NavCrowd(const NavMesh& mesh, int capacity, const NavCrowdSettings& settings)
     : impl_(std::make_unique<Impl>()) {
-  impl_->settings = settings;
+  Impl& m = *impl_;
+  m.settings = settings;
   dtNavMesh* nav = mesh.DetourMesh();
   if (!nav || capacity <= 0) return;
-  impl_->agentHeight = mesh.Settings().agentHeight;
-  impl_->crowd.reset(dtAllocCrowd());
-  impl_->query.reset(dtAllocNavMeshQuery());
-  if (!impl_->crowd || !impl_->query || !impl_->crowd->init(capacity, settings.maxAgentRadius, nav) ||
-      dtStatusFailed(impl_->query->init(nav, kQueryNodes))) {
-    impl_->crowd.reset();
-    impl_->query.reset();
+  m.agentHeight = mesh.Settings().agentHeight;
+  const float r = settings.maxAgentRadius;
+  m.halfExtents[0] = r * 2;
+  m.halfExtents[1] = r * 1.5f;
+  m.halfExtents[2] = r * 2;
+  m.query.reset(dtAllocNavMeshQuery());
+  m.avoidance.reset(dtAllocObstacleAvoidanceQuery());
+  if (!m.query || !m.avoidance || dtStatusFailed(m.query->init(nav, kQueryNodes)) ||
+      !m.avoidance->init(kMaxNeighbours, kMaxSegments)) {
+    m.query.reset();
     return;
   }
-  dtObstacleAvoidanceParams avoidance = *impl_->crowd->getObstacleAvoidanceParams(0);
-  avoidance.adaptiveDivs = static_cast<unsigned char>(std::clamp(settings.avoidanceDivisions, 1, 32));
-  avoidance.adaptiveRings = static_cast<unsigned char>(std::clamp(settings.avoidanceRings, 1, 4));
-  avoidance.adaptiveDepth = static_cast<unsigned char>(std::clamp(settings.avoidanceDepth, 1, 8));
-  impl_->crowd->setObstacleAvoidanceParams(0, &avoidance);
-  impl_->slots.resize(impl_->crowd->getAgentCount());
+  // The sampling's weights are Detour's usual ones; the pattern is the setting's.
+  m.avoidanceParams.velBias = 0.4f;
+  m.avoidanceParams.weightDesVel = 2.0f;
+  m.avoidanceParams.weightCurVel = 0.75f;
+  m.avoidanceParams.weightSide = 0.75f;
+  m.avoidanceParams.weightToi = 2.5f;
+  m.avoidanceParams.horizTime = 2.5f;
+  m.avoidanceParams.gridSize = 33;
+  m.avoidanceParams.adaptiveDivs = static_cast<unsigned char>(std::clamp(settings.avoidanceDivisions, 1, 32));
+  m.avoidanceParams.adaptiveRings = static_cast<unsigned char>(std::clamp(settings.avoidanceRings, 1, 4));
+  m.avoidanceParams.adaptiveDepth = static_cast<unsigned char>(std::clamp(settings.avoidanceDepth, 1, 8));
+  m.agents = std::make_unique<Impl::Agent[]>(capacity);
+  for (int id = 0; id < capacity; ++id)
+    if (!m.agents[id].corridor.init(kMaxPath)) {
+      m.query.reset();
+      m.agents.reset();
+      return;
+    }
+  m.capacity = capacity;
+  m.bodies.resize(capacity);
+  m.cellOf.assign(capacity, -1);
+  for (int id = capacity - 1; id >= 0; --id) m.freeIds.push_back(id);
 }
 
 NavCrowd::~NavCrowd() = default;
 
-int NavCrowd::Capacity() const { return static_cast<int>(impl_->slots.size()); }
+int NavCrowd::Capacity() const { return impl_->capacity; }
 int NavCrowd::ActiveCount() const { return impl_->active; }
 int NavCrowd::PathPlanCount() const { return impl_->plans; }
 
 int NavCrowd::AddAgent(Vec3 pos, float radius, float speed) {
   Impl& m = *impl_;
-  if (!m.crowd) return -1;
+  if (!m.query || m.freeIds.empty()) return -1;
   dtPolyRef ref = 0;
   float nearest[3];
   if (!m.Locate(pos, &ref, nearest)) return -1;
-  dtCrowdAgentParams params{};
-  params.radius = radius;
-  params.height = m.agentHeight;
-  params.maxAcceleration = m.settings.acceleration;
-  params.maxSpeed = speed;
-  params.collisionQueryRange = radius * m.settings.collisionRangeScale;
-  params.pathOptimizationRange = radius * 30.0f;
-  params.separationWeight = m.settings.separationWeight;
-  params.updateFlags = m.UpdateFlags(true);
-  params.obstacleAvoidanceType = 0;
-  params.queryFilterType = 0;
-  const int id = m.crowd->addAgent(nearest, &params);
-  if (id < 0) return -1;
-  m.slots[id] = {};
+  const int id = m.freeIds.back();
+  m.freeIds.pop_back();
+  Impl::Agent& a = m.agents[id];
+  Body& b = m.bodies[id];
+  b = Body{};
+  b.active = true;
+  b.radius = radius;
+  b.height = m.agentHeight;
+  dtVcopy(b.pos, nearest);
+  a.destination = {};
+  a.destinationRef = 0;
+  a.hasDestination = false;
+  a.stoppingDistance = 0;
+  a.planTime = -1e9;
+  a.speed = std::max(0.0f, speed);
+  a.queryRange = radius * m.settings.collisionRangeScale;
+  a.optimizeRange = radius * 30.0f;
+  a.neighbourCount = 0;
+  a.corridor.reset(ref, nearest);
+  a.boundary.reset();
+  a.boundaryDirty = true;
   m.Halt(id);
   ++m.active;
   return id;
 }
 
 void NavCrowd::RemoveAgent(int id) {
-  if (!impl_->Valid(id)) return;
-  impl_->crowd->removeAgent(id);
-  impl_->slots[id] = {};
-  --impl_->active;
+  Impl& m = *impl_;
+  if (!m.Valid(id)) return;
+  m.bodies[id].active = false;
+  m.agents[id].plan = Impl::Plan::None;
+  m.agents[id].hasDestination = false;
+  m.freeIds.push_back(id);
+  --m.active;
 }
 
 bool NavCrowd::IsActive(int id) const { return impl_->Valid(id); }
@@ -253,58 +613,42 @@ bool NavCrowd::IsActive(int id) const { return impl_->Valid(id); }
 bool NavCrowd::SetDestination(int id, Vec3 target) {
   Impl& m = *impl_;
   if (!m.Valid(id)) return false;
-  Impl::Slot& slot = m.slots[id];
+  Impl::Agent& a = m.agents[id];
   dtPolyRef ref = 0;
   float nearest[3];
-  if (!m.LocateFrom(slot.destinationRef, target, &ref, nearest)) return false;
-  const Vec3 previous = slot.destination;
-  slot.destination = ToVec3(nearest);
-  slot.destinationRef = ref;
-  slot.hasDestination = true;
-  const dtCrowdAgent& ag = m.Agent(id);
-  if (slot.halted) {
+  if (!m.LocateFrom(a.destinationRef, target, &ref, nearest)) return false;
+  const Vec3 previous = a.destination;
+  a.destination = ToVec3(nearest);
+  a.destinationRef = ref;
+  a.hasDestination = true;
+  if (a.halted) {
     // An arrived agent given (about) the same destination stays where it is.
-    if (Distance2D(ag.npos, nearest) > std::max(slot.stoppingDistance, kArrivalSlack)) m.Plan(id);
+    if (dtVdist2D(m.bodies[id].pos, nearest) > std::max(a.stoppingDistance, kArrivalSlack)) m.RequestPlan(id);
     return true;
   }
   const float prev[3] = {previous.x, previous.y, previous.z};
-  if (m.time - slot.planTime <= kAdjustWindow && Distance2D(prev, nearest) <= kAdjustDistance) {
-    switch (ag.targetState) {
-      case DT_CROWDAGENT_TARGET_VALID:
-        if (m.Stretch(id)) return true;
-        break;
-      case DT_CROWDAGENT_TARGET_REQUESTING:
-        // Not searched yet: the new point simply replaces the old one.
-        m.crowd->requestMoveTarget(id, ref, nearest);
-        return true;
-      case DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE:
-      case DT_CROWDAGENT_TARGET_WAITING_FOR_PATH:
-        slot.stretchPending = true;
-        return true;
-      default:
-        break;
-    }
-    if (m.time - slot.planTime < kMinReplanInterval) return true;
+  if (m.time - a.planTime <= kAdjustWindow && dtVdist2D(prev, nearest) <= kAdjustDistance) {
+    // Not planned yet: the plan will take the new point.
+    if (a.plan == Impl::Plan::Queued) return true;
+    if (a.plan == Impl::Plan::Ready && !a.partial && m.Stretch(id)) return true;
+    if (m.time - a.planTime < kMinReplanInterval) return true;
   }
-  m.Plan(id);
+  m.RequestPlan(id);
   return true;
 }
 
 void NavCrowd::Stop(int id) {
   if (!impl_->Valid(id)) return;
   impl_->Halt(id);
-  impl_->slots[id].hasDestination = false;
+  impl_->agents[id].hasDestination = false;
 }
 
 void NavCrowd::SetStoppingDistance(int id, float metres) {
-  if (impl_->Valid(id)) impl_->slots[id].stoppingDistance = std::max(0.0f, metres);
+  if (impl_->Valid(id)) impl_->agents[id].stoppingDistance = std::max(0.0f, metres);
 }
 
 void NavCrowd::SetSpeed(int id, float metresPerSecond) {
-  if (!impl_->Valid(id)) return;
-  dtCrowdAgentParams params = impl_->Agent(id).params;
-  params.maxSpeed = std::max(0.0f, metresPerSecond);
-  impl_->crowd->updateAgentParameters(id, &params);
+  if (impl_->Valid(id)) impl_->agents[id].speed = std::max(0.0f, metresPerSecond);
 }
 
 bool NavCrowd::Teleport(int id, Vec3 pos) {
@@ -313,48 +657,35 @@ bool NavCrowd::Teleport(int id, Vec3 pos) {
   dtPolyRef ref = 0;
   float nearest[3];
   if (!m.Locate(pos, &ref, nearest)) return false;
-  // The crowd has no teleport; this is what adding an agent sets up, without losing the slot.
-  dtCrowdAgent& ag = m.Agent(id);
-  ag.corridor.reset(ref, nearest);
-  ag.boundary.reset();
-  ag.partial = false;
-  ag.topologyOptTime = 0;
-  ag.targetReplanTime = 0;
-  ag.nneis = 0;
-  ag.ncorners = 0;
-  dtVcopy(ag.npos, nearest);
-  dtVset(ag.vel, 0, 0, 0);
-  dtVset(ag.nvel, 0, 0, 0);
-  dtVset(ag.dvel, 0, 0, 0);
-  ag.desiredSpeed = 0;
-  ag.state = DT_CROWDAGENT_STATE_WALKING;
+  Impl::Agent& a = m.agents[id];
+  Body& b = m.bodies[id];
+  dtVcopy(b.pos, nearest);
+  a.corridor.reset(ref, nearest);
+  a.boundary.reset();
+  a.boundaryDirty = true;
+  a.neighbourCount = 0;
   // The old path starts where the agent no longer is.
-  if (m.slots[id].halted)
-    m.Halt(id);
-  else
-    m.Plan(id);
+  const bool wasHalted = a.halted;
+  m.Halt(id);
+  if (!wasHalted) m.RequestPlan(id);
   return true;
 }
 
 void NavCrowd::Update(float dt) {
-  if (!impl_->crowd || !(dt > 0)) return;
-  impl_->crowd->update(dt, nullptr);
-  impl_->time += dt;
-  impl_->AfterUpdate();
+  if (!impl_->query || !(dt > 0)) return;
+  impl_->Update(dt);
 }
 
-Vec3 NavCrowd::Position(int id) const {
-  return impl_->Valid(id) ? ToVec3(impl_->Agent(id).npos) : Vec3{};
-}
+Vec3 NavCrowd::Position(int id) const { return impl_->Valid(id) ? ToVec3(impl_->bodies[id].pos) : Vec3{}; }
 
 Vec3 NavCrowd::Velocity(int id) const {
-  if (!impl_->Valid(id) || impl_->slots[id].halted) return {};
-  return ToVec3(impl_->Agent(id).vel);
+  if (!impl_->Valid(id) || impl_->agents[id].halted) return {};
+  return ToVec3(impl_->bodies[id].vel);
 }
 
-bool NavCrowd::HasDestination(int id) const { return impl_->Valid(id) && impl_->slots[id].hasDestination; }
+bool NavCrowd::HasDestination(int id) const { return impl_->Valid(id) && impl_->agents[id].hasDestination; }
 
-bool NavCrowd::IsMoving(int id) const { return impl_->Valid(id) && !impl_->slots[id].halted; }
+bool NavCrowd::IsMoving(int id) const { return impl_->Valid(id) && !impl_->agents[id].halted; }
 
 float NavCrowd::RemainingDistance(int id) const {
   if (!impl_->Valid(id)) return 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Agents walking a NavMesh together, steering around each other and the mesh's edges. Agent ids
-// are slots in a pool sized at construction; a removed agent's id is handed out again.
+// are slots in a pool sized at construction; a removed agent's id is handed out again. Paths
+// are planned in the update after they are asked for, a bounded number per update.
 //
 // An agent is either moving to a destination or holding still (never sent, stopped, or arrived);
 // a still agent's velocity reads zero and it only moves when others push it aside.
@@ -13,7 +14,8 @@
 namespace qor::engine {
 
 struct NavCrowdSettings {
-  float maxAgentRadius = 1.0f;       // metres; sizes the neighbour grid and the search around agents
+  float maxAgentRadius = 1.0f;       // metres; the largest agent, and how far off the mesh a point is found
+  float neighbourCellSize = 1.0f;    // metres; cells of the grid the nearest neighbours are found in
   float acceleration = 20.0f;        // metres per second squared, for every agent
   float collisionRangeScale = 8.0f;  // neighbours and walls within radius * this are steered around
   float separationWeight = 2.0f;     // how hard agents push apart, 0 for no separation
@@ -23,7 +25,6 @@ struct NavCrowdSettings {
   int avoidanceRings = 2;
   int avoidanceDepth = 1;
   bool optimizeVisibility = true;    // shortcut the path when a later corner is in sight
-  bool optimizeTopology = false;     // re-search the path now and then (costly, rarely needed here)
 };
 
 class NavCrowd {

@@ -15,6 +15,8 @@ namespace qor::engine {
 struct NavBlocker {
   Vec3 min;  // metres, world
   Vec3 max;  // metres, world
+
+  bool operator==(const NavBlocker&) const = default;
 };
 
 struct NavGeometry {
@@ -33,6 +35,7 @@ struct NavGeometry {
 
   int TriangleCount() const { return static_cast<int>(triangles.size() / 3); }
   bool Empty() const { return triangles.empty(); }
+  bool operator==(const NavGeometry&) const = default;
 
  private:
   int AddVertex(Vec3 v);

@@ -44,6 +44,8 @@ struct NavBakeSettings {
   // of repeated stage pieces costs little more than its distinct pieces, provided the tile
   // length divides the stage length.
   int tileSize = 0;
+
+  bool operator==(const NavBakeSettings&) const = default;
 };
 
 enum class NavBakeOutcome {

@@ -78,7 +78,7 @@ TEST_F(NavAgentTest, PositionsAreWrittenBackAndArrivalWithinTheStoppingDistanceS
   NavAgent& a = *agents[0];
   a.stoppingDistance = 2.0f;
   a.SetDestination({0, 0, 10});
-  Frames(1);
+  Frames(2);  // the crowd steps every other frame
   EXPECT_GT(a.Velocity().z, 0.0f);
   float lastZ = Pos(0).z;
   for (int i = 0; i < 60; ++i) {
@@ -189,6 +189,32 @@ TEST_F(NavAgentTest, AFailedBakeIsReportedAndKeepsNoCrowd) {
   agents[0]->SetDestination({1, 0, 1});
   engine->Tick(1.0 / 60.0);
   EXPECT_EQ(agents[0]->Velocity().SqrLength(), 0.0f);
+}
+
+TEST_F(NavAgentTest, TheSameGeometryTakesTheKeptMeshAndAChangedOneIsBakedAgain) {
+  NavSurface::ForgetRecentBakes();
+  Build({}, {{-5, 0, -10}});
+  ASSERT_TRUE(surface->BuildNavMesh());
+  const NavMesh* first = surface->Mesh();
+  // A reload of the same level: the new surface takes the mesh already baked, and its agents
+  // walk on it as before.
+  engine->LoadSceneNow(0);
+  ASSERT_TRUE(surface->BuildNavMesh());
+  EXPECT_EQ(surface->Mesh(), first);
+  agents.back()->SetDestination({-5, 0, 10});
+  Frames(60);
+  EXPECT_GT(agents.back()->GetTransform().Position().z, -8.0f);
+  // Other settings are another bake.
+  surface->settings.agentRadius = 0.5f;
+  ASSERT_TRUE(surface->BuildNavMesh());
+  EXPECT_NE(surface->Mesh(), first);
+  // So is other geometry, even with the first settings again.
+  surface->settings.agentRadius = NavBakeSettings{}.agentRadius;
+  GameObject& block = engine->GetScene().CreateObject("Block");
+  block.AddComponent<NavGeometrySource>().geometry.AddBox({0, 1, 0}, {4, 2, 4}, false);
+  ASSERT_TRUE(surface->BuildNavMesh());
+  EXPECT_NE(surface->Mesh(), first);
+  EXPECT_FALSE(surface->Mesh()->NearestPoint({0, 0, 0}, {0.5f, 1, 0.5f}).has_value()) << "the block is in this mesh";
 }
 
 TEST(NavCrowdFollow, FollowingAMovingTargetAdjustsThePathInsteadOfPlanningEveryFrame) {
