@@ -26,14 +26,25 @@ class SceneServiceSlot {
   T* Get() {
     if (!_cached) {
       qor::engine::Engine* engine = qor::engine::Engine::CurrentOrNull();
-      _cached = engine ? engine->GetScene().FindActive<T>() : nullptr;
+      if (!engine) return nullptr;
+      // A service found missing stays missing until some component appears or wakes: a search
+      // walks the whole scene, and a missing service (the tutorial once done) is asked for often.
+      const uint64_t version = qor::engine::Scene::ComponentsVersion();
+      if (_missedAt == version) return nullptr;
+      _cached = engine->GetScene().FindActive<T>();
+      _missedAt = _cached ? kNever : version;
     }
     return _cached.Get();
   }
-  void Reset() { _cached.Reset(); }
+  void Reset() {
+    _cached.Reset();
+    _missedAt = kNever;
+  }
 
  private:
+  static constexpr uint64_t kNever = ~uint64_t{0};
   qor::engine::Ref<T> _cached;
+  uint64_t _missedAt = kNever;
 };
 
 class SceneServices {

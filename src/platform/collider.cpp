@@ -50,17 +50,19 @@ void Collider::OnDisable() {
 }
 
 void SphereCollider::Segment(Vec3& a, Vec3& b, float& r) const {
-  a = b = WorldCenter();
-  const Vec3 s = GetTransform().LossyScale();
+  const Transform::Pose pose = GetTransform().WorldPose();
+  a = b = pose.Apply(center);
+  const Vec3 s = pose.scale;
   r = radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
 }
 
 void CapsuleCollider::Segment(Vec3& a, Vec3& b, float& r) const {
-  const Vec3 s = GetTransform().LossyScale();
+  const Transform::Pose pose = GetTransform().WorldPose();
+  const Vec3 s = pose.scale;
   r = radius * std::max(std::fabs(s.x), std::fabs(s.z));
   const float half = std::max(0.0f, height * std::fabs(s.y) * 0.5f - r);
-  const Vec3 c = WorldCenter();
-  const Vec3 up = GetTransform().Rotation().Rotate({0, 1, 0});
+  const Vec3 c = pose.Apply(center);
+  const Vec3 up = pose.rotation.Rotate({0, 1, 0});
   a = c - up * half;
   b = c + up * half;
 }

@@ -124,10 +124,11 @@ void Scene::WakeComponent(Component& c) {
 void Scene::SetLive(Component& c, bool live) {
   if (c.live_ == live) return;
   c.live_ = live;
-  passes_[c.sceneIndex_] = 0;
+  uint8_t passes = 0;
   if (live)
     for (uint8_t pass : {kFramePass, kPhysicsPass, kDrawPass})
-      if (c.TakesPass(pass)) passes_[c.sceneIndex_] |= pass;
+      if (c.TakesPass(pass)) passes |= pass;
+  SetPasses(c.sceneIndex_, passes);
   if (live) {
     c.OnEnable();
     if (!c.started_ && !c.startQueued_ && !c.destroyed_) {
@@ -148,6 +149,7 @@ void Scene::RefreshActivityTree(GameObject& object, bool parentActive) {
   if (object.destroyed_) return;
   const bool active = parentActive && object.activeSelf_;
   if (active != object.activeInScene_) {
+    ++componentsVersion_;
     object.activeInScene_ = active;
     if (active && !object.woken_) {
       if (WakeAllowed()) Wake(object);
@@ -164,23 +166,34 @@ void Scene::RefreshActivityTree(GameObject& object, bool parentActive) {
 }
 
 void Scene::ComponentEnabledChanged(Component& c) {
+  ++componentsVersion_;
   if (!c.woken_ || c.destroyed_) return;
   SetLive(c, c.enabled_ && c.object_->activeInScene_ && !c.object_->destroyed_);
 }
 
+void Scene::SetPasses(size_t slot, uint8_t passes) {
+  const uint8_t old = passes_[slot];
+  for (int bit = 0; bit < kPassCount; ++bit) {
+    const uint8_t pass = static_cast<uint8_t>(1 << bit);
+    passTakers_[bit] += ((passes & pass) ? 1 : 0) - ((old & pass) ? 1 : 0);
+  }
+  passes_[slot] = passes;
+}
+
 void Scene::ClearLive(Component& c) {
   c.live_ = false;
-  passes_[c.sceneIndex_] = 0;
+  SetPasses(c.sceneIndex_, 0);
 }
 
 void Scene::FreeComponentSlot(Component& c) {
   if (components_[c.sceneIndex_] != &c) return;
   components_[c.sceneIndex_] = nullptr;
-  passes_[c.sceneIndex_] = 0;
+  SetPasses(c.sceneIndex_, 0);
   ++freedSlots_;
 }
 
 void Scene::ComponentAttached(Component& c) {
+  ++componentsVersion_;
   c.sceneIndex_ = static_cast<uint32_t>(components_.size());
   components_.push_back(&c);
   passes_.push_back(0);

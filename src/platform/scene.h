@@ -66,6 +66,9 @@ class Scene {
         if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
   }
   GameObject* FindObjectByName(std::string_view name) const;
+  // Moves on whenever a component is added, enabled or put on an object that becomes active, in
+  // any scene: a search that found nothing finds nothing again until it moves.
+  static uint64_t ComponentsVersion() { return componentsVersion_; }
 
   const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
   size_t ObjectCount() const { return objects_.size(); }
@@ -80,13 +83,14 @@ class Scene {
   // loop: components added meanwhile join from the next pass; none is freed mid-pass.
   template <class... Args>
   void RunPass(uint8_t pass, void (Component::*method)(Args...), Args... args) {
+    if (passTakers_[PassBit(pass)] == 0) return;  // no physics work at all is the usual case
     const size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
       if (!(passes_[i] & pass)) continue;
       Component* c = components_[i];
       if (!c->live_) continue;
       (c->*method)(args...);
-      if (!c->TakesPass(pass)) passes_[i] &= static_cast<uint8_t>(~pass);
+      if (!c->TakesPass(pass)) SetPasses(i, static_cast<uint8_t>(passes_[i] & ~pass));
     }
   }
   void RunFrame(float dt);
@@ -123,7 +127,12 @@ class Scene {
   std::vector<Component*> components_;
   std::vector<uint8_t> passes_;  // per slot: the passes a live component takes part in
   size_t freedSlots_ = 0;
+  static inline uint64_t componentsVersion_ = 0;
   static constexpr uint8_t kFramePass = 1, kPhysicsPass = 2, kDrawPass = 4;
+  static constexpr int kPassCount = 3;
+  static constexpr int PassBit(uint8_t pass) { return pass == kFramePass ? 0 : pass == kPhysicsPass ? 1 : 2; }
+  int passTakers_[kPassCount] = {};  // live components in each pass
+  void SetPasses(size_t slot, uint8_t passes);
   std::vector<Ref<Component>> pendingStarts_;
   std::vector<Ref<GameObject>> destroyAtEndOfFrame_;
   std::vector<Ref<Component>> destroyComponentsAtEndOfFrame_;

@@ -13,7 +13,13 @@ Transform::~Transform() {
 }
 
 Vec3 Transform::Position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+  return parent_ ? parent_->WorldPose().Apply(localPosition_) : localPosition_;
+}
+
+Transform::Pose Transform::WorldPose() const {
+  if (!parent_) return {localPosition_, localRotation_, localScale_};
+  const Pose up = parent_->WorldPose();
+  return {up.Apply(localPosition_), up.rotation * localRotation_, up.scale.Scaled(localScale_)};
 }
 
 void Transform::SetPosition(Vec3 world) {
@@ -28,11 +34,10 @@ void Transform::SetRotation(Quat world) {
 
 Vec3 Transform::LossyScale() const { return parent_ ? parent_->LossyScale().Scaled(localScale_) : localScale_; }
 
-Vec3 Transform::TransformPoint(Vec3 local) const { return Position() + Rotation().Rotate(local.Scaled(LossyScale())); }
-
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-  const Vec3 scale = LossyScale();
-  const Vec3 unrotated = Rotation().Conjugate().Rotate(world - Position());
+  const Pose pose = WorldPose();
+  const Vec3 scale = pose.scale;
+  const Vec3 unrotated = pose.rotation.Conjugate().Rotate(world - pose.position);
   auto safeDiv = [](float v, float s) { return s != 0 ? v / s : 0.0f; };
   return {safeDiv(unrotated.x, scale.x), safeDiv(unrotated.y, scale.y), safeDiv(unrotated.z, scale.z)};
 }

@@ -38,7 +38,15 @@ class Transform : public HandleOwner {
   void LookAlong(Vec3 direction, Vec3 up = {0, 1, 0}) { SetRotation(Quat::LookRotation(direction, up)); }
   Vec3 Forward() const { return Rotation().Rotate({0, 0, 1}); }
 
-  Vec3 TransformPoint(Vec3 local) const;
+  // World position, rotation and scale together, in one walk up the parents.
+  struct Pose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale{1, 1, 1};
+    Vec3 Apply(Vec3 local) const { return position + rotation.Rotate(local.Scaled(scale)); }
+  };
+  Pose WorldPose() const;
+  Vec3 TransformPoint(Vec3 local) const { return WorldPose().Apply(local); }
   Vec3 InverseTransformPoint(Vec3 world) const;
   Mat4 LocalToWorld() const { return Mat4::Trs(Position(), Rotation(), LossyScale()); }
 
