@@ -12,6 +12,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "battle_game.h"
 #include "../tests/platform/temp_dir.h"
@@ -103,13 +104,15 @@ BENCHMARK(HeadlessBattleUnits)->Arg(20)->Arg(55)->Arg(110)->Arg(220)->Unit(bench
 
 // The four sizes in one run, each timed in CPU time over the same number of frames, with the
 // ratios to the 55-unit battle: linear growth would make 220 units 4 times the cost of 55. The
-// sizes take turns over several rounds and each keeps its cheapest round: on a shared machine
-// other work only ever adds time, and taking turns spreads any slow stretch over every size.
+// sizes take turns over several rounds. On a shared machine the speed of a core changes from
+// one second to the next, so each ratio is taken within a round, between sizes measured moments
+// apart, and the median over the rounds is reported; the times are each size's cheapest round.
 void HeadlessBattleGrowth(benchmark::State& state) {
   constexpr int kSizes[] = {20, 55, 110, 220};
-  constexpr int kRounds = 5;
+  constexpr int kRounds = 7;
   constexpr int kFramesPerRound = 2 * kTimedFrames;
   double msPerFrame[4] = {};
+  std::vector<double> roundRatios[4];  // per round: each size's time over the 55-unit battle's
   for (auto _ : state) {
     qor::test::TempDir dir;
     std::string catalogues[4];
@@ -121,6 +124,7 @@ void HeadlessBattleGrowth(benchmark::State& state) {
     }
     // One game at a time: the game's services are found once per process.
     for (int round = 0; round < kRounds; ++round) {
+      double roundMs[4] = {};
       for (int s = 0; s < 4; ++s) {
         std::string error;
         auto battle = BattleGame::Start(Sized(kSizes[s]), catalogues[s], error);
@@ -140,14 +144,20 @@ void HeadlessBattleGrowth(benchmark::State& state) {
           });
           timed += Clock::now() - t0 - excluded;
         }
-        msPerFrame[s] = std::min(msPerFrame[s], std::chrono::duration<double, std::milli>(timed).count() / kFramesPerRound);
+        roundMs[s] = std::chrono::duration<double, std::milli>(timed).count() / kFramesPerRound;
+        msPerFrame[s] = std::min(msPerFrame[s], roundMs[s]);
       }
+      for (int s = 0; s < 4; ++s) roundRatios[s].push_back(roundMs[s] / roundMs[1]);
     }
   }
   for (int s = 0; s < 4; ++s) state.counters["ms_" + std::to_string(kSizes[s])] = msPerFrame[s];
-  state.counters["ratio_20_55"] = msPerFrame[0] / msPerFrame[1];
-  state.counters["ratio_110_55"] = msPerFrame[2] / msPerFrame[1];
-  state.counters["ratio_220_55"] = msPerFrame[3] / msPerFrame[1];
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["ratio_20_55"] = median(roundRatios[0]);
+  state.counters["ratio_110_55"] = median(roundRatios[2]);
+  state.counters["ratio_220_55"] = median(roundRatios[3]);
 }
 BENCHMARK(HeadlessBattleGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -47,25 +48,30 @@ std::unique_ptr<Qor::Game> StartGame(benchmark::State& state, const std::string&
   return std::move(started.game);
 }
 
-// A new player's first levels, played again and again from an empty save in memory.
+// A new player's first levels, played again and again from an empty save in memory. Each run's
+// speed is kept; the median is the figure, since a shared machine's cores change speed from one
+// second to the next.
 void SimSpeed(benchmark::State& state) {
   const int levels = static_cast<int>(state.range(0));
-  double gameSeconds = 0, wallSeconds = 0;
+  std::vector<double> speeds;
   for (auto _ : state) {
     auto game = StartGame(state, "");
     if (!game) return;
     const auto start = std::chrono::steady_clock::now();
     const CampaignSummary summary = Campaign(*game).Play(levels);
-    wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    gameSeconds += summary.gameSeconds;
+    const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!summary.error.empty()) {
       state.SkipWithError(summary.error.c_str());
       return;
     }
+    speeds.push_back(summary.gameSeconds / wallSeconds);
   }
-  state.counters["game_s_per_wall_s"] = gameSeconds / wallSeconds;
+  std::sort(speeds.begin(), speeds.end());
+  state.counters["game_s_per_wall_s"] = speeds[speeds.size() / 2];
+  state.counters["slowest"] = speeds.front();
+  state.counters["fastest"] = speeds.back();
 }
-BENCHMARK(SimSpeed)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SimSpeed)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // `qor sim --levels 10` as its own process, beside this benchmark program: its peak resident
 // memory as the kernel counted it.

@@ -132,29 +132,34 @@ void NavSurface::Leave(NavAgent& agent) {
 
 void NavSurface::AfterFrame(float dt) {
   if (!crowd_ || dt <= 0) return;
-  for (NavAgent* agent : agents_)
-    if (agent->crowdId_ >= 0) {
-      // Fields may be written directly, as they are in an editor; the crowd takes them here.
-      if (agent->isStopped != agent->stoppedInCrowd_) agent->SetStopped(agent->isStopped);
-      crowd_->SetStoppingDistance(agent->crowdId_, agent->stoppingDistance);
-      crowd_->SetSpeed(agent->crowdId_, agent->speed);
-    }
   // The crowd steps at its own fixed rate; between steps each agent is shown carried on along
   // its velocity, so movement stays smooth at any frame rate. A long stall is not caught up.
   const float step = std::max(crowdStepSeconds, 1e-3f);
   sinceCrowdStep_ += dt;
-  for (int steps = 0; sinceCrowdStep_ >= step; ++steps) {
-    if (steps == kMaxCrowdStepsPerFrame) {
-      sinceCrowdStep_ = 0;
-      break;
+  if (sinceCrowdStep_ >= step) {
+    for (NavAgent* agent : agents_)
+      if (agent->crowdId_ >= 0) {
+        // Fields may be written directly, as they are in an editor; the crowd takes them here,
+        // with the last destination given since the previous step.
+        if (agent->isStopped != agent->stoppedInCrowd_) agent->SetStopped(agent->isStopped);
+        crowd_->SetStoppingDistance(agent->crowdId_, agent->stoppingDistance);
+        crowd_->SetSpeed(agent->crowdId_, agent->speed);
+        if (agent->destinationPending_) agent->PushDestination();
+      }
+    for (int steps = 0; sinceCrowdStep_ >= step; ++steps) {
+      if (steps == kMaxCrowdStepsPerFrame) {
+        sinceCrowdStep_ = 0;
+        break;
+      }
+      crowd_->Update(step);
+      sinceCrowdStep_ -= step;
     }
-    crowd_->Update(step);
-    sinceCrowdStep_ -= step;
   }
   for (NavAgent* agent : agents_)
     if (agent->crowdId_ >= 0) {
       Transform& t = agent->GetTransform();
-      const Vec3 v = crowd_->Velocity(agent->crowdId_);
+      // A stopped agent already reads zero velocity, and is shown holding still.
+      const Vec3 v = agent->isStopped ? Vec3{} : crowd_->Velocity(agent->crowdId_);
       t.SetPosition(crowd_->Position(agent->crowdId_) + v * sinceCrowdStep_);
       // Moving agents face where they go, as walkers do.
       if (v.x * v.x + v.z * v.z > 0.04f) t.LookAlong({v.x, 0, v.z});
@@ -170,6 +175,7 @@ void NavAgent::OnDisable() {
 }
 
 void NavAgent::PushDestination() {
+  destinationPending_ = false;
   NavSurface* surface = NavSurface::Current();
   if (!surface || !surface->Crowd() || crowdId_ < 0 || isStopped || !destination_) return;
   surface->Crowd()->SetDestination(crowdId_, *destination_);
@@ -178,7 +184,9 @@ void NavAgent::PushDestination() {
 void NavAgent::SetDestination(Vec3 point) {
   if (!IsLive()) return;
   destination_ = point;
-  PushDestination();
+  // The crowd acts on destinations when it steps; one following a moving target every frame
+  // is handed over once per step.
+  destinationPending_ = true;
 }
 
 void NavAgent::SetStopped(bool stopped) {

@@ -89,6 +89,7 @@ class NavAgent : public Component {
   void PushDestination();
   int crowdId_ = -1;
   std::optional<Vec3> destination_;
+  bool destinationPending_ = false;  // given since the crowd last stepped
   bool stoppedInCrowd_ = false;  // the isStopped the crowd was last told
 };
 

@@ -4,6 +4,8 @@
 #include "platform/game_object.h"
 #include "platform/scene.h"
 
+#include <typeinfo>
+
 namespace qor::engine {
 
 Vec2 UiRect::Center() const {
@@ -45,9 +47,22 @@ const char* ToString(PressOutcome outcome) {
 }
 
 namespace {
-bool UnderOverlay(const GameObject& object, const Scene& scene) {
+// Buttons and overlays are never derived from, so an exact type test finds them; presses scan
+// the whole scene, and a cast that walks class hierarchies made that scan the costly part.
+template <class T>
+T* Exactly(Component* c) {
+  return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+}
+
+std::vector<Overlay*> LiveOverlays(const Scene& scene) {
   std::vector<Overlay*> overlays;
-  scene.FindAllActive(overlays);
+  for (const auto& object : scene.Objects())
+    for (const auto& c : object->Components())
+      if (Overlay* o = Exactly<Overlay>(c.get()); o && o->IsLive()) overlays.push_back(o);
+  return overlays;
+}
+
+bool UnderOverlay(const GameObject& object, const std::vector<Overlay*>& overlays) {
   if (overlays.empty()) return true;
   for (const Transform* t = &object.GetTransform(); t; t = t->Parent())
     for (Overlay* o : overlays)
@@ -61,19 +76,16 @@ void Click(Button& button) {
 }
 }  // namespace
 
-bool UiPresses::OverlayUp(Scene& scene) {
-  std::vector<Overlay*> overlays;
-  scene.FindAllActive(overlays);
-  return !overlays.empty();
-}
+bool UiPresses::OverlayUp(Scene& scene) { return !LiveOverlays(scene).empty(); }
 
 PressOutcome UiPresses::Check(Scene& scene, std::string_view handler, Button** found) {
   std::vector<Button*> buttons;
   for (const auto& object : scene.Objects())
     for (const auto& c : object->Components())
-      if (auto* b = dynamic_cast<Button*>(c.get()); b && b->handler == handler && !object->IsDestroyed())
+      if (auto* b = Exactly<Button>(c.get()); b && b->handler == handler && !object->IsDestroyed())
         buttons.push_back(b);
   if (buttons.empty()) return PressOutcome::NotFound;
+  const std::vector<Overlay*> overlays = LiveOverlays(scene);
   PressOutcome best = PressOutcome::Hidden;
   for (Button* b : buttons) {
     if (!b->IsLive()) continue;
@@ -81,7 +93,7 @@ PressOutcome UiPresses::Check(Scene& scene, std::string_view handler, Button** f
       best = PressOutcome::NotInteractable;
       continue;
     }
-    if (!UnderOverlay(b->Object(), scene)) {
+    if (!UnderOverlay(b->Object(), overlays)) {
       best = PressOutcome::Covered;
       continue;
     }
@@ -106,7 +118,7 @@ bool UiPresses::Tap(Scene& scene, Vec2 point) {
     Button* b = *it;
     auto* rect = b->Object().GetComponent<UiRect>();
     if (!rect || rect->worldSpace || !rect->Contains(point)) continue;
-    if (!b->interactable || !UnderOverlay(b->Object(), scene)) return false;
+    if (!b->interactable || !UnderOverlay(b->Object(), LiveOverlays(scene))) return false;
     Click(*b);
     return true;
   }
