@@ -2,11 +2,6 @@
 
 namespace qor::engine {
 
-std::vector<HandleTable::Slot>& HandleTable::Slots() {
-  static std::vector<Slot> slots(1);  // slot 0 stays empty so a default handle never resolves
-  return slots;
-}
-
 std::vector<uint32_t>& HandleTable::FreeList() {
   static std::vector<uint32_t> free;
   return free;
@@ -45,13 +40,6 @@ void HandleTable::Release(Handle handle) {
   ++slot.generation;
   if (slot.generation == 0) slot.generation = 1;
   FreeList().push_back(handle.index);
-}
-
-HandleOwner* HandleTable::Resolve(Handle handle) {
-  auto& slots = Slots();
-  if (handle.index >= slots.size()) return nullptr;
-  const Slot& slot = slots[handle.index];
-  return slot.generation == handle.generation && slot.alive ? slot.owner : nullptr;
 }
 
 size_t HandleTable::LiveCount() {

@@ -26,7 +26,13 @@ class HandleTable {
   static void Kill(Handle handle);
   // The memory is gone: the slot may be reused under a new generation.
   static void Release(Handle handle);
-  static HandleOwner* Resolve(Handle handle);  // null when dead or gone
+  // Null when dead or gone. Inline: every reference is resolved at each use.
+  static HandleOwner* Resolve(Handle handle) {
+    const std::vector<Slot>& slots = Slots();
+    if (handle.index >= slots.size()) return nullptr;
+    const Slot& slot = slots[handle.index];
+    return slot.generation == handle.generation && slot.alive ? slot.owner : nullptr;
+  }
   static size_t LiveCount();
 
  private:
@@ -35,7 +41,10 @@ class HandleTable {
     uint32_t generation = 1;
     bool alive = false;
   };
-  static std::vector<Slot>& Slots();
+  static std::vector<Slot>& Slots() {
+    static std::vector<Slot> slots(1);  // slot 0 stays empty so a default handle never resolves
+    return slots;
+  }
   static std::vector<uint32_t>& FreeList();
 };
 

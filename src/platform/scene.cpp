@@ -1,6 +1,7 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/engine.h"
 
@@ -125,9 +126,11 @@ void Scene::SetLive(Component& c, bool live) {
   if (c.live_ == live) return;
   c.live_ = live;
   uint8_t passes = 0;
-  if (live)
+  if (live) {
+    const uint8_t none = KnownNoWork(c);
     for (uint8_t pass : {kFramePass, kPhysicsPass, kDrawPass})
-      if (c.TakesPass(pass)) passes |= pass;
+      if (c.TakesPass(pass) && !(none & pass)) passes |= pass;
+  }
   SetPasses(c.sceneIndex_, passes);
   if (live) {
     c.OnEnable();
@@ -171,11 +174,37 @@ void Scene::ComponentEnabledChanged(Component& c) {
   SetLive(c, c.enabled_ && c.object_->activeInScene_ && !c.object_->destroyed_);
 }
 
+namespace {
+// Per class: the passes its instances have shown they have no work in. A few dozen classes.
+std::vector<std::pair<const std::type_info*, uint8_t>>& NoWorkByClass() {
+  static std::vector<std::pair<const std::type_info*, uint8_t>> classes;
+  return classes;
+}
+}  // namespace
+
+void Scene::LearnNoWork(const Component& c, uint8_t pass) {
+  const std::type_info& type = typeid(c);
+  for (auto& [t, none] : NoWorkByClass())
+    if (*t == type) {
+      none |= pass;
+      return;
+    }
+  NoWorkByClass().emplace_back(&type, pass);
+}
+
+uint8_t Scene::KnownNoWork(const Component& c) {
+  const std::type_info& type = typeid(c);
+  for (const auto& [t, none] : NoWorkByClass())
+    if (*t == type) return none;
+  return 0;
+}
+
 void Scene::SetPasses(size_t slot, uint8_t passes) {
   const uint8_t old = passes_[slot];
   for (int bit = 0; bit < kPassCount; ++bit) {
     const uint8_t pass = static_cast<uint8_t>(1 << bit);
     passTakers_[bit] += ((passes & pass) ? 1 : 0) - ((old & pass) ? 1 : 0);
+    if ((passes & pass) && !(old & pass)) passFirst_[bit] = std::min(passFirst_[bit], slot);
   }
   passes_[slot] = passes;
 }
@@ -311,6 +340,7 @@ void Scene::CompactComponents() {
   components_.resize(kept);
   passes_.resize(kept);
   freedSlots_ = 0;
+  for (size_t& first : passFirst_) first = 0;
 }
 
 void Scene::UnloadAll() {

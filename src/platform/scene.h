@@ -13,6 +13,8 @@
 //   gives every doomed object OnDisable and OnDestroyed, then frees them all at the end of the
 //   frame. Children go with their parent.
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -83,15 +85,28 @@ class Scene {
   // loop: components added meanwhile join from the next pass; none is freed mid-pass.
   template <class... Args>
   void RunPass(uint8_t pass, void (Component::*method)(Args...), Args... args) {
-    if (passTakers_[PassBit(pass)] == 0) return;  // no physics work at all is the usual case
+    const int bit = PassBit(pass);
+    if (passTakers_[bit] == 0) return;  // no physics work at all is the usual case
     const size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
+    // Slots before the first taker are skipped; a taker joining meanwhile moves the start back.
+    const size_t start = passFirst_[bit];
+    passFirst_[bit] = SIZE_MAX;
+    size_t firstKept = count;
+    int unvisited = passTakers_[bit];  // once every taker is seen, the rest holds none
+    for (size_t i = start; i < count && unvisited > 0; ++i) {
       if (!(passes_[i] & pass)) continue;
+      --unvisited;
       Component* c = components_[i];
-      if (!c->live_) continue;
-      (c->*method)(args...);
-      if (!c->TakesPass(pass)) SetPasses(i, static_cast<uint8_t>(passes_[i] & ~pass));
+      if (c->live_) {
+        (c->*method)(args...);
+        if (!c->TakesPass(pass)) {
+          SetPasses(i, static_cast<uint8_t>(passes_[i] & ~pass));
+          LearnNoWork(*c, pass);
+        }
+      }
+      if ((passes_[i] & pass) && firstKept == count) firstKept = i;
     }
+    passFirst_[bit] = std::min(passFirst_[bit], firstKept);
   }
   void RunFrame(float dt);
   void RunPhysicsStep(float dt);
@@ -132,7 +147,12 @@ class Scene {
   static constexpr int kPassCount = 3;
   static constexpr int PassBit(uint8_t pass) { return pass == kFramePass ? 0 : pass == kPhysicsPass ? 1 : 2; }
   int passTakers_[kPassCount] = {};  // live components in each pass
+  size_t passFirst_[kPassCount] = {};  // no slot before this takes part in the pass
   void SetPasses(size_t slot, uint8_t passes);
+  // Whether a component's class has work in a pass is the same for every instance, so once one
+  // instance has shown it has none, later instances of its class never join that pass.
+  static void LearnNoWork(const Component& c, uint8_t pass);
+  static uint8_t KnownNoWork(const Component& c);
   std::vector<Ref<Component>> pendingStarts_;
   std::vector<Ref<GameObject>> destroyAtEndOfFrame_;
   std::vector<Ref<Component>> destroyComponentsAtEndOfFrame_;
