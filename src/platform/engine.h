@@ -1,9 +1,11 @@
 #pragma once
 // The frame driver. One Tick runs, in this order: input; fixed physics steps of 0.02 s from an
 // accumulator (OnPhysicsStep, then the systems' step, e.g. trigger contacts); OnFrame of every
-// live component; the systems' frame work (e.g. the navigation crowd); due timed routines and
-// delayed calls; end-of-frame destruction; a pending scene load; the save store's commit.
-// Drawing is the caller's, after Tick; nothing draws during update.
+// live component that has frame work; the systems' frame work (e.g. the navigation crowd, which
+// steps 30 times a second on its own accumulator); due timed routines and delayed calls;
+// end-of-frame destruction; a pending scene load; the save store's commit. Drawing is the
+// caller's, after Tick: it runs OnBeforeDraw (looks that only matter on screen, such as the
+// posing of unit bodies) and then draws; nothing draws during update, and headless runs skip it.
 
 #include <cstdint>
 #include <functional>

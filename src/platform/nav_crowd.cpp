@@ -121,6 +121,7 @@ struct NavCrowd::Impl {
   std::deque<int> planQueue;
   std::vector<int> activeIds;  // this update's active agents, in id order
   double time = 0;             // seconds of updates so far
+  float largestRadius = 0;     // of this update's agents
   int active = 0;
   int plans = 0;
   unsigned updates = 0;
@@ -462,8 +463,12 @@ struct NavCrowd::Impl {
   void Update(float dt) {
     RunPlans();
     activeIds.clear();
+    largestRadius = 0;
     for (int id = 0; id < capacity; ++id)
-      if (bodies[id].active) activeIds.push_back(id);
+      if (bodies[id].active) {
+        activeIds.push_back(id);
+        largestRadius = std::max(largestRadius, bodies[id].radius);
+      }
     if (activeIds.empty()) return;
     BuildGrid();
 
@@ -488,7 +493,7 @@ struct NavCrowd::Impl {
           RequestPlan(id);
       } else {
         // Still agents only need the neighbours that can touch them, to be pushed aside.
-        FindNeighbours(id, b.radius + settings.maxAgentRadius);
+        FindNeighbours(id, b.radius + largestRadius);
       }
     }
     for (int id : activeIds) Steer(id);
