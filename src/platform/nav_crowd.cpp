@@ -503,6 +503,12 @@ struct NavCrowd::Impl {
     for (int id : activeIds) {
       Agent& a = agents[id];
       Body& b = bodies[id];
+      // A still agent nobody pushed is where its corridor already is.
+      const float* at = a.corridor.getPos();
+      if (!Walking(id) && b.pos[0] == at[0] && b.pos[2] == at[2]) {
+        b.pos[1] = at[1];
+        continue;
+      }
       a.corridor.movePosition(b.pos, query.get(), &filter);
       dtVcopy(b.pos, a.corridor.getPos());
       if (!Walking(id)) a.corridor.reset(a.corridor.getFirstPoly(), b.pos);
