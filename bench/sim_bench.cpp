@@ -1,6 +1,6 @@
 // The autoplayer behind `qor sim`: how many game seconds it plays per wall second, how much
 // memory a 10-level `qor sim` needs at its peak, and a 100-level soak on one save that checks
-// memory stays flat and the save stays sound. The soak takes a minute and a half; it is left
+// memory stays flat and the save stays sound. The soak takes about half a minute; it is left
 // out of the usual run with --benchmark_filter=-Soak.
 
 #include <benchmark/benchmark.h>
