@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -236,6 +237,45 @@ TEST(NavCrowdFollow, FollowingAMovingTargetAdjustsThePathInsteadOfPlanningEveryF
   EXPECT_GT(crowd.Position(id).z, -5.0f) << "it still walks towards the target";
   EXPECT_EQ(crowd.AddAgent({0, 0, 0}, 0.35f, 3.5f), -1) << "inside the block there is no mesh";
   EXPECT_EQ(crowd.AddAgent({0, 0, 100}, 0.35f, 3.5f), -1) << "far off the mesh";
+}
+
+// A tight block of still agents, one walker sent through it, and a crowd larger than one
+// step's share of path plans: overlaps are pushed apart, the walker gets round or through to
+// its goal without passing inside anyone, and every agent sent gets its path within a few steps.
+TEST(NavCrowdSteer, StillAgentsArePushedApartAndAWalkerCrossesAPackWithoutOverlapping) {
+  NavGeometry g;
+  g.AddQuad({0, 0, 0}, 40, 40);
+  const NavBakeResult baked = NavMesh::Bake(g);
+  ASSERT_TRUE(baked.Ok()) << baked.message;
+  NavCrowd crowd(baked.mesh, 64);
+  std::vector<int> pack;
+  for (int i = 0; i < 25; ++i)  // 0.4 m apart: every neighbour overlaps at radius 0.35
+    pack.push_back(crowd.AddAgent({-0.8f + 0.4f * static_cast<float>(i % 5), 0, -0.8f + 0.4f * static_cast<float>(i / 5)}, 0.35f, 3.5f));
+  const int walker = crowd.AddAgent({0, 0, -12}, 0.35f, 3.5f);
+  ASSERT_GE(walker, 0);
+  ASSERT_TRUE(crowd.SetDestination(walker, {0, 0, 12}));
+  float closest = 1e9f;
+  for (int step = 0; step < 300; ++step) {
+    crowd.Update(1.0f / 30.0f);
+    for (int id : pack) closest = std::min(closest, Distance(crowd.Position(id), crowd.Position(walker)));
+  }
+  EXPECT_NEAR(crowd.Position(walker).z, 12.0f, 0.3f) << "it reached the far side";
+  EXPECT_GT(closest, 0.5f) << "it never walked inside a pack member (radii sum 0.7 m)";
+  float tightest = 1e9f;
+  for (size_t i = 0; i < pack.size(); ++i)
+    for (size_t j = i + 1; j < pack.size(); ++j) tightest = std::min(tightest, Distance(crowd.Position(pack[i]), crowd.Position(pack[j])));
+  EXPECT_GT(tightest, 0.55f) << "the pack spread out to about touching";
+  for (int id : pack) EXPECT_EQ(crowd.Velocity(id).SqrLength(), 0.0f) << "pushed, but still holding still";
+
+  // Thirty-odd agents sent at once: the plans spread over a few steps, and all of them walk.
+  std::vector<int> army;
+  for (int i = 0; i < 36; ++i) army.push_back(crowd.AddAgent({-14.0f + 0.8f * static_cast<float>(i % 12), 0, -16.0f + 0.8f * static_cast<float>(i / 12)}, 0.35f, 3.5f));
+  for (int id : army) {
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(crowd.SetDestination(id, crowd.Position(id) + Vec3{0, 0, 10}));
+  }
+  for (int step = 0; step < 4; ++step) crowd.Update(1.0f / 30.0f);
+  for (int id : army) EXPECT_GT(crowd.Velocity(id).SqrLength(), 0.0f) << "agent " << id << " got no path";
 }
 
 }  // namespace
