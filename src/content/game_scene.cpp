@@ -111,7 +111,8 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   Bind(parts.shopButtons[3], shop, &QorUpgradeUI::UpgradeArchers);
 
   GameObject& stagesObject = scene.CreateObject(SceneObjects::kStages);
-  stagesObject.AddComponent<engine::NavSurface>();
+  // Stages are flat ground with box obstacles: no drops but the ground's edge.
+  stagesObject.AddComponent<engine::NavSurface>().settings.filterLedges = false;
   auto& stages = stagesObject.AddComponent<QorStagesManager>();
   stages._stageSetting = content.stageSettings;
   stages.levels = content.levels;

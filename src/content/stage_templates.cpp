@@ -32,7 +32,7 @@ GameObject& BuildStage(Scene& scene, const StageLook& look, bool final) {
 
   GameObject& ground = scene.CreateObject("Ground", &root.GetTransform());
   ground.AddComponent<engine::MeshRenderer>(art.Ground(look, final), art.plainMaterial);
-  ground.AddComponent<engine::NavGeometrySource>().geometry.AddQuad({0, 0, 0}, kStageWidth, kStageLength);
+  ground.AddComponent<engine::NavGeometrySource>().geometry.AddQuad({0, 0, 0}, kWalkableWidth, kStageLength);
 
   for (const ObstaclePlacement& o : look.obstacles) {
     GameObject& obstacle = scene.CreateObject("Obstacle", &root.GetTransform());

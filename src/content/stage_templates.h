@@ -9,6 +9,10 @@
 namespace Qor::Content {
 
 inline constexpr float kStageWidth = 40.0f;    // metres along X
+// The walkable strip down the middle of the ground: the formations span 13 m and the obstacles
+// stand within 13 m of the middle, and the navigation bake's cost grows with the area baked, so
+// the outer metres that nobody walks on are left out.
+inline constexpr float kWalkableWidth = 32.0f;  // metres along X
 inline constexpr float kStageLength = 22.6f;   // metres along Z, the stage spacing: stages join
 
 QorStageSetting MakeStageSetting(const StageLook& look);

@@ -213,7 +213,7 @@ std::optional<BakeError> BuildTile(const SourceMesh& src, const TileInput& in, c
                             static_cast<int>(in.areas.size()), *solid, cfg.walkableClimb))
     return fail("rasterize the triangles");
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+  if (s.filterLedges) rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
   rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
 
   std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());

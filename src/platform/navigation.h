@@ -36,6 +36,10 @@ struct NavBakeSettings {
   // corners, which is exact for the flat grounds and box tops of our levels and saves a tenth
   // of the bake.
   bool heightDetail = false;
+  // Marks ground next to a drop deeper than a step as unwalkable: needed on raised floors and
+  // stairs; on flat ground whose only drop is its outer edge, which the agent radius keeps
+  // agents away from anyway, it changes nothing but costs a tenth of the bake.
+  bool filterLedges = true;
   float detailSampleDistance = 6;  // voxels between height samples, >= 0.9
   float detailSampleMaxError = 1;  // voxels
   NavPartition partition = NavPartition::Monotone;
