@@ -145,7 +145,7 @@ NavBakeSettings Settings(float cellSize, NavPartition partition, int tileSize) {
 #define QOR_BAKE(name, ...) \
   BENCHMARK_CAPTURE(BakeLargestLevel, name, __VA_ARGS__)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
 
-QOR_BAKE(game_settings, NavBakeSettings{.filterLedges = false});  // as the stage surface bakes
+QOR_BAKE(game_settings, NavBakeSettings{.cellSize = 0.3f, .filterLedges = false});  // as the stage surface bakes
 QOR_BAKE(cs020_watershed, Settings(0.2f, NavPartition::Watershed, 0));
 QOR_BAKE(cs020_monotone, Settings(0.2f, NavPartition::Monotone, 0));
 QOR_BAKE(cs030_monotone, Settings(0.3f, NavPartition::Monotone, 0));

@@ -112,7 +112,9 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
 
   GameObject& stagesObject = scene.CreateObject(SceneObjects::kStages);
   // Stages are flat ground with box obstacles: no drops but the ground's edge.
-  stagesObject.AddComponent<engine::NavSurface>().settings.filterLedges = false;
+  auto& surface = stagesObject.AddComponent<engine::NavSurface>();
+  surface.settings.filterLedges = false;
+  surface.settings.cellSize = 0.3f;
   auto& stages = stagesObject.AddComponent<QorStagesManager>();
   stages._stageSetting = content.stageSettings;
   stages.levels = content.levels;
