@@ -199,12 +199,22 @@ uint8_t Scene::KnownNoWork(const Component& c) {
   return 0;
 }
 
+void Scene::GatherTakers(int bit) {
+  // Only when the pass is not being walked: RunPass gathers before it starts.
+  std::vector<uint32_t>& takers = takerSlots_[bit];
+  takers.clear();
+  const uint8_t pass = static_cast<uint8_t>(1 << bit);
+  for (size_t i = 0; i < passes_.size(); ++i)
+    if (passes_[i] & pass) takers.push_back(static_cast<uint32_t>(i));
+  takersChanged_[bit] = false;
+}
+
 void Scene::SetPasses(size_t slot, uint8_t passes) {
   const uint8_t old = passes_[slot];
   for (int bit = 0; bit < kPassCount; ++bit) {
     const uint8_t pass = static_cast<uint8_t>(1 << bit);
     passTakers_[bit] += ((passes & pass) ? 1 : 0) - ((old & pass) ? 1 : 0);
-    if ((passes & pass) && !(old & pass)) passFirst_[bit] = std::min(passFirst_[bit], slot);
+    if ((passes & pass) != (old & pass)) takersChanged_[bit] = true;
   }
   passes_[slot] = passes;
 }
@@ -340,7 +350,7 @@ void Scene::CompactComponents() {
   components_.resize(kept);
   passes_.resize(kept);
   freedSlots_ = 0;
-  for (size_t& first : passFirst_) first = 0;
+  for (bool& changed : takersChanged_) changed = true;  // slots moved
 }
 
 void Scene::UnloadAll() {

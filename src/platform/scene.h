@@ -79,34 +79,28 @@ class Scene {
   // Driven by the engine.
   void RunRecipe(const std::function<void(Scene&)>& recipe);
   void FlushStarts();
-  // Calls `method` on every live component in the pass, in creation order. Only the flag bytes
-  // are walked: a battle scene holds thousands of components, few of which have per-frame work,
-  // and touching each one every frame costs more in cache misses than the work itself. Index
-  // loop: components added meanwhile join from the next pass; none is freed mid-pass.
+  // Calls `method` on every live component in the pass, in creation order. A battle scene holds
+  // thousands of components, few of which have work in a pass, and touching each one every frame
+  // cost more in cache misses than the work itself; so each pass keeps the slots of its takers,
+  // gathered again from a byte per slot only when the takers have changed. Components that join
+  // meanwhile do so from the next pass; none is freed mid-pass.
   template <class... Args>
   void RunPass(uint8_t pass, void (Component::*method)(Args...), Args... args) {
     const int bit = PassBit(pass);
     if (passTakers_[bit] == 0) return;  // no physics work at all is the usual case
-    const size_t count = components_.size();
-    // Slots before the first taker are skipped; a taker joining meanwhile moves the start back.
-    const size_t start = passFirst_[bit];
-    passFirst_[bit] = SIZE_MAX;
-    size_t firstKept = count;
-    int unvisited = passTakers_[bit];  // once every taker is seen, the rest holds none
-    for (size_t i = start; i < count && unvisited > 0; ++i) {
-      if (!(passes_[i] & pass)) continue;
-      --unvisited;
+    if (takersChanged_[bit]) GatherTakers(bit);
+    const std::vector<uint32_t>& takers = takerSlots_[bit];
+    for (size_t k = 0; k < takers.size(); ++k) {
+      const uint32_t i = takers[k];
+      if (!(passes_[i] & pass)) continue;  // left the pass meanwhile
       Component* c = components_[i];
-      if (c->live_) {
-        (c->*method)(args...);
-        if (!c->TakesPass(pass)) {
-          SetPasses(i, static_cast<uint8_t>(passes_[i] & ~pass));
-          LearnNoWork(*c, pass);
-        }
+      if (!c->live_) continue;
+      (c->*method)(args...);
+      if (!c->TakesPass(pass)) {
+        SetPasses(i, static_cast<uint8_t>(passes_[i] & ~pass));
+        LearnNoWork(*c, pass);
       }
-      if ((passes_[i] & pass) && firstKept == count) firstKept = i;
     }
-    passFirst_[bit] = std::min(passFirst_[bit], firstKept);
   }
   void RunFrame(float dt);
   void RunPhysicsStep(float dt);
@@ -147,7 +141,11 @@ class Scene {
   static constexpr int kPassCount = 3;
   static constexpr int PassBit(uint8_t pass) { return pass == kFramePass ? 0 : pass == kPhysicsPass ? 1 : 2; }
   int passTakers_[kPassCount] = {};  // live components in each pass
-  size_t passFirst_[kPassCount] = {};  // no slot before this takes part in the pass
+  // Per pass: the slots taking part, in order, and whether they changed since gathered. The
+  // list is not changed while a pass walks it: changes only mark it to be gathered again.
+  std::vector<uint32_t> takerSlots_[kPassCount];
+  bool takersChanged_[kPassCount] = {};
+  void GatherTakers(int bit);
   void SetPasses(size_t slot, uint8_t passes);
   // Whether a component's class has work in a pass is the same for every instance, so once one
   // instance has shown it has none, later instances of its class never join that pass.
