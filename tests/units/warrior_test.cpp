@@ -172,6 +172,9 @@ TEST_F(WarriorTest, ContactRuleEngagesTheOtherSideOnlyAndIgnoresIsStop) {
   EXPECT_FALSE(player._target);
 
   ASSERT_TRUE(player.IsStop);
+  // The friend steps away, so the enemy touches the player alone.
+  const engine::Vec3 p = player.GetTransform().Position();
+  test::Teleport(friendUnit, {p.x + 3, p.y, p.z});
   PlaceBehind(enemy, player);
   Advance(0.05);
   EXPECT_TRUE(player._isAttack) << "contact engages even while stopped";
