@@ -25,6 +25,19 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   ResolveTransitions();
 }
 
+int Animator::Find(const std::vector<Param>& params, std::string_view name) {
+  for (size_t i = 0; i < params.size(); ++i)
+    if (params[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+int Animator::Slot(std::vector<Param>& params, std::string_view name, bool create) {
+  const int found = Find(params, name);
+  if (found >= 0 || !create) return found;
+  params.push_back({std::string(name), false});
+  return static_cast<int>(params.size()) - 1;
+}
+
 void Animator::ResolveTransitions() {
   resolved_.clear();
   if (!controller_) return;
@@ -33,33 +46,28 @@ void Animator::ResolveTransitions() {
     const int from = t.from.empty() ? -1 : controller_->StateIndex(t.from);
     // A transition naming a state that does not exist can never fire.
     if (to < 0 || (!t.from.empty() && from < 0) || (t.trigger.empty() && t.boolName.empty())) continue;
-    resolved_.push_back({from, to, &t});
+    const bool byTrigger = !t.trigger.empty();
+    resolved_.push_back({from, to, byTrigger ? Slot(triggers_, t.trigger, true) : -1,
+                         byTrigger ? -1 : Slot(bools_, t.boolName, true), t.boolValue});
   }
 }
 
-void Animator::SetTrigger(std::string_view name) {
-  if (!IsTriggerSet(name)) triggers_.emplace_back(name);
-}
+void Animator::SetTrigger(std::string_view name) { triggers_[Slot(triggers_, name, true)].value = true; }
 
-void Animator::ResetTrigger(std::string_view name) { std::erase(triggers_, name); }
+void Animator::ResetTrigger(std::string_view name) {
+  if (const int slot = Find(triggers_, name); slot >= 0) triggers_[slot].value = false;
+}
 
 bool Animator::IsTriggerSet(std::string_view name) const {
-  return std::find(triggers_.begin(), triggers_.end(), name) != triggers_.end();
+  const int slot = Find(triggers_, name);
+  return slot >= 0 && triggers_[slot].value;
 }
 
-void Animator::SetBool(std::string_view name, bool value) {
-  for (auto& [key, v] : bools_)
-    if (key == name) {
-      v = value;
-      return;
-    }
-  bools_.emplace_back(std::string(name), value);
-}
+void Animator::SetBool(std::string_view name, bool value) { bools_[Slot(bools_, name, true)].value = value; }
 
 bool Animator::GetBool(std::string_view name) const {
-  for (const auto& [key, v] : bools_)
-    if (key == name) return v;
-  return false;
+  const int slot = Find(bools_, name);
+  return slot >= 0 && bools_[slot].value;
 }
 
 void Animator::Play(std::string_view state, int /*layer*/, float normalizedTime) {
@@ -85,11 +93,10 @@ void Animator::Step(float dt) {
   if (!Final()) {
     for (const Resolved& r : resolved_) {
       if (r.from >= 0 && r.from != state_) continue;
-      const AnimatorController::Transition& t = *r.transition;
-      if (!t.trigger.empty()) {
-        if (!IsTriggerSet(t.trigger)) continue;
-        ResetTrigger(t.trigger);
-      } else if (GetBool(t.boolName) != t.boolValue || r.to == state_) {
+      if (r.trigger >= 0) {
+        if (!triggers_[r.trigger].value) continue;
+        triggers_[r.trigger].value = false;
+      } else if (bools_[r.boolSlot].value != r.boolValue || r.to == state_) {
         continue;
       }
       Enter(r.to, 0);

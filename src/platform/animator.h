@@ -59,17 +59,27 @@ class Animator : public Component {
   bool Final() const;
   void ResolveTransitions();
 
-  // The controller's transitions with their states looked up once, so a frame compares indices.
+  // The controller's transitions with their states and parameters looked up once, so a frame
+  // compares indices, not names.
   struct Resolved {
     int from;  // -1 = from any state
     int to;
-    const AnimatorController::Transition* transition;
+    int trigger;  // slot in triggers_, or -1 when the transition is a bool's
+    int boolSlot; // slot in bools_ when it is not a trigger's
+    bool boolValue;
   };
+  struct Param {
+    std::string name;
+    bool value = false;  // a trigger's: set
+  };
+  // The slot of a parameter, made when `create` and missing; -1 when missing otherwise.
+  static int Slot(std::vector<Param>& params, std::string_view name, bool create);
+  static int Find(const std::vector<Param>& params, std::string_view name);
 
   std::shared_ptr<const AnimatorController> controller_;
   std::vector<Resolved> resolved_;
-  std::vector<std::string> triggers_;
-  std::vector<std::pair<std::string, bool>> bools_;
+  std::vector<Param> triggers_;  // every trigger named so far, set or not
+  std::vector<Param> bools_;
   int state_ = 0;
   float normalizedTime_ = 0;
   float stateTime_ = 0;
