@@ -14,61 +14,96 @@ int AnimatorController::StateIndex(std::string_view name) const {
   return -1;
 }
 
-Animator::Animator(std::shared_ptr<const AnimatorController> controller) : controller_(std::move(controller)) {
-  ResolveTransitions();
+namespace {
+constexpr int kMaxBits = 64;
 }
 
-void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
-  controller_ = std::move(controller);
-  state_ = 0;
-  normalizedTime_ = stateTime_ = 0;
-  ResolveTransitions();
-}
-
-int Animator::Find(const std::vector<Param>& params, std::string_view name) {
-  for (size_t i = 0; i < params.size(); ++i)
-    if (params[i].name == name) return static_cast<int>(i);
+int Animator::Compiled::Bit(const std::vector<std::string>& names, std::string_view name) const {
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<int>(i);
   return -1;
 }
 
-int Animator::Slot(std::vector<Param>& params, std::string_view name, bool create) {
-  const int found = Find(params, name);
-  if (found >= 0 || !create) return found;
-  params.push_back({std::string(name), false});
-  return static_cast<int>(params.size()) - 1;
-}
-
-void Animator::ResolveTransitions() {
-  resolved_.clear();
-  if (!controller_) return;
-  for (const auto& t : controller_->transitions) {
-    const int to = controller_->StateIndex(t.to);
-    const int from = t.from.empty() ? -1 : controller_->StateIndex(t.from);
+std::shared_ptr<const Animator::Compiled> Animator::Compile(const std::shared_ptr<const AnimatorController>& controller) {
+  // One compiled table per controller in use; a controller is not changed once animators run it.
+  static std::vector<std::pair<std::weak_ptr<const AnimatorController>, std::shared_ptr<const Compiled>>> cache;
+  if (!controller) return nullptr;
+  for (const auto& [weak, compiled] : cache)
+    if (!weak.expired() && weak.lock() == controller) return compiled;
+  std::erase_if(cache, [](const auto& entry) { return entry.first.expired(); });
+  auto compiled = std::make_shared<Compiled>();
+  auto bitOf = [](std::vector<std::string>& names, const std::string& name) {
+    for (size_t i = 0; i < names.size(); ++i)
+      if (names[i] == name) return static_cast<int>(i);
+    if (names.size() >= kMaxBits) return -1;
+    names.push_back(name);
+    return static_cast<int>(names.size()) - 1;
+  };
+  for (const auto& t : controller->transitions) {
+    const int to = controller->StateIndex(t.to);
+    const int from = t.from.empty() ? -1 : controller->StateIndex(t.from);
     // A transition naming a state that does not exist can never fire.
     if (to < 0 || (!t.from.empty() && from < 0) || (t.trigger.empty() && t.boolName.empty())) continue;
     const bool byTrigger = !t.trigger.empty();
-    resolved_.push_back({from, to, byTrigger ? Slot(triggers_, t.trigger, true) : -1,
-                         byTrigger ? -1 : Slot(bools_, t.boolName, true), t.boolValue});
+    const int bit = byTrigger ? bitOf(compiled->triggers, t.trigger) : bitOf(compiled->bools, t.boolName);
+    if (bit < 0) continue;  // past the 64 parameters a controller may name
+    compiled->transitions.push_back({from, to, byTrigger ? bit : -1, byTrigger ? -1 : bit, t.boolValue});
   }
+  cache.emplace_back(controller, compiled);
+  return compiled;
 }
 
-void Animator::SetTrigger(std::string_view name) { triggers_[Slot(triggers_, name, true)].value = true; }
+Animator::Animator(std::shared_ptr<const AnimatorController> controller)
+    : controller_(std::move(controller)), compiled_(Compile(controller_)) {}
 
-void Animator::ResetTrigger(std::string_view name) {
-  if (const int slot = Find(triggers_, name); slot >= 0) triggers_[slot].value = false;
+void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+  // Parameters carry over by name.
+  std::vector<Param> triggers = otherTriggers_, bools = otherBools_;
+  if (compiled_) {
+    for (size_t i = 0; i < compiled_->triggers.size(); ++i) triggers.push_back({compiled_->triggers[i], ((triggerBits_ >> i) & 1) != 0});
+    for (size_t i = 0; i < compiled_->bools.size(); ++i) bools.push_back({compiled_->bools[i], ((boolBits_ >> i) & 1) != 0});
+  }
+  controller_ = std::move(controller);
+  compiled_ = Compile(controller_);
+  triggerBits_ = boolBits_ = 0;
+  otherTriggers_.clear();
+  otherBools_.clear();
+  for (const Param& p : triggers) SetParam(true, p.name, p.value);
+  for (const Param& p : bools) SetParam(false, p.name, p.value);
+  state_ = 0;
+  normalizedTime_ = stateTime_ = 0;
 }
 
-bool Animator::IsTriggerSet(std::string_view name) const {
-  const int slot = Find(triggers_, name);
-  return slot >= 0 && triggers_[slot].value;
+bool Animator::GetParam(bool trigger, std::string_view name) const {
+  if (compiled_)
+    if (const int bit = compiled_->Bit(trigger ? compiled_->triggers : compiled_->bools, name); bit >= 0)
+      return (((trigger ? triggerBits_ : boolBits_) >> bit) & 1) != 0;
+  for (const Param& p : trigger ? otherTriggers_ : otherBools_)
+    if (p.name == name) return p.value;
+  return false;
 }
 
-void Animator::SetBool(std::string_view name, bool value) { bools_[Slot(bools_, name, true)].value = value; }
-
-bool Animator::GetBool(std::string_view name) const {
-  const int slot = Find(bools_, name);
-  return slot >= 0 && bools_[slot].value;
+void Animator::SetParam(bool trigger, std::string_view name, bool value) {
+  if (compiled_)
+    if (const int bit = compiled_->Bit(trigger ? compiled_->triggers : compiled_->bools, name); bit >= 0) {
+      uint64_t& bits = trigger ? triggerBits_ : boolBits_;
+      bits = value ? bits | (uint64_t{1} << bit) : bits & ~(uint64_t{1} << bit);
+      return;
+    }
+  std::vector<Param>& others = trigger ? otherTriggers_ : otherBools_;
+  for (Param& p : others)
+    if (p.name == name) {
+      p.value = value;
+      return;
+    }
+  others.push_back({std::string(name), value});
 }
+
+void Animator::SetTrigger(std::string_view name) { SetParam(true, name, true); }
+void Animator::ResetTrigger(std::string_view name) { SetParam(true, name, false); }
+bool Animator::IsTriggerSet(std::string_view name) const { return GetParam(true, name); }
+void Animator::SetBool(std::string_view name, bool value) { SetParam(false, name, value); }
+bool Animator::GetBool(std::string_view name) const { return GetParam(false, name); }
 
 void Animator::Play(std::string_view state, int /*layer*/, float normalizedTime) {
   if (!controller_ || Final()) return;
@@ -91,12 +126,13 @@ void Animator::Enter(int state, float normalizedTime) {
 void Animator::Step(float dt) {
   if (!controller_ || controller_->states.empty()) return;
   if (!Final()) {
-    for (const Resolved& r : resolved_) {
+    for (const Compiled::Transition& r : compiled_->transitions) {
       if (r.from >= 0 && r.from != state_) continue;
       if (r.trigger >= 0) {
-        if (!triggers_[r.trigger].value) continue;
-        triggers_[r.trigger].value = false;
-      } else if (bools_[r.boolSlot].value != r.boolValue || r.to == state_) {
+        const uint64_t bit = uint64_t{1} << r.trigger;
+        if (!(triggerBits_ & bit)) continue;
+        triggerBits_ &= ~bit;
+      } else if ((((boolBits_ >> r.boolBit) & 1) != 0) != r.boolValue || r.to == state_) {
         continue;
       }
       Enter(r.to, 0);

@@ -4,6 +4,7 @@
 // it. A final state (death) is left by nothing. The renderer poses models from the current state
 // and its normalized time.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,29 +58,34 @@ class Animator : public Component {
  private:
   void Enter(int state, float normalizedTime);
   bool Final() const;
-  void ResolveTransitions();
 
-  // The controller's transitions with their states and parameters looked up once, so a frame
-  // compares indices, not names.
-  struct Resolved {
-    int from;  // -1 = from any state
-    int to;
-    int trigger;  // slot in triggers_, or -1 when the transition is a bool's
-    int boolSlot; // slot in bools_ when it is not a trigger's
-    bool boolValue;
+  // A controller's transitions with their states and parameters looked up once, shared by all
+  // of its animators, so a frame tests bits and touches little memory of its own.
+  struct Compiled {
+    struct Transition {
+      int from;  // -1 = from any state
+      int to;
+      int trigger;   // bit in the trigger mask, or -1 when the transition is a bool's
+      int boolBit;   // bit in the bool mask when it is not a trigger's
+      bool boolValue;
+    };
+    std::vector<Transition> transitions;
+    std::vector<std::string> triggers, bools;  // the names of the bits
+    int Bit(const std::vector<std::string>& names, std::string_view name) const;
   };
+  static std::shared_ptr<const Compiled> Compile(const std::shared_ptr<const AnimatorController>& controller);
   struct Param {
     std::string name;
-    bool value = false;  // a trigger's: set
+    bool value = false;
   };
-  // The slot of a parameter, made when `create` and missing; -1 when missing otherwise.
-  static int Slot(std::vector<Param>& params, std::string_view name, bool create);
-  static int Find(const std::vector<Param>& params, std::string_view name);
+  bool GetParam(bool trigger, std::string_view name) const;
+  void SetParam(bool trigger, std::string_view name, bool value);
 
   std::shared_ptr<const AnimatorController> controller_;
-  std::vector<Resolved> resolved_;
-  std::vector<Param> triggers_;  // every trigger named so far, set or not
-  std::vector<Param> bools_;
+  std::shared_ptr<const Compiled> compiled_;
+  uint64_t triggerBits_ = 0, boolBits_ = 0;
+  // Parameters the controller does not name, kept by name (set by a caller, used by nothing).
+  std::vector<Param> otherTriggers_, otherBools_;
   int state_ = 0;
   float normalizedTime_ = 0;
   float stateTime_ = 0;

@@ -123,5 +123,26 @@ TEST(AnimatorWithoutController, IgnoresEverything) {
   EXPECT_TRUE(bare.IsTriggerSet("fall"));
 }
 
+TEST_F(AnimatorTest, ParametersCarryOverToANewControllerByName) {
+  animator->SetTrigger("swing");
+  animator->SetBool("walking", true);
+  animator->SetBool("unused", true);  // named by no transition: kept all the same
+  // A controller that only swings from Wave, and knows nothing of walking.
+  auto other = std::make_shared<AnimatorController>();
+  other->states = {{"Wave", 1.0f, true, false, ""}, {"Swing", 0.5f, false, false, "Wave"}};
+  other->transitions = {{"Wave", "Swing", "swing", "", true}};
+  animator->SetController(other);
+  EXPECT_TRUE(animator->GetBool("walking"));
+  EXPECT_TRUE(animator->GetBool("unused"));
+  EXPECT_TRUE(animator->IsTriggerSet("swing"));
+  animator->Step(0.01f);
+  EXPECT_EQ(animator->CurrentState(), "Swing") << "the trigger set before the change fires";
+  EXPECT_FALSE(animator->IsTriggerSet("swing")) << "and is used up";
+  // Back on the first controller, the flag still holds.
+  animator->SetController(Controller());
+  animator->Step(0.01f);
+  EXPECT_EQ(animator->CurrentState(), "Walk");
+}
+
 }  // namespace
 }  // namespace qor::engine
