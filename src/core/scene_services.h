@@ -3,6 +3,8 @@
 // search the first time it is asked and again whenever the cached object has gone (after every
 // scene reload). No service registers itself.
 
+#include <typeinfo>
+
 #include "platform/engine.h"
 #include "platform/ref.h"
 
@@ -27,9 +29,10 @@ class SceneServiceSlot {
     if (!_cached) {
       qor::engine::Engine* engine = qor::engine::Engine::CurrentOrNull();
       if (!engine) return nullptr;
-      // A service found missing stays missing until some component appears or wakes: a search
-      // walks the whole scene, and a missing service (the tutorial once done) is asked for often.
-      const uint64_t version = qor::engine::Scene::ComponentsVersion();
+      // A service found missing stays missing until a component of its class appears or wakes
+      // (services are found by their own class, none derives from another): a search walks the
+      // whole scene, and a missing service (the tutorial once done) is asked for often.
+      const uint64_t version = qor::engine::Scene::ClassVersion(typeid(T));
       if (_missedAt == version) return nullptr;
       _cached = engine->GetScene().FindActive<T>();
       _missedAt = _cached ? kNever : version;

@@ -80,11 +80,26 @@ TriggerWorld::~TriggerWorld() {
 TriggerWorld* TriggerWorld::Of(Engine&) { return g_world; }
 
 void TriggerWorld::Add(Collider& collider) {
-  if (std::find(colliders_.begin(), colliders_.end(), &collider) == colliders_.end()) colliders_.push_back(&collider);
+  if (std::find(colliders_.begin(), colliders_.end(), &collider) == colliders_.end()) {
+    colliders_.push_back(&collider);
+    if (order_.size() + 1 == colliders_.size()) order_.push_back(static_cast<uint32_t>(colliders_.size() - 1));
+  }
 }
 
 void TriggerWorld::Remove(Collider& collider) {
-  std::erase(colliders_, &collider);
+  const auto it = std::find(colliders_.begin(), colliders_.end(), &collider);
+  if (it != colliders_.end()) {
+    const auto gone = static_cast<uint32_t>(it - colliders_.begin());
+    colliders_.erase(it);
+    // The last order stays, without the collider that left and with the later ones moved down.
+    if (order_.size() == colliders_.size() + 1) {
+      std::erase(order_, gone);
+      for (uint32_t& i : order_)
+        if (i > gone) --i;
+    } else {
+      order_.clear();
+    }
+  }
   touching_.EraseIndex(collider.GetHandle().index);
 }
 
@@ -153,7 +168,8 @@ void TriggerWorld::Notify(Collider& self, Collider& other) {
 
 void TriggerWorld::AfterPhysicsStep(float) {
   // Broad phase: sort and sweep along Z, the long axis of a level's row of stages, then cheap
-  // box tests on X and Y before the exact segment distance.
+  // box tests on X and Y before the exact segment distance. The order of the last step is
+  // sorted again by insertion: colliders move little between steps, so it is nearly sorted.
   entries_.clear();
   for (Collider* c : colliders_) {
     Entry e{c, {}, {}, 0, {}, {}};
@@ -163,8 +179,21 @@ void TriggerWorld::AfterPhysicsStep(float) {
     e.boundsMax = Vec3{std::max(e.a.x, e.b.x), std::max(e.a.y, e.b.y), std::max(e.a.z, e.b.z)} + r;
     entries_.push_back(e);
   }
-  std::sort(entries_.begin(), entries_.end(), [](const Entry& x, const Entry& y) { return x.boundsMin.z < y.boundsMin.z; });
   const size_t n = entries_.size();
+  if (order_.size() != n) {
+    order_.resize(n);
+    for (size_t i = 0; i < n; ++i) order_[i] = static_cast<uint32_t>(i);
+  }
+  for (size_t i = 1; i < n; ++i) {
+    const uint32_t moving = order_[i];
+    const float z = entries_[moving].boundsMin.z;
+    size_t j = i;
+    for (; j > 0 && entries_[order_[j - 1]].boundsMin.z > z; --j) order_[j] = order_[j - 1];
+    order_[j] = moving;
+  }
+  sorted_.resize(n);
+  for (size_t i = 0; i < n; ++i) sorted_[i] = entries_[order_[i]];
+  entries_.swap(sorted_);
   minZ_.resize(n);
   maxZ_.resize(n);
   minX_.resize(n);

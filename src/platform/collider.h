@@ -92,6 +92,8 @@ class TriggerWorld : public SceneSystem {
   PairSet current_;   // found in this step
   std::vector<Pair> begun_;
   std::vector<Entry> entries_;  // sorted by boundsMin.z for the sweep
+  std::vector<Entry> sorted_;   // scratch for the sort
+  std::vector<uint32_t> order_; // the last step's order, as indices into colliders_
   // The sweep's hot values, side by side in the entries' order.
   std::vector<float> minZ_, maxZ_, minX_, maxX_;
 };

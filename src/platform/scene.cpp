@@ -152,7 +152,7 @@ void Scene::RefreshActivityTree(GameObject& object, bool parentActive) {
   if (object.destroyed_) return;
   const bool active = parentActive && object.activeSelf_;
   if (active != object.activeInScene_) {
-    ++componentsVersion_;
+    for (const auto& c : object.components_) ClassChanged(*c);
     object.activeInScene_ = active;
     if (active && !object.woken_) {
       if (WakeAllowed()) Wake(object);
@@ -169,7 +169,7 @@ void Scene::RefreshActivityTree(GameObject& object, bool parentActive) {
 }
 
 void Scene::ComponentEnabledChanged(Component& c) {
-  ++componentsVersion_;
+  ClassChanged(c);
   if (!c.woken_ || c.destroyed_) return;
   SetLive(c, c.enabled_ && c.object_->activeInScene_ && !c.object_->destroyed_);
 }
@@ -181,6 +181,29 @@ std::vector<std::pair<const std::type_info*, uint8_t>>& NoWorkByClass() {
   return classes;
 }
 }  // namespace
+
+namespace {
+std::vector<std::pair<const std::type_info*, uint64_t>>& ClassVersions() {
+  static std::vector<std::pair<const std::type_info*, uint64_t>> versions;
+  return versions;
+}
+}  // namespace
+
+void Scene::ClassChanged(const Component& c) {
+  const std::type_info& type = typeid(c);
+  for (auto& [t, version] : ClassVersions())
+    if (*t == type) {
+      ++version;
+      return;
+    }
+  ClassVersions().emplace_back(&type, 1);
+}
+
+uint64_t Scene::ClassVersion(const std::type_info& type) {
+  for (const auto& [t, version] : ClassVersions())
+    if (*t == type) return version;
+  return 0;
+}
 
 void Scene::LearnNoWork(const Component& c, uint8_t pass) {
   const std::type_info& type = typeid(c);
@@ -232,7 +255,7 @@ void Scene::FreeComponentSlot(Component& c) {
 }
 
 void Scene::ComponentAttached(Component& c) {
-  ++componentsVersion_;
+  ClassChanged(c);
   c.sceneIndex_ = static_cast<uint32_t>(components_.size());
   components_.push_back(&c);
   passes_.push_back(0);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/game_object.h"
@@ -68,9 +69,10 @@ class Scene {
         if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
   }
   GameObject* FindObjectByName(std::string_view name) const;
-  // Moves on whenever a component is added, enabled or put on an object that becomes active, in
-  // any scene: a search that found nothing finds nothing again until it moves.
-  static uint64_t ComponentsVersion() { return componentsVersion_; }
+  // Moves on whenever a component of exactly this class is added, enabled or put on an object
+  // that becomes active, in any scene: a search for the class that found nothing finds nothing
+  // again until it moves.
+  static uint64_t ClassVersion(const std::type_info& type);
 
   const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
   size_t ObjectCount() const { return objects_.size(); }
@@ -136,7 +138,7 @@ class Scene {
   std::vector<Component*> components_;
   std::vector<uint8_t> passes_;  // per slot: the passes a live component takes part in
   size_t freedSlots_ = 0;
-  static inline uint64_t componentsVersion_ = 0;
+  static void ClassChanged(const Component& c);
   static constexpr uint8_t kFramePass = 1, kPhysicsPass = 2, kDrawPass = 4;
   static constexpr int kPassCount = 3;
   static constexpr int PassBit(uint8_t pass) { return pass == kFramePass ? 0 : pass == kPhysicsPass ? 1 : 2; }
