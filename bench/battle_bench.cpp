@@ -162,4 +162,3 @@ void HeadlessBattleGrowth(benchmark::State& state) {
 BENCHMARK(HeadlessBattleGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-namespace { BENCHMARK(HeadlessBattleUnits)->Name("ProfileUnits")->Arg(55)->Arg(220)->Iterations(1440); }
