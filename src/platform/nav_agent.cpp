@@ -136,7 +136,8 @@ void NavSurface::AfterFrame(float dt) {
   // its velocity, so movement stays smooth at any frame rate. A long stall is not caught up.
   const float step = std::max(crowdStepSeconds, 1e-3f);
   sinceCrowdStep_ += dt;
-  if (sinceCrowdStep_ >= step) {
+  const bool stepped = sinceCrowdStep_ >= step;
+  if (stepped) {
     for (NavAgent* agent : agents_)
       if (agent->crowdId_ >= 0) {
         // Fields may be written directly, as they are in an editor; the crowd takes them here,
@@ -161,8 +162,8 @@ void NavSurface::AfterFrame(float dt) {
       // A stopped agent already reads zero velocity, and is shown holding still.
       const Vec3 v = agent->isStopped ? Vec3{} : crowd_->Velocity(agent->crowdId_);
       t.SetPosition(crowd_->Position(agent->crowdId_) + v * sinceCrowdStep_);
-      // Moving agents face where they go, as walkers do.
-      if (v.x * v.x + v.z * v.z > 0.04f) t.LookAlong({v.x, 0, v.z});
+      // Moving agents face where they go, as walkers do; the velocity only changes at a step.
+      if (stepped && v.x * v.x + v.z * v.z > 0.04f) t.LookAlong({v.x, 0, v.z});
     }
 }
 

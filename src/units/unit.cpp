@@ -26,6 +26,7 @@ void Unit::TakeDamage(int32_t amount) {
   BattleController* battle = SceneServices::BattleController();
   Health = SaturatingSub(Health, amount);
   _lastHitTime = GetEngine().GetTime().time;
+  _healthLagging = true;
   if (auto* bar = HealthProgress.Get())
     bar->SetValue(HealthStartValue != 0 ? static_cast<float>(Health) / static_cast<float>(HealthStartValue) : 0.0f);
   if (auto* mesh = CharacterMesh.Get(); mesh && battle) mesh->GetMaterial().mainTexture = battle->CharacterTextures[TextureIndex(true)];

@@ -43,6 +43,9 @@ class Unit : public engine::Component {
   double LastHitTime() const { return _lastHitTime; }
 
  protected:
+  // The lagging fill may be above the bar: set by a hit, cleared once the fill has caught up, so
+  // a frame reads the bar's two widgets only while there is something to follow.
+  bool _healthLagging = false;
   engine::Routine HitFlash();
   engine::Routine StrikeRoutine(engine::Ref<QorWarrior> target);
 

@@ -58,9 +58,14 @@ void QorWarrior::OnFrame(float dt) {
     AcquireTarget();
   }
 
-  engine::Image* fill = HealthProgressAnim.Get();
-  const engine::Slider* bar = HealthProgress.Get();
-  if (fill && bar && fill->fillAmount > bar->value) fill->fillAmount -= dt * kLaggingFillPerSecond;
+  if (_healthLagging) {
+    engine::Image* fill = HealthProgressAnim.Get();
+    const engine::Slider* bar = HealthProgress.Get();
+    if (fill && bar && fill->fillAmount > bar->value)
+      fill->fillAmount -= dt * kLaggingFillPerSecond;
+    else
+      _healthLagging = false;
+  }
 
   if (!_isAttack || IsDead) return;
   if (_cooldown > 0) {
