@@ -49,6 +49,20 @@ void Collider::OnDisable() {
   if (TriggerWorld* world = TriggerWorld::Of(GetEngine())) world->Remove(*this);
 }
 
+void Collider::KeptSegment(Vec3& a, Vec3& b, float& radius) const {
+  const uint64_t version = GetTransform().ChainVersion();
+  const Vec3 shape = Shape();
+  if (version != keptVersion_ || !(center == keptCenter_) || !(shape == keptShape_)) {
+    Segment(keptA_, keptB_, keptRadius_);
+    keptVersion_ = version;
+    keptCenter_ = center;
+    keptShape_ = shape;
+  }
+  a = keptA_;
+  b = keptB_;
+  radius = keptRadius_;
+}
+
 void SphereCollider::Segment(Vec3& a, Vec3& b, float& r) const {
   const Transform::Pose pose = GetTransform().WorldPose();
   a = b = pose.Apply(center);
@@ -173,7 +187,7 @@ void TriggerWorld::AfterPhysicsStep(float) {
   entries_.clear();
   for (Collider* c : colliders_) {
     Entry e{c, {}, {}, 0, {}, {}};
-    c->Segment(e.a, e.b, e.radius);
+    c->KeptSegment(e.a, e.b, e.radius);
     const Vec3 r{e.radius, e.radius, e.radius};
     e.boundsMin = Vec3{std::min(e.a.x, e.b.x), std::min(e.a.y, e.b.y), std::min(e.a.z, e.b.z)} - r;
     e.boundsMax = Vec3{std::max(e.a.x, e.b.x), std::max(e.a.y, e.b.y), std::max(e.a.z, e.b.z)} + r;

@@ -18,16 +18,29 @@ class Collider : public Component {
   Vec3 WorldCenter() const;
   // Lowest and highest points of the core segment in world space, and the radius around it.
   virtual void Segment(Vec3& a, Vec3& b, float& radius) const = 0;
+  // The same, kept from the last call while neither the object's placement (nor its parents')
+  // nor the shape changed: most colliders of a level stand still in most steps.
+  void KeptSegment(Vec3& a, Vec3& b, float& radius) const;
 
  protected:
   void OnEnable() override;
   void OnDisable() override;
+  // The shape's sizes, compared to tell whether a kept segment still holds.
+  virtual Vec3 Shape() const = 0;
+
+ private:
+  mutable uint64_t keptVersion_ = 0;  // transform chain version of the kept segment; 0 = none
+  mutable Vec3 keptCenter_, keptShape_, keptA_, keptB_;
+  mutable float keptRadius_ = 0;
 };
 
 class SphereCollider : public Collider {
  public:
   float radius = 0.5f;  // metres
   void Segment(Vec3& a, Vec3& b, float& r) const override;
+
+ protected:
+  Vec3 Shape() const override { return {radius, 0, 0}; }
 };
 
 // Upright capsule (along the object's Y axis).
@@ -36,6 +49,9 @@ class CapsuleCollider : public Collider {
   float radius = 0.5f;  // metres
   float height = 2.0f;  // metres, end to end
   void Segment(Vec3& a, Vec3& b, float& r) const override;
+
+ protected:
+  Vec3 Shape() const override { return {radius, height, 0}; }
 };
 
 class TriggerWorld : public SceneSystem {

@@ -9,7 +9,10 @@ namespace qor::engine {
 
 Transform::~Transform() {
   if (parent_) std::erase(parent_->children_, this);
-  for (Transform* child : children_) child->parent_ = nullptr;
+  for (Transform* child : children_) {
+    child->parent_ = nullptr;
+    child->Touch();
+  }
 }
 
 Vec3 Transform::Position() const {
@@ -23,13 +26,19 @@ Transform::Pose Transform::WorldPose() const {
 }
 
 void Transform::SetPosition(Vec3 world) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+  const Vec3 local = parent_ ? parent_->InverseTransformPoint(world) : world;
+  if (local == localPosition_) return;  // writing back a still agent's place moves nothing
+  localPosition_ = local;
+  Touch();
 }
 
 Quat Transform::Rotation() const { return parent_ ? parent_->Rotation() * localRotation_ : localRotation_; }
 
 void Transform::SetRotation(Quat world) {
-  localRotation_ = parent_ ? (parent_->Rotation().Conjugate() * world).Normalized() : world;
+  const Quat local = parent_ ? (parent_->Rotation().Conjugate() * world).Normalized() : world;
+  if (local == localRotation_) return;
+  localRotation_ = local;
+  Touch();
 }
 
 Vec3 Transform::LossyScale() const { return parent_ ? parent_->LossyScale().Scaled(localScale_) : localScale_; }
@@ -51,6 +60,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   const Vec3 worldScale = LossyScale();
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
+  Touch();
   if (parent_) parent_->children_.push_back(this);
   if (keepWorld) {
     SetPosition(worldPos);

@@ -2,6 +2,7 @@
 // Placement of a scene object: local position, rotation and scale relative to its parent. World
 // values are derived on demand (hierarchies here are a few levels deep).
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/math.h"
@@ -19,11 +20,23 @@ class Transform : public HandleOwner {
   GameObject& Object() const { return object_; }
 
   Vec3 LocalPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vec3 p) {
+    if (localPosition_ == p) return;
+    localPosition_ = p;
+    Touch();
+  }
   Quat LocalRotation() const { return localRotation_; }
-  void SetLocalRotation(Quat q) { localRotation_ = q; }
+  void SetLocalRotation(Quat q) {
+    if (localRotation_ == q) return;
+    localRotation_ = q;
+    Touch();
+  }
   Vec3 LocalScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalScale(Vec3 s) {
+    if (localScale_ == s) return;
+    localScale_ = s;
+    Touch();
+  }
 
   Vec3 Position() const;
   void SetPosition(Vec3 world);
@@ -58,6 +71,14 @@ class Transform : public HandleOwner {
   void CutLinks() {
     parent_ = nullptr;
     children_.clear();
+    Touch();
+  }
+  // A number that grows whenever this transform or one of its parents is changed, so a world
+  // value worked out from them can be kept until it moves.
+  uint64_t ChainVersion() const {
+    uint64_t v = version_;
+    for (const Transform* p = parent_; p; p = p->parent_) v = v > p->version_ ? v : p->version_;
+    return v;
   }
 
  private:
@@ -67,6 +88,9 @@ class Transform : public HandleOwner {
   Vec3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  void Touch() { version_ = ++lastVersion_; }
+  static inline uint64_t lastVersion_ = 0;  // one count for all transforms: a change is newer than any before
+  uint64_t version_ = ++lastVersion_;
 };
 
 }  // namespace qor::engine

@@ -154,6 +154,38 @@ TEST_F(TriggerTest, CapsulesFollowRotationScaleAndCentre) {
   EXPECT_EQ(Others(raisedLog), Names{"high"});
 }
 
+// A collider's world shape is kept between steps while nothing moves it; a move of its parent or
+// grandparent, a new parent, or a change of its own shape must each be seen at the next step.
+TEST_F(TriggerTest, ColliderFollowsItsParentsAndItsOwnShapeChanges) {
+  GameObject& root = S().CreateObject("root");
+  GameObject& arm = S().CreateObject("arm", &root.GetTransform());
+  GameObject& hand = Sphere("hand", {0, 0, 0}, 0.2f);
+  hand.GetTransform().SetParent(&arm.GetTransform(), false);
+  Sphere("target", {5, 0, 0}, 0.2f);
+  ContactLog& log = Log(hand);
+  Step();
+  EXPECT_TRUE(log.contacts.empty());
+  root.GetTransform().SetPosition({4.8f, 0, 0});  // the grandparent carries it over
+  Step();
+  EXPECT_EQ(Others(log), Names{"target"});
+
+  log.contacts.clear();
+  root.GetTransform().SetPosition({0, 0, 0});
+  Step();  // apart again
+  hand.GetComponent<SphereCollider>()->radius = 5.0f;  // grown until it reaches
+  Step();
+  EXPECT_EQ(Others(log), Names{"target"});
+
+  log.contacts.clear();
+  hand.GetComponent<SphereCollider>()->radius = 0.2f;
+  Step();
+  GameObject& other = S().CreateObject("other");
+  other.GetTransform().SetPosition({5, 0, 0});
+  hand.GetTransform().SetParent(&other.GetTransform(), false);  // a new parent, same local place
+  Step();
+  EXPECT_EQ(Others(log), Names{"target"});
+}
+
 TEST_F(TriggerTest, EveryPhysicsStepIsTestedNotOnlyTheFrame) {
   // One frame of 0.1 s runs five physics steps; the mover passes through the wall in the
   // middle ones and is clear of it again when the frame ends.
