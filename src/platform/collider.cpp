@@ -52,7 +52,7 @@ void Collider::OnDisable() {
 void Collider::KeptSegment(Vec3& a, Vec3& b, float& radius) const {
   const uint64_t version = GetTransform().ChainVersion();
   const Vec3 shape = Shape();
-  if (version != keptVersion_ || !(center == keptCenter_) || !(shape == keptShape_)) {
+  if (version != keptVersion_ || center != keptCenter_ || shape != keptShape_) {
     Segment(keptA_, keptB_, keptRadius_);
     keptVersion_ = version;
     keptCenter_ = center;

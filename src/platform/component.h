@@ -76,10 +76,13 @@ class Component : public HandleOwner {
     action();
   }
 
+  // The scene's passes, one bit each.
+  static constexpr uint8_t kFramePass = 1, kPhysicsPass = 2, kDrawPass = 4;
   // Whether the scene's pass with this bit still calls the component: a component whose base
   // version ran has shown it has no such work.
   bool TakesPass(uint8_t pass) const {
-    return !((pass & 1 && noFrameWork_) || (pass & 2 && noPhysicsWork_) || (pass & 4 && noDrawWork_));
+    return !((pass & kFramePass && noFrameWork_) || (pass & kPhysicsPass && noPhysicsWork_) ||
+             (pass & kDrawPass && noDrawWork_));
   }
 
   GameObject* object_ = nullptr;

@@ -18,9 +18,7 @@ class RecentBakes {
   std::shared_ptr<const NavMesh> Find(const NavGeometry& geometry, const NavBakeSettings& settings) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it)
       if (it->settings == settings && it->geometry == geometry) {
-        Entry found = std::move(*it);
-        entries_.erase(it);
-        entries_.insert(entries_.begin(), std::move(found));
+        std::rotate(entries_.begin(), it, it + 1);
         return entries_.front().mesh;
       }
     return nullptr;

@@ -174,53 +174,14 @@ void Scene::ComponentEnabledChanged(Component& c) {
   SetLive(c, c.enabled_ && c.object_->activeInScene_ && !c.object_->destroyed_);
 }
 
-namespace {
-// Per class: the passes its instances have shown they have no work in. A few dozen classes.
-std::vector<std::pair<const std::type_info*, uint8_t>>& NoWorkByClass() {
-  static std::vector<std::pair<const std::type_info*, uint8_t>> classes;
-  return classes;
-}
-}  // namespace
-
-namespace {
-std::vector<std::pair<const std::type_info*, uint64_t>>& ClassVersions() {
-  static std::vector<std::pair<const std::type_info*, uint64_t>> versions;
-  return versions;
-}
-}  // namespace
-
-void Scene::ClassChanged(const Component& c) {
-  const std::type_info& type = typeid(c);
-  for (auto& [t, version] : ClassVersions())
-    if (*t == type) {
-      ++version;
-      return;
-    }
-  ClassVersions().emplace_back(&type, 1);
+Scene::ClassRecord& Scene::RecordOf(const std::type_info& type) {
+  static std::vector<ClassRecord> records;
+  for (ClassRecord& r : records)
+    if (*r.type == type) return r;
+  return records.emplace_back(ClassRecord{&type, 0, 0});
 }
 
-uint64_t Scene::ClassVersion(const std::type_info& type) {
-  for (const auto& [t, version] : ClassVersions())
-    if (*t == type) return version;
-  return 0;
-}
-
-void Scene::LearnNoWork(const Component& c, uint8_t pass) {
-  const std::type_info& type = typeid(c);
-  for (auto& [t, none] : NoWorkByClass())
-    if (*t == type) {
-      none |= pass;
-      return;
-    }
-  NoWorkByClass().emplace_back(&type, pass);
-}
-
-uint8_t Scene::KnownNoWork(const Component& c) {
-  const std::type_info& type = typeid(c);
-  for (const auto& [t, none] : NoWorkByClass())
-    if (*t == type) return none;
-  return 0;
-}
+uint64_t Scene::ClassVersion(const std::type_info& type) { return RecordOf(type).version; }
 
 void Scene::GatherTakers(int bit) {
   // Only when the pass is not being walked: RunPass gathers before it starts.

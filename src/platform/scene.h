@@ -13,7 +13,7 @@
 //   gives every doomed object OnDisable and OnDestroyed, then frees them all at the end of the
 //   frame. Children go with their parent.
 
-#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -138,10 +138,10 @@ class Scene {
   std::vector<Component*> components_;
   std::vector<uint8_t> passes_;  // per slot: the passes a live component takes part in
   size_t freedSlots_ = 0;
-  static void ClassChanged(const Component& c);
-  static constexpr uint8_t kFramePass = 1, kPhysicsPass = 2, kDrawPass = 4;
+  static constexpr uint8_t kFramePass = Component::kFramePass, kPhysicsPass = Component::kPhysicsPass,
+                           kDrawPass = Component::kDrawPass;
   static constexpr int kPassCount = 3;
-  static constexpr int PassBit(uint8_t pass) { return pass == kFramePass ? 0 : pass == kPhysicsPass ? 1 : 2; }
+  static constexpr int PassBit(uint8_t pass) { return std::countr_zero(pass); }
   int passTakers_[kPassCount] = {};  // live components in each pass
   // Per pass: the slots taking part, in order, and whether they changed since gathered. The
   // list is not changed while a pass walks it: changes only mark it to be gathered again.
@@ -149,10 +149,19 @@ class Scene {
   bool takersChanged_[kPassCount] = {};
   void GatherTakers(int bit);
   void SetPasses(size_t slot, uint8_t passes);
-  // Whether a component's class has work in a pass is the same for every instance, so once one
-  // instance has shown it has none, later instances of its class never join that pass.
-  static void LearnNoWork(const Component& c, uint8_t pass);
-  static uint8_t KnownNoWork(const Component& c);
+  // What the scene has learnt of a component class, in one record per class (a few dozen).
+  // Whether a class has work in a pass is the same for every instance, so once one instance has
+  // shown it has none, later instances never join that pass; and the version moves whenever an
+  // instance is added, enabled or put on an object that becomes active (see ClassVersion).
+  struct ClassRecord {
+    const std::type_info* type;
+    uint8_t noWork;  // passes it has none in
+    uint64_t version;
+  };
+  static ClassRecord& RecordOf(const std::type_info& type);
+  static void ClassChanged(const Component& c) { ++RecordOf(typeid(c)).version; }
+  static void LearnNoWork(const Component& c, uint8_t pass) { RecordOf(typeid(c)).noWork |= pass; }
+  static uint8_t KnownNoWork(const Component& c) { return RecordOf(typeid(c)).noWork; }
   std::vector<Ref<Component>> pendingStarts_;
   std::vector<Ref<GameObject>> destroyAtEndOfFrame_;
   std::vector<Ref<Component>> destroyComponentsAtEndOfFrame_;
