@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/catalogue.h"
+#include "content/unit_kinds.h"
 #include "core/save_keys.h"
 #include "core/scene_services.h"
 #include "level/battle_controller.h"
@@ -51,8 +52,9 @@ void BattleGame::Reload() {
   game_->Frame();
   game_->Frame();
   if (Qor::PlayerArmy* army = Qor::SceneServices::PlayerArmy()) {
-    while (army->WarriorCount < save_.warriors) army->AddWarrior();
-    while (army->ArcherCount < save_.archers) army->AddArcher();
+    constexpr int kWarrior = Qor::Content::KindIndex("warrior"), kArcher = Qor::Content::KindIndex("archer");
+    while (army->Count(kWarrior) < save_.warriors) army->AddUnit(kWarrior);
+    while (army->Count(kArcher) < save_.archers) army->AddUnit(kArcher);
   }
 }
 

@@ -1,7 +1,7 @@
 #include "app/buying_policy.h"
 
 #include "app/game.h"
-#include "content/screen_layout.h"
+#include "content/purchases.h"
 #include "core/scene_services.h"
 #include "economy/upgrade_ui.h"
 #include "economy/wallet.h"
@@ -29,13 +29,14 @@ std::optional<BuyingPolicy::ShopView> BuyingPolicy::Look(Game& game) {
   view.armySize = army->SpawnedCount;
   view.armyCap = QorUpgradeUI::MaxArmySize;
   view.rewardedReady = game.AdNetwork().ReadyNow(engine::AdFormat::Rewarded) && !game.AdNetwork().GetStats().showing;
-  for (int i = 0; i < 4; ++i) {
-    Offer& offer = view.offers[i];
-    offer.handler = Content::Screens::kShopHandlers[i];
-    offer.price = shop->PriceOf(i);
-    offer.unit = i < 2;
+  for (size_t i = 0; i < Content::kPurchases.size(); ++i) {
+    const Purchase& purchase = Content::kPurchases[i];
+    Offer& offer = view.offers.emplace_back();
+    offer.handler = purchase.handler;
+    offer.price = shop->PriceOf(static_cast<int>(i));
+    offer.unit = purchase.grant == Grant::Unit;
     offer.pressable = engine::UiPresses::Check(game.GetScene(), offer.handler) == engine::PressOutcome::Pressed;
-    const engine::GameObject* icon = i < static_cast<int>(shop->adIcons.size()) ? shop->adIcons[i].Get() : nullptr;
+    const engine::GameObject* icon = i < shop->cards.size() ? shop->cards[i].adIcon.Get() : nullptr;
     offer.video = icon && icon->ActiveSelf();
   }
   return view;
@@ -44,7 +45,7 @@ std::optional<BuyingPolicy::ShopView> BuyingPolicy::Look(Game& game) {
 std::optional<BuyingPolicy::Choice> BuyingPolicy::Choose(const ShopView& view, int videosWatched) {
   auto cheapest = [&view](auto&& eligible) -> std::optional<int> {
     std::optional<int> best;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < static_cast<int>(view.offers.size()); ++i) {
       const Offer& offer = view.offers[i];
       if (!offer.pressable || (offer.unit && view.armySize >= view.armyCap) || !eligible(offer)) continue;
       if (!best || offer.price < view.offers[*best].price) best = i;

@@ -1,12 +1,12 @@
 #pragma once
-// How the autoplayer spends between battles. Of the shop's four purchases it buys the cheapest
+// How the autoplayer spends between battles. Of the shop's purchases it buys the cheapest
 // one it can pay in coins (units only while the army is below its cap), again and again until
 // nothing is affordable; ties go to the card further left. Then, when monetisation is on and a
 // card offers a rewarded video (its ad icon is shown and a video is ready), it watches one video
 // per trip to the end, on the cheapest such card. Cards the tutorial has disabled are skipped.
 // The policy only presses buttons, as a player would.
 
-#include <array>
+#include <vector>
 #include <cstdint>
 #include <optional>
 
@@ -25,12 +25,12 @@ class BuyingPolicy {
   struct Offer {
     const char* handler = "";
     int32_t price = 0;       // coins
-    bool unit = false;       // a warrior or an archer: counts against the army cap
+    bool unit = false;       // grants a unit: counts against the army cap
     bool pressable = false;  // shown, interactable and not covered
     bool video = false;      // the ad icon is shown: a press starts a rewarded video
   };
   struct ShopView {
-    std::array<Offer, 4> offers{};
+    std::vector<Offer> offers;  // one per card, left to right
     int32_t balance = 0;
     int32_t armySize = 0;       // units placed since the army was last re-created
     int32_t armyCap = 0;

@@ -6,6 +6,7 @@
 #include "app/game.h"
 #include "app/game_probe.h"
 #include "content/screen_layout.h"
+#include "content/unit_kinds.h"
 #include "core/scene_services.h"
 #include "economy/upgrade_ui.h"
 #include "economy/wallet.h"
@@ -103,13 +104,13 @@ bool Campaign::ClaimResult(const char* panel, const char* button, CampaignSummar
 void Campaign::Fill(CampaignSummary& summary) const {
   if (const Wallet* wallet = SceneServices::Wallet()) summary.coins = wallet->Balance;
   if (const LevelCounter* counter = SceneServices::LevelCounter()) summary.completedLevels = counter->CompletedLevels;
-  if (const PlayerArmy* army = SceneServices::PlayerArmy()) {
-    summary.warriors = army->WarriorCount;
-    summary.archers = army->ArcherCount;
-  }
-  if (const QorUpgradeUI* shop = SceneServices::QorUpgradeUI()) {
-    summary.warriorLevel = shop->WarriorLevel();
-    summary.archerLevel = shop->ArcherLevel();
+  const PlayerArmy* army = SceneServices::PlayerArmy();
+  const QorUpgradeUI* shop = SceneServices::QorUpgradeUI();
+  summary.unitCounts.assign(Content::kUnitKinds.size(), 0);
+  summary.upgradeLevels.assign(Content::kUnitKinds.size(), 0);
+  for (int kind = 0; kind < static_cast<int>(Content::kUnitKinds.size()); ++kind) {
+    if (army) summary.unitCounts[kind] = army->Count(kind);
+    if (shop) summary.upgradeLevels[kind] = shop->UpgradeLevel(kind);
   }
   summary.gameSeconds = _game.GetEngine().GetTime().time;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Qor {
 class Game;
@@ -25,10 +26,8 @@ struct CampaignSummary {
   int videosWatched = 0;
   int32_t coins = 0;
   int32_t completedLevels = 0;
-  int32_t warriors = 0;
-  int32_t archers = 0;
-  int32_t warriorLevel = 0;
-  int32_t archerLevel = 0;
+  std::vector<int32_t> unitCounts;     // by kind
+  std::vector<int32_t> upgradeLevels;  // by kind
   double gameSeconds = 0;
   std::string error;  // why the run stopped early; empty when every level was played
 

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "app/game.h"
+#include "content/purchases.h"
 #include "content/screen_layout.h"
+#include "content/unit_kinds.h"
 #include "core/save_keys.h"
 #include "core/scene_services.h"
 #include "economy/upgrade_ui.h"
@@ -170,10 +172,10 @@ json GameProbe::Level() const {
 json GameProbe::Army() const {
   const PlayerArmy* army = SceneServices::PlayerArmy();
   if (!army) return nullptr;
-  return {{"warriors", army->WarriorCount},
-          {"archers", army->ArcherCount},
-          {"alive", army->PlayerWarriors.Count()},
-          {"spawned", army->SpawnedCount}};
+  json out = {{"alive", army->PlayerWarriors.Count()}, {"spawned", army->SpawnedCount}};
+  for (size_t kind = 0; kind < Content::kUnitKinds.size(); ++kind)
+    out[Content::kUnitKinds[kind].plural] = army->Count(static_cast<int>(kind));
+  return out;
 }
 
 json GameProbe::Panels() const {
@@ -191,10 +193,11 @@ json GameProbe::Labels() const {
   }
   // The shop's price and level labels, named after the card's handler.
   if (const QorUpgradeUI* shop = SceneServices::QorUpgradeUI()) {
-    for (size_t i = 0; i < shop->upgradePriceDisplayText.size() && i < 4; ++i)
-      labels[std::string(Content::Screens::kShopHandlers[i]) + ".Price"] = LabelJson(shop->upgradePriceDisplayText[i].Get());
-    for (size_t i = 0; i < shop->levelDisplayText.size() && i < 4; ++i)
-      labels[std::string(Content::Screens::kShopHandlers[i]) + ".Level"] = LabelJson(shop->levelDisplayText[i].Get());
+    for (size_t i = 0; i < shop->cards.size() && i < Content::kPurchases.size(); ++i) {
+      const std::string handler = Content::kPurchases[i].handler;
+      labels[handler + ".Price"] = LabelJson(shop->cards[i].price.Get());
+      labels[handler + ".Level"] = LabelJson(shop->cards[i].level.Get());
+    }
   }
   return labels;
 }
@@ -203,9 +206,9 @@ json GameProbe::Buttons() const {
   const QorUpgradeUI* shop = SceneServices::QorUpgradeUI();
   auto adIconShown = [shop](const std::string& handler) {
     if (!shop) return false;
-    for (size_t i = 0; i < shop->adIcons.size() && i < 4; ++i)
-      if (handler == Content::Screens::kShopHandlers[i]) {
-        const engine::GameObject* icon = shop->adIcons[i].Get();
+    for (size_t i = 0; i < shop->cards.size() && i < Content::kPurchases.size(); ++i)
+      if (handler == Content::kPurchases[i].handler) {
+        const engine::GameObject* icon = shop->cards[i].adIcon.Get();
         // The icon's own flag: whether the shop offers a video, also while the menu is hidden.
         return icon && icon->ActiveSelf();
       }

@@ -8,6 +8,7 @@
 
 #include "app/campaign.h"
 #include "app/commands.h"
+#include "content/unit_kinds.h"
 
 namespace Qor::App {
 
@@ -24,17 +25,29 @@ void DrawProgress(const CampaignSummary& s, int wanted) {
   std::fflush(stderr);
 }
 
+// "27 warriors, 25 archers; warrior level 26, archer level 26": the army kind by kind, levels
+// counted from 1 as the shop's cards show them.
+std::string ArmyLine(const CampaignSummary& s) {
+  std::string counts, levels;
+  for (size_t i = 0; i < Content::kUnitKinds.size(); ++i) {
+    const UnitKind& kind = Content::kUnitKinds[i];
+    const char* comma = i == 0 ? "" : ", ";
+    counts += fmt::format("{}{} {}", comma, i < s.unitCounts.size() ? s.unitCounts[i] : 0, kind.plural);
+    levels += fmt::format("{}{} level {}", comma, kind.name, (i < s.upgradeLevels.size() ? s.upgradeLevels[i] : 0) + 1);
+  }
+  return counts + "; " + levels;
+}
+
 void PrintSummary(const CampaignSummary& s, double wallSeconds) {
   std::fputs(fmt::format("levels     {} played: {} won, {} lost (levels won in total: {})\n"
                          "battles    {}, {} stages cleared on the way\n"
                          "coins      {}\n"
-                         "army       {} warriors, {} archers; warrior level {}, archer level {}\n"
+                         "army       {}\n"
                          "shop       {} coin purchases, {} videos watched\n"
                          "game time  {:.1f} s\n"
                          "wall time  {:.2f} s\n",
                          s.levelsPlayed, s.won, s.lost, s.completedLevels, s.battles, s.stagesCleared, s.coins,
-                         s.warriors, s.archers, s.warriorLevel + 1, s.archerLevel + 1, s.coinPurchases,
-                         s.videosWatched, s.gameSeconds, wallSeconds)
+                         ArmyLine(s), s.coinPurchases, s.videosWatched, s.gameSeconds, wallSeconds)
                  .c_str(),
              stdout);
 }

@@ -206,7 +206,7 @@ Art::Art() {
   for (size_t i = 0; i < units.weapons.size(); ++i) units.weapons[i] = Weapon(static_cast<int>(i));
   units.shield = Shield();
   units.helm = Helm();
-  units.bow = Bow();
+  units.carried = {{"bow", Bow()}};
   units.arrow = Arrow();
   units.crown = Crown();
   coin = Coin();

@@ -19,7 +19,8 @@ struct UnitArt {
   qor::engine::MeshRef torso, head, arm, leg;
   qor::engine::MeshRef bossTorso, bossHead;
   std::array<qor::engine::MeshRef, 6> weapons;  // by equipment level
-  qor::engine::MeshRef shield, helm, bow, arrow, crown;
+  qor::engine::MeshRef shield, helm, arrow, crown;
+  std::map<std::string, qor::engine::MeshRef, std::less<>> carried;  // weapons a kind always carries, by name
 };
 
 class Art {

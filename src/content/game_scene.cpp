@@ -1,8 +1,10 @@
 #include "content/game_scene.h"
 
 #include "content/art.h"
+#include "content/purchases.h"
 #include "content/screen_layout.h"
 #include "content/stage_templates.h"
+#include "content/unit_kinds.h"
 #include "content/unit_templates.h"
 #include "economy/upgrade_ui.h"
 #include "economy/wallet.h"
@@ -26,11 +28,11 @@ using engine::Scene;
 
 std::shared_ptr<const GameContent> MakeGameContent(Catalogue catalogue) {
   auto content = std::make_shared<GameContent>();
-  content->playerWarrior = MakeUnitPrefab(kPlayerWarrior);
-  content->playerArcher = MakeUnitPrefab(kPlayerArcher);
-  content->enemyWarrior = MakeUnitPrefab(kEnemyWarrior);
-  content->enemyArcher = MakeUnitPrefab(kEnemyArcher);
-  content->boss = MakeUnitPrefab(kWarlord);
+  for (int kind = 0; kind < static_cast<int>(kUnitKinds.size()); ++kind) {
+    content->playerUnits.push_back(MakeUnitPrefab(PlayerTemplate(kind)));
+    content->enemyUnits.push_back(MakeUnitPrefab(EnemyTemplate(kind)));
+  }
+  content->boss = MakeUnitPrefab(BossUnitTemplate());
   content->coinBurst = MakeCoinBurstPrefab();
   for (const StageLook& look : catalogue.looks) content->stageSettings.push_back(MakeStageSetting(look));
   for (const LevelEntry& entry : catalogue.levels) {
@@ -89,26 +91,23 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   const Art& art = Art::Get();
   battle.DeathMaterial = art.deathMaterial;
   battle.CharacterTextures = art.characterTextures;
-  battle.PlayerWarriorPrefab = content.playerWarrior;
-  battle.PlayerArcherPrefab = content.playerArcher;
-  battle.EnemyWarriorPrefab = content.enemyWarrior;
-  battle.EnemyArcherPrefab = content.enemyArcher;
+  battle.PlayerPrefabs = content.playerUnits;
+  battle.EnemyPrefabs = content.enemyUnits;
   battle.GoldForDeadPrefab = content.coinBurst;
   battle.ClickAudioSource = &battleObject.AddComponent<engine::SoundSource>("click");
 
   GameObject& shopObject = scene.CreateObject(SceneObjects::kShop);
   auto& shop = shopObject.AddComponent<QorUpgradeUI>();
-  for (int i = 0; i < 4; ++i) {
-    shop.upgradePriceDisplayText.emplace_back(parts.prices[i]);
-    shop.levelDisplayText.emplace_back(parts.levels[i]);
-    shop.adIcons.emplace_back(parts.adIcons[i]);
+  shop.purchases = kPurchases;
+  for (const ShopCardParts& card : parts.cards) {
+    shop.cards.push_back({card.price, card.level, card.adIcon});
+    const engine::Ref<QorUpgradeUI> ref(&shop);
+    card.button->onClick = [ref, purchase = static_cast<int>(shop.cards.size()) - 1] {
+      if (QorUpgradeUI* s = ref.Get()) s->Buy(purchase);
+    };
   }
   shop.maxlevelTipsText = parts.tips;
   shop.upgradeAudioSource = &shopObject.AddComponent<engine::SoundSource>("coin");
-  Bind(parts.shopButtons[0], shop, &QorUpgradeUI::BuyWarrior);
-  Bind(parts.shopButtons[1], shop, &QorUpgradeUI::BuyArcher);
-  Bind(parts.shopButtons[2], shop, &QorUpgradeUI::UpgradeWarriors);
-  Bind(parts.shopButtons[3], shop, &QorUpgradeUI::UpgradeArchers);
 
   GameObject& stagesObject = scene.CreateObject(SceneObjects::kStages);
   // Stages are flat ground with box obstacles: no drops but the ground's edge.
@@ -119,7 +118,7 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   stages._stageSetting = content.stageSettings;
   stages.levels = content.levels;
 
-  scene.CreateObject(SceneObjects::kArmy).AddComponent<PlayerArmy>();
+  scene.CreateObject(SceneObjects::kArmy).AddComponent<PlayerArmy>().kinds = kUnitKinds;
 
   GameObject& menuObject = scene.CreateObject(SceneObjects::kMenuController);
   auto& menu = menuObject.AddComponent<QorMenuUI>();

@@ -26,7 +26,8 @@ struct GameContent {
   Catalogue catalogue;
   std::vector<QorStageSetting> stageSettings;  // one per look
   std::vector<QorStageBuild> levels;
-  qor::engine::PrefabRef playerWarrior, playerArcher, enemyWarrior, enemyArcher, boss, coinBurst;
+  std::vector<qor::engine::PrefabRef> playerUnits, enemyUnits;  // by kind
+  qor::engine::PrefabRef boss, coinBurst;
 };
 
 std::shared_ptr<const GameContent> MakeGameContent(Catalogue catalogue);

@@ -1,5 +1,6 @@
 #include "content/screen_layout.h"
 
+#include "content/purchases.h"
 #include "platform/sound_source.h"
 #include "screens/game_ui.h"
 #include "screens/stage_manager_ui.h"
@@ -23,6 +24,8 @@ const Color kGoldText = Color::Rgb(255, 214, 80);
 const Color kGreen = Color::Rgb(86, 186, 92);
 const Color kBlue = Color::Rgb(76, 140, 232);
 const Color kRed = Color::Rgb(214, 84, 70);
+constexpr float kCardRowWidth = 520;  // px: four cards at a 130 px pitch
+constexpr float kCardGap = 10;        // px between two cards
 
 GameObject& Element(Scene& scene, Transform& parent, const std::string& name, Vec2 at, Vec2 size) {
   GameObject& object = scene.CreateObject(name, &parent);
@@ -114,7 +117,7 @@ ScreenParts BuildScreens(Scene& scene) {
     return icon;
   }});
 
-  // The menu: the shop's four cards over the start button.
+  // The menu: the shop's cards over the start button.
   GameObject& menu = Element(scene, root, Screens::kMenu, {270, 480}, {engine::kCanvasWidth, engine::kCanvasHeight});
   parts.menu = &menu;
   Transform& menuRoot = menu.GetTransform();
@@ -124,13 +127,16 @@ ScreenParts BuildScreens(Scene& scene) {
   parts.menuMoney = &MakeLabel(scene, coins.GetTransform(), Screens::kMenuMoneyLabel, "0", {20, 0}, 36);
   parts.menuMoney->color = kGoldText;
 
-  const char* icons[4] = {"sword", "bow", "sword-up", "bow-up"};
-  for (int i = 0; i < 4; ++i) {
-    const Vec2 at{-195.0f + 130.0f * i, 220};
-    engine::Button& card = MakeButton(scene, menuRoot, Screens::kShopHandlers[i], "", at, {120, 170}, kCard);
+  // The cards share the width four cards of 120 px with 10 px gaps take, left to right.
+  const int cardCount = static_cast<int>(kPurchases.size());
+  const float pitch = kCardRowWidth / static_cast<float>(cardCount);
+  for (int i = 0; i < cardCount; ++i) {
+    const Purchase& purchase = kPurchases[i];
+    const Vec2 at{pitch * (static_cast<float>(i) - static_cast<float>(cardCount - 1) / 2), 220};
+    engine::Button& card = MakeButton(scene, menuRoot, purchase.handler, "", at, {pitch - kCardGap, 170}, kCard);
     Transform& cardRoot = card.Object().GetTransform();
-    MakeLabel(scene, cardRoot, "Title", Screens::kShopTitles[i], {0, -64}, 22).color = kInk;
-    Icon(scene, cardRoot, "Picture", icons[i], {-22, -14}, 50, i < 2 ? kBlue : kRed);
+    MakeLabel(scene, cardRoot, "Title", purchase.title, {0, -64}, 22).color = kInk;
+    Icon(scene, cardRoot, "Picture", purchase.icon, {-22, -14}, 50, purchase.grant == Grant::Unit ? kBlue : kRed);
     engine::Label& levelLabel = MakeLabel(scene, cardRoot, "Level", "1", {32, -14}, 28);
     levelLabel.color = kInk;
     GameObject& priceRow = Element(scene, cardRoot, "Price", {0, 50}, {104, 44});
@@ -139,10 +145,7 @@ ScreenParts BuildScreens(Scene& scene) {
     Icon(scene, price.Object().GetTransform(), "Coin", "coin", {-38, 0}, 24);
     GameObject& ad = Icon(scene, cardRoot, "AdIcon", "video", {0, 50}, 44, kGoldText);
     ad.SetActive(false);
-    parts.shopButtons[i] = &card;
-    parts.prices[i] = &price;
-    parts.levels[i] = &levelLabel;
-    parts.adIcons[i] = &ad;
+    parts.cards.push_back({&card, &price, &levelLabel, &ad});
   }
   parts.startButton = &MakeButton(scene, menuRoot, "StartBattleButton", "FIGHT", {0, 380}, {300, 96}, kRed);
 
@@ -180,13 +183,14 @@ ScreenParts BuildScreens(Scene& scene) {
   auto& guide = tutorial.AddComponent<QorTutorial>();
   guide.tutorialPointer = &pointer;
   Transform& start = parts.startButton->Object().GetTransform();
-  Transform& archer = parts.shopButtons[1]->Object().GetTransform();
+  auto cardButton = [&parts](const char* handler) { return parts.cards[PurchaseIndex(handler)].button; };
+  Transform& archer = cardButton("BuyArcher")->Object().GetTransform();
   guide.objectSteps = {&start, &archer, &start, &start, &start};
-  for (engine::Button* b : parts.shopButtons) guide.allButtons.emplace_back(b);
+  for (const ShopCardParts& card : parts.cards) guide.allButtons.emplace_back(card.button);
   // Step 1 leaves only the archer card to buy; step 2 closes the shop until the next battle.
-  guide.disableButtons1 = {parts.shopButtons[0], parts.shopButtons[2], parts.shopButtons[3]};
-  guide.disableButtons2 = {parts.shopButtons[0], parts.shopButtons[1], parts.shopButtons[2], parts.shopButtons[3]};
-  guide.disableButtons3 = {parts.shopButtons[0], parts.shopButtons[1]};
+  guide.disableButtons1 = {cardButton("BuyWarrior"), cardButton("UpgradeWarriors"), cardButton("UpgradeArchers")};
+  for (const ShopCardParts& card : parts.cards) guide.disableButtons2.emplace_back(card.button);
+  guide.disableButtons3 = {cardButton("BuyWarrior"), cardButton("BuyArcher")};
   return parts;
 }
 

@@ -8,6 +8,7 @@
 // after the army and the shop they drive.
 
 #include <string>
+#include <vector>
 
 #include "platform/game_object.h"
 #include "platform/scene.h"
@@ -30,9 +31,6 @@ inline constexpr const char* kMoneyLabel = "MoneyLabel";
 inline constexpr const char* kMenuMoneyLabel = "MenuMoneyLabel";
 inline constexpr const char* kWinRewardLabel = "WinRewardLabel";
 inline constexpr const char* kLoseRewardLabel = "LoseRewardLabel";
-// Shop cards, by purchase index: the button's handler and the card's title.
-inline constexpr const char* kShopHandlers[4] = {"BuyWarrior", "BuyArcher", "UpgradeWarriors", "UpgradeArchers"};
-inline constexpr const char* kShopTitles[4] = {"Warrior", "Archer", "Sword", "Bow"};
 }  // namespace Screens
 
 // A labelled button: a rounded image, the Button and a centred caption child.
@@ -43,6 +41,14 @@ qor::engine::Label& MakeLabel(qor::engine::Scene& scene, qor::engine::Transform&
                               const std::string& text, qor::engine::Vec2 at, float pixelHeight,
                               qor::engine::TextAlign align = qor::engine::TextAlign::Center);
 
+// One shop card, laid out for its purchase.
+struct ShopCardParts {
+  qor::engine::Button* button = nullptr;
+  qor::engine::Label* price = nullptr;
+  qor::engine::Label* level = nullptr;
+  qor::engine::GameObject* adIcon = nullptr;
+};
+
 // Handles to what the scene's controllers are wired to.
 struct ScreenParts {
   qor::engine::GameObject* menu = nullptr;
@@ -51,10 +57,7 @@ struct ScreenParts {
   qor::engine::GameObject* tutorial = nullptr;
   qor::engine::Label* tips = nullptr;
   qor::engine::Label* menuMoney = nullptr;
-  qor::engine::Label* prices[4] = {};
-  qor::engine::Label* levels[4] = {};
-  qor::engine::GameObject* adIcons[4] = {};
-  qor::engine::Button* shopButtons[4] = {};
+  std::vector<ShopCardParts> cards;  // one per purchase, in the table's order
   qor::engine::Button* startButton = nullptr;
   qor::engine::Button* winButton = nullptr;
   qor::engine::Button* loseButton = nullptr;

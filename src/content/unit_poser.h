@@ -14,7 +14,6 @@ class UnitPoser : public qor::engine::Component {
   qor::engine::Ref<qor::engine::Animator> animator;
   qor::engine::Ref<qor::engine::Transform> body;  // lifted and tilted as a whole
   qor::engine::Ref<qor::engine::Transform> armLeft, armRight, legLeft, legRight, head;
-  bool archer = false;
 
  protected:
   void OnBeforeDraw() override;

@@ -1,6 +1,7 @@
 #include "content/unit_templates.h"
 
 #include "content/art.h"
+#include "content/unit_kinds.h"
 #include "content/unit_poser.h"
 #include "platform/collider.h"
 #include "platform/game_object.h"
@@ -53,20 +54,23 @@ GameObject& Part(Scene& scene, const char* name, engine::Transform& parent, Vec3
   return part;
 }
 
-GameObject& BuildUnit(Scene& scene, const UnitStats& stats) {
+GameObject& BuildUnit(Scene& scene, const UnitTemplate& unit) {
   const Art& art = Art::Get();
   const UnitArt& parts = art.units;
-  GameObject& root = scene.CreateObject(stats.name);
-  root.SetTag(stats.enemy ? UnitNames::kEnemyUnitTag : UnitNames::kPlayerUnitTag);
+  const UnitKind& kind = kUnitKinds[unit.kind];
+  const UnitStats& stats = unit.stats;
+  GameObject& root = scene.CreateObject(unit.name);
+  root.SetTag(unit.enemy ? UnitNames::kEnemyUnitTag : UnitNames::kPlayerUnitTag);
   root.GetTransform().SetLocalScale({stats.scale, stats.scale, stats.scale});
 
   auto& warrior = root.AddComponent<QorWarrior>();
   warrior.Health = stats.health;
   warrior.Damage = stats.damage;
   warrior.AttackTimer = stats.attackTimer;
-  warrior.isArcher = stats.archer;
-  warrior.isBoss = stats.boss;
-  if (stats.enemy) root.AddComponent<EnemyMarker>();
+  warrior.kind = &kind;
+  warrior.kindIndex = unit.kind;
+  warrior.isBoss = unit.boss;
+  if (unit.enemy) root.AddComponent<EnemyMarker>();
 
   auto& agent = root.AddComponent<engine::NavAgent>();
   agent.speed = stats.speed;
@@ -82,17 +86,17 @@ GameObject& BuildUnit(Scene& scene, const UnitStats& stats) {
   contact.radius = 0.55f;
   contact.height = 1.8f;
   contact.center = {0, 0.9f, 0};
-  root.AddComponent<engine::SoundSource>(stats.archer ? "bow" : "hit").volume = 0.5f;
+  root.AddComponent<engine::SoundSource>(kind.attackSound).volume = 0.5f;
 
   // Body parts: the poser swings the limbs from the animator's state.
   GameObject& body = scene.CreateObject("Body", &root.GetTransform());
-  const bool boss = stats.boss;
+  const bool boss = unit.boss;
   GameObject& torso = scene.CreateObject("Torso", &body.GetTransform());
   auto& torsoRenderer = torso.AddComponent<engine::MeshRenderer>(boss ? parts.bossTorso : parts.torso, art.unitMaterial);
   torsoRenderer.castsShadow = true;
   torsoRenderer.shadowRadius = 0.55f;
   // Each side wears its own body texture from the start, the one the hit flash returns to.
-  torsoRenderer.GetMaterial().mainTexture = art.characterTextures[stats.enemy ? 0 : 2];
+  torsoRenderer.GetMaterial().mainTexture = art.characterTextures[unit.enemy ? 0 : 2];
   warrior.CharacterMesh = &torsoRenderer;
   GameObject& head = Part(scene, "Head", body.GetTransform(), {0, 1.42f, 0}, boss ? parts.bossHead : parts.head, &torsoRenderer);
   GameObject& armLeft = Part(scene, "ArmLeft", body.GetTransform(), {-0.34f, 1.32f, 0}, parts.arm, &torsoRenderer);
@@ -108,13 +112,13 @@ GameObject& BuildUnit(Scene& scene, const UnitStats& stats) {
   poser.armRight = &armRight.GetTransform();
   poser.legLeft = &legLeft.GetTransform();
   poser.legRight = &legRight.GetTransform();
-  poser.archer = stats.archer;
 
   // Equipment: shown by level when the unit starts (after the warrior, which sets its side).
   auto& ammo = root.AddComponent<QorAmmunitionWarrior>();
   const Vec3 hand{0, -0.62f, 0.08f};
-  if (stats.archer) {
-    Part(scene, "Bow", armLeft.GetTransform(), hand, parts.bow, nullptr);
+  if (kind.weaponMesh) {
+    GameObject& arm = kind.weaponHand == Hand::Left ? armLeft : armRight;
+    Part(scene, kind.weaponMesh, arm.GetTransform(), hand, parts.carried.at(kind.weaponMesh), nullptr);
   } else {
     for (size_t i = 0; i < parts.weapons.size(); ++i) {
       GameObject& weapon = Part(scene, "Weapon", armRight.GetTransform(), hand, parts.weapons[i], nullptr);
@@ -137,11 +141,11 @@ GameObject& BuildUnit(Scene& scene, const UnitStats& stats) {
   innerCollider.center = {0, 0.85f, 0};
   warrior.InnerCapsuleCollider = &inner;
 
-  if (stats.archer) {
+  if (kind.shotParticle) {
     GameObject& shot = scene.CreateObject("Shot", &root.GetTransform());
     shot.GetTransform().SetLocalPosition({0, 1.3f, 0.3f});
     auto& effect = shot.AddComponent<engine::ParticleEffect>();
-    effect.kind = "arrow";
+    effect.kind = kind.shotParticle;
     effect.duration = 0.2f;
     warrior.ArcherParticle = &effect;
   }
@@ -154,7 +158,7 @@ GameObject& BuildUnit(Scene& scene, const UnitStats& stats) {
   barRect.worldSpace = true;
   barRect.size = {1.0f, 0.14f};
   auto& slider = bar.AddComponent<engine::Slider>();
-  slider.fillColor = stats.enemy ? engine::Color::Rgb(235, 72, 60) : engine::Color::Rgb(88, 214, 96);
+  slider.fillColor = unit.enemy ? engine::Color::Rgb(235, 72, 60) : engine::Color::Rgb(88, 214, 96);
   GameObject& lag = scene.CreateObject("HealthLag", &bar.GetTransform());
   auto& lagRect = lag.AddComponent<engine::UiRect>();
   lagRect.worldSpace = true;
@@ -169,8 +173,12 @@ GameObject& BuildUnit(Scene& scene, const UnitStats& stats) {
 
 }  // namespace
 
-engine::PrefabRef MakeUnitPrefab(const UnitStats& stats) {
-  return std::make_shared<engine::Prefab>(engine::Prefab{stats.name, [stats](Scene& scene) -> GameObject& { return BuildUnit(scene, stats); }});
+UnitTemplate PlayerTemplate(int kind) { return {kUnitKinds[kind].playerTemplate, kind, false, false, kUnitKinds[kind].player}; }
+UnitTemplate EnemyTemplate(int kind) { return {kUnitKinds[kind].enemyTemplate, kind, true, false, kUnitKinds[kind].enemy}; }
+UnitTemplate BossUnitTemplate() { return {kBoss.name, kBoss.kind, true, true, kBoss.stats}; }
+
+engine::PrefabRef MakeUnitPrefab(const UnitTemplate& unit) {
+  return std::make_shared<engine::Prefab>(engine::Prefab{unit.name, [unit](Scene& scene) -> GameObject& { return BuildUnit(scene, unit); }});
 }
 
 engine::PrefabRef MakeCoinBurstPrefab() {

@@ -2,9 +2,10 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 #include "core/game_store.h"
 #include "core/saturating.h"
-#include "core/save_keys.h"
 #include "core/scene_services.h"
 #include "economy/price_table.h"
 #include "economy/wallet.h"
@@ -22,17 +23,17 @@ namespace Qor {
 namespace engine = qor::engine;
 
 namespace {
-constexpr std::array<const char*, 4> kLevelKeys = {SaveKeys::kWarriorsBought, SaveKeys::kArchersBought,
-                                                   SaveKeys::kWarriorLevel, SaveKeys::kArcherLevel};
 constexpr int kTutorialVideoStep = 4;  // videos for units open only past this tutorial step
 }  // namespace
 
 void QorUpgradeUI::OnWake() {
   HideMaxLevelTips();
-  for (size_t i = 0; i < kLevelKeys.size(); ++i) {
-    _purchaseLevels[i] = Store().GetInt(kLevelKeys[i], 0);
+  _purchaseLevels.assign(purchases.size(), 0);
+  for (size_t i = 0; i < purchases.size(); ++i) {
+    const char* key = purchases[i].levelKey;
+    _purchaseLevels[i] = Store().GetInt(key, 0);
     if (_purchaseLevels[i] < 0) {
-      engine::Log::Info("stored {} {} is below 0; using 0", kLevelKeys[i], _purchaseLevels[i]);
+      engine::Log::Info("stored {} {} is below 0; using 0", key, _purchaseLevels[i]);
       _purchaseLevels[i] = 0;
     }
   }
@@ -53,7 +54,15 @@ void QorUpgradeUI::OnDestroyed() {
   _adsEnabledListener.Reset();
 }
 
-int32_t QorUpgradeUI::PriceOf(int index) const { return PriceTable::Price(PriceTable::PriceRows[index], _purchaseLevels[index]); }
+int32_t QorUpgradeUI::PriceOf(int purchase) const {
+  return PriceTable::Price(purchases[purchase].price, _purchaseLevels[purchase]);
+}
+
+int32_t QorUpgradeUI::UpgradeLevel(int kind) const {
+  for (size_t i = 0; i < purchases.size() && i < _purchaseLevels.size(); ++i)
+    if (purchases[i].grant == Grant::Upgrade && purchases[i].kind == kind) return _purchaseLevels[i];
+  return 0;
+}
 
 int32_t QorUpgradeUI::Balance() const {
   const Wallet* wallet = _wallet.Get();
@@ -65,14 +74,10 @@ void QorUpgradeUI::PlayClick() const {
 }
 
 void QorUpgradeUI::RefreshLabels() {
-  for (size_t i = 0; i < upgradePriceDisplayText.size() && i < _purchaseLevels.size(); ++i) {
-    if (engine::Label* price = upgradePriceDisplayText[i].Get()) price->SetText(std::to_string(PriceOf(static_cast<int>(i))));
-    if (i < levelDisplayText.size())
-      if (engine::Label* level = levelDisplayText[i].Get()) level->SetText(std::to_string(SaturatingAdd(_purchaseLevels[i], 1)));
-  }
-  if (levelDisplayText.size() > 1) {
-    if (engine::Label* warriors = levelDisplayText[0].Get()) warriors->SetText(std::to_string(SaturatingAdd(_purchaseLevels[0], 2)));
-    if (engine::Label* archers = levelDisplayText[1].Get()) archers->SetText(std::to_string(_purchaseLevels[1]));
+  for (size_t i = 0; i < cards.size() && i < _purchaseLevels.size(); ++i) {
+    if (engine::Label* price = cards[i].price.Get()) price->SetText(std::to_string(PriceOf(static_cast<int>(i))));
+    if (engine::Label* level = cards[i].level.Get())
+      level->SetText(std::to_string(SaturatingAdd(_purchaseLevels[i], purchases[i].levelLabelOffset)));
   }
 }
 
@@ -83,31 +88,30 @@ bool QorUpgradeUI::VideoAllowedByTutorial() const {
 
 void QorUpgradeUI::RefreshUnitAdIcons(int32_t) {
   const int32_t balance = Balance();
-  for (int index : {kWarrior, kArcher}) {
-    bool video = AppFlags::AdsEnabled && balance < PriceOf(index);
-    if (index == kWarrior)
+  for (size_t i = 0; i < cards.size(); ++i) {
+    const Purchase& purchase = purchases[i];
+    if (purchase.grant != Grant::Unit) continue;
+    bool video = AppFlags::AdsEnabled && balance < PriceOf(static_cast<int>(i));
+    if (purchase.logsTutorialStep)
       if (const QorTutorial* tutorial = SceneServices::QorTutorial())
         engine::Log::Info("shop: tutorial at step {}", tutorial->CurrentStep());
     video = video && VideoAllowedByTutorial();
-    if (index < static_cast<int>(adIcons.size()))
-      if (engine::GameObject* icon = adIcons[index].Get()) icon->SetActive(video);
-    if (index < static_cast<int>(upgradePriceDisplayText.size()))
-      if (engine::Label* price = upgradePriceDisplayText[index].Get()) price->Object().SetActive(!video);
+    if (engine::GameObject* icon = cards[i].adIcon.Get()) icon->SetActive(video);
+    if (engine::Label* price = cards[i].price.Get()) price->Object().SetActive(!video);
   }
 }
 
 void QorUpgradeUI::RefreshAdIcons() {
   RefreshUnitAdIcons(Balance());
-  for (int index : {kWarriorUpgrade, kArcherUpgrade}) {
-    if (index < static_cast<int>(adIcons.size()))
-      if (engine::GameObject* icon = adIcons[index].Get()) icon->SetActive(AppFlags::AdsEnabled);
-    if (index < static_cast<int>(upgradePriceDisplayText.size()))
-      if (engine::Label* price = upgradePriceDisplayText[index].Get()) price->Object().SetActive(!AppFlags::AdsEnabled);
+  for (size_t i = 0; i < cards.size(); ++i) {
+    if (purchases[i].grant != Grant::Upgrade) continue;
+    if (engine::GameObject* icon = cards[i].adIcon.Get()) icon->SetActive(AppFlags::AdsEnabled);
+    if (engine::Label* price = cards[i].price.Get()) price->Object().SetActive(!AppFlags::AdsEnabled);
   }
 }
 
 void QorUpgradeUI::SaveLevels() {
-  for (size_t i = 0; i < kLevelKeys.size(); ++i) Store().SetInt(kLevelKeys[i], _purchaseLevels[i]);
+  for (size_t i = 0; i < purchases.size(); ++i) Store().SetInt(purchases[i].levelKey, _purchaseLevels[i]);
   if (engine::SoundSource* sound = upgradeAudioSource.Get()) sound->Play();
 }
 
@@ -121,6 +125,8 @@ void QorUpgradeUI::ShowTip(const std::string& text) {
   }
 }
 
+void QorUpgradeUI::ShowCapTip(int purchase) { ShowTip(fmt::format(fmt::runtime(purchases[purchase].capTip), MaxArmySize)); }
+
 void QorUpgradeUI::ShowMaxLevelTips() {
   if (engine::Label* tip = maxlevelTipsText.Get()) tip->Object().SetActive(true);
 }
@@ -129,12 +135,22 @@ void QorUpgradeUI::HideMaxLevelTips() {
   if (engine::Label* tip = maxlevelTipsText.Get()) tip->Object().SetActive(false);
 }
 
-void QorUpgradeUI::BuyWarrior() { BuyUnit(kWarrior); }
-void QorUpgradeUI::BuyArcher() { BuyUnit(kArcher); }
-void QorUpgradeUI::UpgradeWarriors() { Upgrade(kWarriorUpgrade); }
-void QorUpgradeUI::UpgradeArchers() { Upgrade(kArcherUpgrade); }
+void QorUpgradeUI::Buy(int purchase) {
+  if (purchase < 0 || purchase >= static_cast<int>(purchases.size())) return;
+  if (purchases[purchase].grant == Grant::Unit) BuyUnit(purchase);
+  else Upgrade(purchase);
+}
 
-void QorUpgradeUI::BuyUnit(Purchase purchase) {
+void QorUpgradeUI::WatchForReward(int purchase) {
+  // The completion holds the shop by reference: a reward that arrives after a reload finds it
+  // gone and does nothing.
+  engine::Ref<QorUpgradeUI> self(this);
+  AdManager::Instance().ShowRewarded([self, purchase](bool earned) {
+    if (QorUpgradeUI* shop = self.Get()) shop->OnRewarded(purchase, earned);
+  });
+}
+
+void QorUpgradeUI::BuyUnit(int purchase) {
   PlayClick();
   const PlayerArmy* army = SceneServices::PlayerArmy();
   const int32_t n = army ? army->SpawnedCount : 0;
@@ -142,58 +158,35 @@ void QorUpgradeUI::BuyUnit(Purchase purchase) {
   const int32_t price = PriceOf(purchase);
   if (Balance() < price) {
     if (AppFlags::AdsEnabled && VideoAllowedByTutorial()) {
-      // The completion holds the shop by reference: a reward that arrives after a reload finds
-      // it gone and does nothing.
-      engine::Ref<QorUpgradeUI> self(this);
-      AdManager::Instance().ShowRewarded([self, purchase](bool earned) {
-        if (QorUpgradeUI* shop = self.Get())
-          purchase == kWarrior ? shop->OnWarriorRewarded(earned) : shop->OnArcherRewarded(earned);
-      });
+      WatchForReward(purchase);
       return;
     }
     ShowTip(kNotEnoughCoinsTip);
     return;
   }
   if (n >= MaxArmySize) {
-    ShowTip(purchase == kWarrior ? kWarriorCapTip : kArcherCapTip);
+    ShowCapTip(purchase);
     return;
   }
   if (Wallet* wallet = _wallet.Get()) wallet->SpendCoins(price);
   GrantUnit(purchase);
-  if (purchase == kArcher)
-    if (QorTutorial* tutorial = SceneServices::QorTutorial(); tutorial && tutorial->CurrentStep() == 1) tutorial->GoToStep(2, true);
+  const Purchase& row = purchases[purchase];
+  if (row.tutorialFrom >= 0)
+    if (QorTutorial* tutorial = SceneServices::QorTutorial(); tutorial && tutorial->CurrentStep() == row.tutorialFrom)
+      tutorial->GoToStep(row.tutorialTo, true);
 }
 
-void QorUpgradeUI::GrantUnit(Purchase purchase) {
+void QorUpgradeUI::GrantUnit(int purchase) {
   _purchaseLevels[purchase] = SaturatingAdd(_purchaseLevels[purchase], 1);
-  if (PlayerArmy* army = SceneServices::PlayerArmy()) purchase == kWarrior ? army->AddWarrior() : army->AddArcher();
+  if (PlayerArmy* army = SceneServices::PlayerArmy()) army->AddUnit(purchases[purchase].kind);
   SaveLevels();
   RefreshLabels();
 }
 
-void QorUpgradeUI::OnWarriorRewarded(bool earned) {
-  if (!earned) return;
-  // The army is measured when the reward arrives, so two videos started at 54 cannot make 56.
-  const PlayerArmy* army = SceneServices::PlayerArmy();
-  if (army && army->SpawnedCount < MaxArmySize) GrantUnit(kWarrior);
-  else ShowTip(kWarriorCapTip);
-}
-
-void QorUpgradeUI::OnArcherRewarded(bool earned) {
-  if (!earned) return;
-  const PlayerArmy* army = SceneServices::PlayerArmy();
-  if (army && army->SpawnedCount < MaxArmySize) GrantUnit(kArcher);
-  else ShowTip(kArcherCapTip);
-}
-
-void QorUpgradeUI::Upgrade(Purchase purchase) {
+void QorUpgradeUI::Upgrade(int purchase) {
   PlayClick();
   if (AppFlags::AdsEnabled) {
-    engine::Ref<QorUpgradeUI> self(this);
-    AdManager::Instance().ShowRewarded([self, purchase](bool earned) {
-      if (QorUpgradeUI* shop = self.Get())
-        purchase == kWarriorUpgrade ? shop->OnWarriorUpgradeRewarded(earned) : shop->OnArcherUpgradeRewarded(earned);
-    });
+    WatchForReward(purchase);
     return;
   }
   const int32_t price = PriceOf(purchase);
@@ -205,19 +198,23 @@ void QorUpgradeUI::Upgrade(Purchase purchase) {
   }
 }
 
-void QorUpgradeUI::GrantUpgrade(Purchase purchase) {
+void QorUpgradeUI::GrantUpgrade(int purchase) {
   _purchaseLevels[purchase] = SaturatingAdd(_purchaseLevels[purchase], 1);
   if (PlayerArmy* army = SceneServices::PlayerArmy()) army->Respawn();
   SaveLevels();
   RefreshLabels();
 }
 
-void QorUpgradeUI::OnWarriorUpgradeRewarded(bool earned) {
-  if (earned) GrantUpgrade(kWarriorUpgrade);
-}
-
-void QorUpgradeUI::OnArcherUpgradeRewarded(bool earned) {
-  if (earned) GrantUpgrade(kArcherUpgrade);
+void QorUpgradeUI::OnRewarded(int purchase, bool earned) {
+  if (!earned) return;
+  if (purchases[purchase].grant == Grant::Upgrade) {
+    GrantUpgrade(purchase);
+    return;
+  }
+  // The army is measured when the reward arrives, so two videos started at 54 cannot make 56.
+  const PlayerArmy* army = SceneServices::PlayerArmy();
+  if (army && army->SpawnedCount < MaxArmySize) GrantUnit(purchase);
+  else ShowCapTip(purchase);
 }
 
 }  // namespace Qor

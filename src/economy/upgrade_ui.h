@@ -1,12 +1,13 @@
 #pragma once
-// The shop between battles: one more warrior, one more archer, and an upgrade level for each
-// unit type, paid in coins or, once monetisation is on, by rewarded videos.
+// The shop between battles: one card per purchase of the purchase table (more units of a kind,
+// or an upgrade level for a kind), paid in coins or, once monetisation is on, by rewarded videos.
 
-#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "economy/purchase.h"
 #include "platform/component.h"
 #include "platform/event.h"
 #include "platform/ref.h"
@@ -21,26 +22,27 @@ class QorUpgradeUI : public qor::engine::Component {
  public:
   static constexpr int32_t MaxArmySize = 55;
   static constexpr const char* kNotEnoughCoinsTip = "No coins!";
-  static constexpr const char* kWarriorCapTip = "Army is full (55)";
-  static constexpr const char* kArcherCapTip = "Army full";
   static constexpr float kTipSeconds = 1.0f;
 
-  std::vector<qor::engine::Ref<qor::engine::Label>> upgradePriceDisplayText;  // exactly four
-  std::vector<qor::engine::Ref<qor::engine::Label>> levelDisplayText;         // at least four
+  // What a card shows besides its button: the price, the level and the video mark.
+  struct Card {
+    qor::engine::Ref<qor::engine::Label> price;
+    qor::engine::Ref<qor::engine::Label> level;
+    qor::engine::Ref<qor::engine::GameObject> adIcon;
+  };
+
+  std::span<const Purchase> purchases;  // the purchase table
+  std::vector<Card> cards;              // one per purchase, in its order
   qor::engine::Ref<qor::engine::SoundSource> upgradeAudioSource;
   qor::engine::Ref<qor::engine::Label> maxlevelTipsText;
-  std::vector<qor::engine::Ref<qor::engine::GameObject>> adIcons;  // four
 
-  // Button handlers.
-  void BuyWarrior();
-  void BuyArcher();
-  void UpgradeWarriors();
-  void UpgradeArchers();
+  // The handler of every card's button.
+  void Buy(int purchase);
 
-  int32_t WarriorLevel() const { return _purchaseLevels[2]; }
-  int32_t ArcherLevel() const { return _purchaseLevels[3]; }
-  int32_t PriceOf(int index) const;
-  const std::array<int32_t, 4>& PurchaseLevels() const { return _purchaseLevels; }
+  // The upgrade level units of the kind are created with: the level of the kind's upgrade.
+  int32_t UpgradeLevel(int kind) const;
+  int32_t PriceOf(int purchase) const;
+  const std::vector<int32_t>& PurchaseLevels() const { return _purchaseLevels; }
 
   void RefreshLabels();
   void RefreshUnitAdIcons(int32_t balance);
@@ -49,10 +51,8 @@ class QorUpgradeUI : public qor::engine::Component {
   void ShowMaxLevelTips();
   void HideMaxLevelTips();
 
-  void OnWarriorRewarded(bool earned);
-  void OnArcherRewarded(bool earned);
-  void OnWarriorUpgradeRewarded(bool earned);
-  void OnArcherUpgradeRewarded(bool earned);
+  // The outcome of a rewarded video started by the purchase's card.
+  void OnRewarded(int purchase, bool earned);
 
  protected:
   void OnWake() override;
@@ -60,17 +60,18 @@ class QorUpgradeUI : public qor::engine::Component {
   void OnDestroyed() override;
 
  private:
-  enum Purchase { kWarrior = 0, kArcher = 1, kWarriorUpgrade = 2, kArcherUpgrade = 3 };
-  void BuyUnit(Purchase purchase);
-  void Upgrade(Purchase purchase);
-  void GrantUnit(Purchase purchase);
-  void GrantUpgrade(Purchase purchase);
+  void BuyUnit(int purchase);
+  void Upgrade(int purchase);
+  void GrantUnit(int purchase);
+  void GrantUpgrade(int purchase);
+  void ShowCapTip(int purchase);
+  void WatchForReward(int purchase);
   bool VideoAllowedByTutorial() const;
   int32_t Balance() const;
   void SaveLevels();
   void PlayClick() const;
 
-  std::array<int32_t, 4> _purchaseLevels{0, 0, 0, 0};
+  std::vector<int32_t> _purchaseLevels;  // by purchase
   qor::engine::Ref<Wallet> _wallet;
   qor::engine::Subscription _balanceListener;
   qor::engine::Subscription _adsEnabledListener;

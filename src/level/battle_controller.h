@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/unit_list.h"
 #include "platform/component.h"
@@ -21,10 +22,8 @@ class BattleController : public qor::engine::Component {
  public:
   qor::engine::MaterialRef DeathMaterial;
   std::array<qor::engine::TextureRef, 4> CharacterTextures;  // enemy, enemy hit, player, player hit
-  qor::engine::PrefabRef PlayerWarriorPrefab;
-  qor::engine::PrefabRef PlayerArcherPrefab;
-  qor::engine::PrefabRef EnemyWarriorPrefab;
-  qor::engine::PrefabRef EnemyArcherPrefab;
+  std::vector<qor::engine::PrefabRef> PlayerPrefabs;  // by kind
+  std::vector<qor::engine::PrefabRef> EnemyPrefabs;   // by kind
   qor::engine::PrefabRef GoldForDeadPrefab;
   qor::engine::Ref<qor::engine::SoundSource> ClickAudioSource;
   const RefList<QorWarrior>* EnemyStageWarriors = nullptr;   // the current stage's list, not a copy

@@ -1,10 +1,12 @@
 #include "level/player_army.h"
 
 #include <algorithm>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "core/game_store.h"
 #include "core/saturating.h"
-#include "core/save_keys.h"
 #include "core/scene_services.h"
 #include "level/battle_controller.h"
 #include "level/stage_item.h"
@@ -17,65 +19,73 @@ namespace Qor {
 
 namespace engine = qor::engine;
 
+namespace {
+// "a, b and c": how the log lists one value per kind.
+template <class Item>
+std::string ListOfKinds(size_t count, Item item) {
+  std::string out;
+  for (size_t i = 0; i < count; ++i) out += (i == 0 ? "" : i + 1 == count ? " and " : ", ") + item(i);
+  return out;
+}
+}  // namespace
+
 void PlayerArmy::LoadCounts() {
   engine::SaveStore& store = Store();
-  WarriorCount = store.Has(SaveKeys::kWarriorCount) ? store.GetInt(SaveKeys::kWarriorCount, 2) : 2;
-  ArcherCount = store.GetInt(SaveKeys::kArcherCount, 0);
-  // Values the game never writes are brought back into its range rather than trusted.
-  if (WarriorCount < 0 || ArcherCount < 0) {
-    engine::Log::Info("stored army counts {} and {} include a negative; using 0 for it", WarriorCount, ArcherCount);
-    WarriorCount = std::max(WarriorCount, 0);
-    ArcherCount = std::max(ArcherCount, 0);
+  counts_.assign(kinds.size(), 0);
+  bool negative = false;
+  int64_t total = 0;
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    const UnitKind& kind = kinds[i];
+    counts_[i] = store.Has(kind.countKey) ? store.GetInt(kind.countKey, kind.countWhenAbsent) : kind.countWhenAbsent;
+    negative = negative || counts_[i] < 0;
   }
-  if (static_cast<int64_t>(WarriorCount) + ArcherCount > kMaxArmySize) {
-    engine::Log::Info("stored army of {} warriors and {} archers passes {}; trimming it", WarriorCount, ArcherCount,
+  // Values the game never writes are brought back into its range rather than trusted.
+  if (negative) {
+    engine::Log::Info("stored army counts {} include a negative; using 0 for it",
+                      ListOfKinds(counts_.size(), [&](size_t i) { return std::to_string(counts_[i]); }));
+    for (int32_t& count : counts_) count = std::max(count, 0);
+  }
+  for (const int32_t count : counts_) total += count;
+  if (total > kMaxArmySize) {
+    engine::Log::Info("stored army of {} passes {}; trimming it",
+                      ListOfKinds(counts_.size(), [&](size_t i) { return fmt::format("{} {}", counts_[i], kinds[i].plural); }),
                       kMaxArmySize);
-    WarriorCount = std::min(WarriorCount, kMaxArmySize);
-    ArcherCount = std::min(ArcherCount, kMaxArmySize - WarriorCount);
+    // Kinds keep their share in table order: the first kinds are kept whole.
+    int32_t room = kMaxArmySize;
+    for (int32_t& count : counts_) {
+      count = std::min(count, room);
+      room -= count;
+    }
   }
 }
 
 void PlayerArmy::SaveCounts() {
   engine::SaveStore& store = Store();
-  store.SetInt(SaveKeys::kArcherCount, ArcherCount);
-  store.SetInt(SaveKeys::kWarriorCount, WarriorCount);
+  for (size_t i = 0; i < kinds.size(); ++i) store.SetInt(kinds[i].countKey, counts_[i]);
 }
 
 void PlayerArmy::SpawnAll() {
   SpawnedCount = 0;
-  SpawnWarriors();
-  SpawnArchers();
+  for (size_t kind = 0; kind < counts_.size(); ++kind)
+    for (int32_t i = 0; i < counts_[kind]; ++i) SpawnOne(static_cast<int>(kind));
 }
 
-void PlayerArmy::SpawnWarriors() {
-  for (int32_t i = 0; i < WarriorCount; ++i) SpawnOne(false);
-}
-
-void PlayerArmy::SpawnArchers() {
-  for (int32_t i = 0; i < ArcherCount; ++i) SpawnOne(true);
-}
-
-void PlayerArmy::SpawnOne(bool archer) {
+void PlayerArmy::SpawnOne(int kind) {
   BattleController* battle = SceneServices::BattleController();
   QorStagesManager* stages = SceneServices::QorStagesManager();
   QorStageItem* stage = stages ? stages->CurrentStageItem() : nullptr;
-  if (!battle || !stage) return;
-  const engine::PrefabRef& prefab = archer ? battle->PlayerArcherPrefab : battle->PlayerWarriorPrefab;
+  if (!battle || !stage || kind >= static_cast<int>(battle->PlayerPrefabs.size())) return;
+  const engine::PrefabRef& prefab = battle->PlayerPrefabs[kind];
   const engine::Transform* place = stage->PlayerPoint(SpawnedCount);
   engine::GameObject& unit = GetScene().Instantiate(*prefab, place ? place->Position() : engine::Vec3{}, engine::Quat{});
   PlayerWarriors.Add(unit.GetComponent<QorWarrior>());
   SpawnedCount = SaturatingAdd(SpawnedCount, 1);
 }
 
-void PlayerArmy::AddWarrior() {
-  WarriorCount = SaturatingAdd(WarriorCount, 1);
-  SpawnOne(false);
-  SaveCounts();
-}
-
-void PlayerArmy::AddArcher() {
-  ArcherCount = SaturatingAdd(ArcherCount, 1);
-  SpawnOne(true);
+void PlayerArmy::AddUnit(int kind) {
+  if (kind < 0 || kind >= static_cast<int>(counts_.size())) return;
+  counts_[kind] = SaturatingAdd(counts_[kind], 1);
+  SpawnOne(kind);
   SaveCounts();
 }
 

@@ -1,11 +1,14 @@
 #pragma once
-// The player's units: how many warriors and archers the player owns (stored), and the list of
-// the living ones in the scene, created on the current stage's player places.
+// The player's units: how many of each kind the player owns (stored), and the list of the
+// living ones in the scene, created on the current stage's player places, kind by kind.
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "core/unit_list.h"
 #include "platform/component.h"
+#include "units/unit_kind.h"
 
 namespace Qor {
 
@@ -15,13 +18,13 @@ class PlayerArmy : public qor::engine::Component {
  public:
   static constexpr int32_t kMaxArmySize = 55;
 
-  int32_t WarriorCount = 2;
-  int32_t ArcherCount = 0;
+  std::span<const UnitKind> kinds;  // the kind table
   RefList<QorWarrior> PlayerWarriors;
   int32_t SpawnedCount = 0;
 
-  void AddWarrior();
-  void AddArcher();
+  // How many units of the kind the player owns.
+  int32_t Count(int kind) const { return kind >= 0 && kind < static_cast<int>(counts_.size()) ? counts_[kind] : 0; }
+  void AddUnit(int kind);
   void Respawn();
   QorWarrior* RandomUnit() const;
   void RemoveUnit(QorWarrior* unit);
@@ -34,9 +37,8 @@ class PlayerArmy : public qor::engine::Component {
   void LoadCounts();
   void SaveCounts();
   void SpawnAll();
-  void SpawnWarriors();
-  void SpawnArchers();
-  void SpawnOne(bool archer);
+  void SpawnOne(int kind);
+  std::vector<int32_t> counts_;  // by kind
 };
 
 }  // namespace Qor

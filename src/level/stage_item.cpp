@@ -31,11 +31,11 @@ void QorStageItem::SpawnOne(const engine::Prefab& prefab, engine::Vec3 position)
   ++_spawnIndex;
 }
 
-void QorStageItem::SpawnEnemies(int32_t warriors, int32_t archers, const engine::PrefabRef& boss) {
+void QorStageItem::SpawnEnemies(std::span<const int32_t> perKind, const engine::PrefabRef& boss) {
   BattleController* battle = SceneServices::BattleController();
   if (!battle) return;
-  for (int32_t i = 0; i < warriors; ++i) SpawnOne(*battle->EnemyWarriorPrefab, NextEnemyPoint());
-  for (int32_t i = 0; i < archers; ++i) SpawnOne(*battle->EnemyArcherPrefab, NextEnemyPoint());
+  for (size_t kind = 0; kind < perKind.size() && kind < battle->EnemyPrefabs.size(); ++kind)
+    for (int32_t i = 0; i < perKind[kind]; ++i) SpawnOne(*battle->EnemyPrefabs[kind], NextEnemyPoint());
   if (boss) {
     const engine::Vec3 at = bossPoint ? bossPoint->Position() : NextEnemyPoint();
     SpawnOne(*boss, at);

@@ -2,6 +2,7 @@
 // One laid-out stage: its spawn points and player places, and the list of its living enemies.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/unit_list.h"
@@ -21,7 +22,8 @@ class QorStageItem : public qor::engine::Component {
   RefList<QorWarrior> Enemys;
   int32_t _spawnIndex = 0;
 
-  void SpawnEnemies(int32_t warriors, int32_t archers, const qor::engine::PrefabRef& boss);
+  // `perKind[k]` enemies of kind k, kind by kind, then the boss (when there is one).
+  void SpawnEnemies(std::span<const int32_t> perKind, const qor::engine::PrefabRef& boss);
   // The place of player unit `index`; callers use its world position.
   qor::engine::Transform* PlayerPoint(int32_t index) const;
   QorWarrior* RandomUnit() const;

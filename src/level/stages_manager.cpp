@@ -87,10 +87,12 @@ void QorStagesManager::BuildLevel() {
   int32_t enemies = 0;
   for (int32_t i = 0; i < n; ++i) {
     const QorStageBuildItem& stage = level._stageBuildItems[i];
-    PlaceStage(*look.StagePrefab, i)->SpawnEnemies(stage.EnemyWarriorQty, stage.EnemyArcherQty, nullptr);
+    const int32_t perKind[] = {stage.EnemyWarriorQty, stage.EnemyArcherQty};
+    PlaceStage(*look.StagePrefab, i)->SpawnEnemies(perKind, nullptr);
     enemies += stage.EnemyWarriorQty + stage.EnemyArcherQty;
   }
-  PlaceStage(*look.StageBuildFinishPrefab, n)->SpawnEnemies(level.EnemyFinalWarriors, level.EnemyFinalArchers, level.BossPrefab);
+  const int32_t finalPerKind[] = {level.EnemyFinalWarriors, level.EnemyFinalArchers};
+  PlaceStage(*look.StageBuildFinishPrefab, n)->SpawnEnemies(finalPerKind, level.BossPrefab);
   enemies += level.EnemyFinalWarriors + level.EnemyFinalArchers + (level.BossPrefab ? 1 : 0);
   if (engine::NavSurface* surface = _navSurface.Get()) {
     // Every enemy, plus twice the largest army: units being replaced linger to the frame's end.

@@ -27,7 +27,7 @@ void QorAmmunitionWarrior::OnStart() {
     _level = stages ? stages->EnemyLevel() : 0;
   } else {
     const QorUpgradeUI* shop = SceneServices::QorUpgradeUI();
-    _level = shop ? (warrior->isArcher ? shop->ArcherLevel() : shop->WarriorLevel()) : 0;
+    _level = shop ? shop->UpgradeLevel(warrior->kindIndex) : 0;
   }
   ShowEquipment();
 }
@@ -35,7 +35,7 @@ void QorAmmunitionWarrior::OnStart() {
 void QorAmmunitionWarrior::ShowEquipment() {
   const QorWarrior* warrior = _warrior.Get();
   if (!warrior) return;
-  if (warrior->isArcher) {
+  if (warrior->kind->equipment == EquipmentSet::HelmOnly) {
     if (_level >= 1)
       if (auto* h = helm.Get()) h->SetActive(true);
     return;

@@ -30,14 +30,14 @@ void QorWarrior::OnStart() {
 void QorWarrior::ApplyLevelBonus() {
   int32_t bonus = 0;
   if (IsEnemy) {
-    if (isBoss && !isArcher) {
+    if (isBoss && kind->bossGainsPerLevelWon) {
       const LevelCounter* counter = SceneServices::LevelCounter();
       bonus = SaturatingMul(3, counter ? counter->CompletedLevels : 0);
     } else if (const QorStagesManager* stages = SceneServices::QorStagesManager()) {
       bonus = stages->EnemyLevel();
     }
   } else if (const QorUpgradeUI* shop = SceneServices::QorUpgradeUI()) {
-    bonus = isArcher ? shop->ArcherLevel() : shop->WarriorLevel();
+    bonus = shop->UpgradeLevel(kindIndex);
   }
   Health = SaturatingAdd(Health, bonus);
   Damage = SaturatingAdd(Damage, bonus);
@@ -48,7 +48,7 @@ void QorWarrior::OnFrame(float dt) {
   if (engine::Animator* animator = AgentAnimator.Get())
     animator->SetBool(UnitNames::kRunFlag, agent && agent->Velocity().SqrLength() > 0);
 
-  if (!isArcher && !IsDead && agent)
+  if (kind->attack == AttackStyle::Melee && !IsDead && agent)
     if (engine::Transform* target = _target.Get()) agent->SetDestination(target->Position());
 
   // A chased target whose object is gone (the army was re-created, a body was removed) is lost:
@@ -82,7 +82,7 @@ void QorWarrior::OnFrame(float dt) {
     return;
   }
   _cooldown = AttackTimer;
-  if (isArcher) {
+  if (kind->attack == AttackStyle::Ranged) {
     if (engine::Animator* animator = AgentAnimator.Get()) animator->SetTrigger(UnitNames::kArcherShotTrigger);
     if (engine::Transform* target = _target.Get()) {
       engine::Vec3 look = target->Position() - GetTransform().Position();
@@ -111,7 +111,7 @@ void QorWarrior::AcquireTarget() {
   engine::Transform* target = _target.Get();
   if (!target) {
     _isAttack = false;
-  } else if (isArcher) {
+  } else if (kind->attack == AttackStyle::Ranged) {
     _isAttack = true;
   }
   if (target) _targetUnit = target->Object().GetComponent<QorWarrior>();

@@ -4,12 +4,14 @@
 // strikes when its cooldown runs out; on contact with a unit of the other side it engages it.
 
 #include "units/unit.h"
+#include "units/unit_kind.h"
 
 namespace Qor {
 
 class QorWarrior : public Unit {
  public:
-  bool isArcher = false;
+  const UnitKind* kind = nullptr;  // its row of the kind table
+  int kindIndex = 0;
   engine::Ref<engine::Transform> _target;
   bool isBoss = false;
   engine::Ref<QorWarrior> _targetUnit;

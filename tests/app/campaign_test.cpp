@@ -8,19 +8,24 @@
 #include "app/buying_policy.h"
 #include "app/child_process.h"
 #include "app/game.h"
+#include "content/purchases.h"
+#include "level/player_army.h"
 #include "platform/temp_dir.h"
 
 namespace {
 
 using Qor::App::BuyingPolicy;
 
-BuyingPolicy::ShopView Shop(int32_t balance, std::array<int32_t, 4> prices) {
+// The shop's cards as the policy sees them, with the given prices, left to right.
+BuyingPolicy::ShopView Shop(int32_t balance, std::array<int32_t, Qor::Content::kPurchases.size()> prices) {
   BuyingPolicy::ShopView view;
   view.balance = balance;
   view.armySize = 2;
-  view.armyCap = 55;
-  const char* handlers[4] = {"BuyWarrior", "BuyArcher", "UpgradeWarriors", "UpgradeArchers"};
-  for (int i = 0; i < 4; ++i) view.offers[i] = {handlers[i], prices[i], i < 2, true, false};
+  view.armyCap = Qor::PlayerArmy::kMaxArmySize;
+  for (size_t i = 0; i < prices.size(); ++i) {
+    const Qor::Purchase& purchase = Qor::Content::kPurchases[i];
+    view.offers.push_back({purchase.handler, prices[i], purchase.grant == Qor::Grant::Unit, true, false});
+  }
   return view;
 }
 
@@ -35,7 +40,7 @@ TEST(BuyingPolicy, ChoosesTheCheapestPurchaseItMayMake) {
   auto withArmy = [](BuyingPolicy::ShopView v, int32_t size) { v.armySize = size; return v; };
   auto hidden = [](BuyingPolicy::ShopView v, int i) { v.offers[i].pressable = false; return v; };
   auto videos = [](BuyingPolicy::ShopView v, bool ready) {
-    for (int i = 0; i < 4; ++i) v.offers[i].video = i >= 2 || v.offers[i].price > v.balance;
+    for (BuyingPolicy::Offer& offer : v.offers) offer.video = !offer.unit || offer.price > v.balance;
     v.rewardedReady = ready;
     return v;
   };

@@ -10,6 +10,7 @@
 
 #include "core/save_keys.h"
 #include "core/scene_services.h"
+#include "content/table_rows.h"
 #include "economy/upgrade_ui.h"
 #include "economy/wallet.h"
 #include "flows/test_world.h"
@@ -105,12 +106,12 @@ class ShopWorld : public TestWorld {
     Advance(0.6);
   }
 
-  qor::engine::Label& PriceLabel(int i) { return *Require(Shop().upgradePriceDisplayText.at(i).Get()); }
+  qor::engine::Label& PriceLabel(int i) { return *Require(Shop().cards.at(i).price.Get()); }
   std::string PriceText(int i) { return PriceLabel(i).text; }
-  std::string LevelText(int i) { return Require(Shop().levelDisplayText.at(i).Get())->text; }
+  std::string LevelText(int i) { return Require(Shop().cards.at(i).level.Get())->text; }
   // Whether the shop has the card's price or ad icon up (the menu around them may be hidden).
   bool PriceShown(int i) { return PriceLabel(i).Object().ActiveSelf(); }
-  bool AdIconShown(int i) { return Require(Shop().adIcons.at(i).Get())->ActiveSelf(); }
+  bool AdIconShown(int i) { return Require(Shop().cards.at(i).adIcon.Get())->ActiveSelf(); }
   // The tips line as the player sees it: its text while shown, empty while hidden.
   std::string Tip() { return Shown("Tips") ? Text("Tips") : std::string(); }
 

@@ -37,7 +37,7 @@ int ClickPlays() { return Plays(Qor::SceneServices::BattleController()->ClickAud
 std::vector<int> ShownLevels(Qor::PlayerArmy& army, bool archers) {
   std::vector<int> levels;
   for (int i = 0; i < army.PlayerWarriors.Count(); ++i)
-    if (Qor::QorWarrior* unit = army.PlayerWarriors[i]; unit && unit->isArcher == archers)
+    if (Qor::QorWarrior* unit = army.PlayerWarriors[i]; unit && test::IsArcher(*unit) == archers)
       levels.push_back(unit->Object().GetComponent<Qor::QorAmmunitionWarrior>()->_level);
   return levels;
 }
@@ -131,14 +131,14 @@ TEST(ShopWithCoins, NewUnitsStandOnTheNextPlacesAtOnce) {
   ASSERT_EQ(army.PlayerWarriors.Count(), 4);
   Qor::QorWarrior* added = army.PlayerWarriors[3];
   ASSERT_NE(added, nullptr);
-  EXPECT_FALSE(added->isArcher);
+  EXPECT_FALSE(test::IsArcher(*added));
   const qor::engine::Transform* place = Qor::SceneServices::QorStagesManager()->CurrentStageItem()->PlayerPoint(3);
   ASSERT_NE(place, nullptr);
   const qor::engine::Vec3 at = added->GetTransform().Position();
   EXPECT_NEAR(at.x, place->Position().x, 1e-3);
   EXPECT_NEAR(at.z, place->Position().z, 1e-3);
-  EXPECT_EQ(army.WarriorCount, 3);
-  EXPECT_EQ(army.ArcherCount, 1);
+  EXPECT_EQ(army.Count(test::kWarriorKind), 3);
+  EXPECT_EQ(army.Count(test::kArcherKind), 1);
   EXPECT_EQ(world.Stored(Keys::kWarriorCount), 3);
   EXPECT_EQ(world.Stored(Keys::kArcherCount), 1);
 }
@@ -169,7 +169,8 @@ TEST(ShopWithCoins, AFullArmyRefusesUnitsWithItsCapTipAndSpendsNothing) {
     const char* handler;
     const char* tip;
   };
-  for (const Case c : {Case{"BuyWarrior", QorUpgradeUI::kWarriorCapTip}, Case{"BuyArcher", QorUpgradeUI::kArcherCapTip}}) {
+  // Each card keeps its own text; the warrior's names the cap.
+  for (const Case c : {Case{"BuyWarrior", "Army is full (55)"}, Case{"BuyArcher", "Army full"}}) {
     SCOPED_TRACE(c.handler);
     ShopWorld world(SavedRun{.coins = 1000, .warriors = 50, .archers = 5, .tutorialDone = true});
     ASSERT_EQ(world.Army().SpawnedCount, 55);
@@ -190,7 +191,7 @@ TEST(ShopWithCoins, The55thUnitIsSoldAndThe56thIsNot) {
   EXPECT_EQ(world.Tip(), "");
   const int32_t balance = world.Balance();
   world.Buy("BuyWarrior");
-  EXPECT_EQ(world.Tip(), QorUpgradeUI::kWarriorCapTip);
+  EXPECT_EQ(world.Tip(), test::CapTip("BuyWarrior"));
   EXPECT_EQ(world.Balance(), balance);
   EXPECT_EQ(world.Army().SpawnedCount, 55);
 }
@@ -199,19 +200,19 @@ TEST(ShopTips, ASecondRefusalWithinOneSecondOnlyReplacesTheText) {
   ShopWorld world(SavedRun{.coins = 10, .warriors = 55, .tutorialDone = true});
   world.Buy("BuyWarrior");
   const double first = world.Now();
-  EXPECT_EQ(world.Tip(), QorUpgradeUI::kWarriorCapTip);
+  EXPECT_EQ(world.Tip(), test::CapTip("BuyWarrior"));
   world.Advance(0.5);
   world.Buy("BuyArcher");
-  EXPECT_EQ(world.Tip(), QorUpgradeUI::kArcherCapTip);
+  EXPECT_EQ(world.Tip(), test::CapTip("BuyArcher"));
   ASSERT_TRUE(world.Until([&] { return world.Now() - first >= 0.95; }, 2));
-  EXPECT_EQ(world.Tip(), QorUpgradeUI::kArcherCapTip);
+  EXPECT_EQ(world.Tip(), test::CapTip("BuyArcher"));
   world.Advance(0.1);
   EXPECT_EQ(world.Tip(), "") << "the hide scheduled by the first refusal stands";
   // A refusal after the hide schedules its own.
   world.Buy("BuyWarrior");
   const double third = world.Now();
   ASSERT_TRUE(world.Until([&] { return world.Now() - third >= 0.95; }, 2));
-  EXPECT_EQ(world.Tip(), QorUpgradeUI::kWarriorCapTip);
+  EXPECT_EQ(world.Tip(), test::CapTip("BuyWarrior"));
   world.Advance(0.1);
   EXPECT_EQ(world.Tip(), "");
 }
@@ -346,7 +347,7 @@ TEST(ShopVideos, AnEarnedRewardWithAFullArmyEndsInTheCapTip) {
   world.Buy("BuyArcher");
   ASSERT_TRUE(world.VideoShowing()) << "the video is offered even to a full army";
   world.Watch(Viewer::Completes);
-  EXPECT_EQ(world.Tip(), QorUpgradeUI::kArcherCapTip);
+  EXPECT_EQ(world.Tip(), test::CapTip("BuyArcher"));
   EXPECT_EQ(world.Army().SpawnedCount, 55);
   EXPECT_EQ(world.Stored(Keys::kArchersBought), kAbsent);
   EXPECT_EQ(world.Balance(), 5);
@@ -366,7 +367,7 @@ TEST(ShopVideos, ARewardArrivingAfterTheArmyFilledUpIsRefused) {
   world.Buy("BuyWarrior");
   ASSERT_EQ(world.Army().SpawnedCount, 55);
   world.Advance(0.6);
-  EXPECT_EQ(world.Tip(), QorUpgradeUI::kArcherCapTip);
+  EXPECT_EQ(world.Tip(), test::CapTip("BuyArcher"));
   EXPECT_EQ(world.Army().SpawnedCount, 55);
   EXPECT_EQ(world.Army().PlayerWarriors.Count(), 55);
   EXPECT_EQ(world.Stored(Keys::kArcherCount), 2);

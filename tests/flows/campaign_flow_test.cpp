@@ -17,19 +17,21 @@ namespace Keys = Qor::SaveKeys;
 // What the menu shows agrees with what is stored and with the army on the field.
 void ExpectScreenMatchesSave(ShopWorld& world) {
   const auto& levels = world.Shop().PurchaseLevels();
-  const char* keys[4] = {Keys::kWarriorsBought, Keys::kArchersBought, Keys::kWarriorLevel, Keys::kArcherLevel};
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(levels[i], std::max(world.Stored(keys[i]), 0)) << keys[i];
-    EXPECT_EQ(world.PriceText(i), std::to_string(world.Shop().PriceOf(i))) << keys[i];
-  }
-  EXPECT_EQ(world.LevelText(0), std::to_string(levels[0] + 2));
-  EXPECT_EQ(world.LevelText(1), std::to_string(levels[1]));
-  EXPECT_EQ(world.LevelText(2), std::to_string(levels[2] + 1));
-  EXPECT_EQ(world.LevelText(3), std::to_string(levels[3] + 1));
   Qor::PlayerArmy& army = world.Army();
-  EXPECT_EQ(army.WarriorCount, levels[0] + 2) << "every warrior beyond the first two was bought";
-  EXPECT_EQ(army.ArcherCount, levels[1]);
-  EXPECT_EQ(army.PlayerWarriors.Count(), army.WarriorCount + army.ArcherCount);
+  int32_t owned = 0;
+  for (size_t i = 0; i < Qor::Content::kPurchases.size(); ++i) {
+    const Qor::Purchase& purchase = Qor::Content::kPurchases[i];
+    const int card = static_cast<int>(i);
+    EXPECT_EQ(levels[i], std::max(world.Stored(purchase.levelKey), 0)) << purchase.levelKey;
+    EXPECT_EQ(world.PriceText(card), std::to_string(world.Shop().PriceOf(card))) << purchase.levelKey;
+    EXPECT_EQ(world.LevelText(card), std::to_string(levels[i] + purchase.levelLabelOffset)) << purchase.levelKey;
+    if (purchase.grant != Qor::Grant::Unit) continue;
+    // Every unit beyond those a new player owns was bought.
+    const int32_t count = army.Count(purchase.kind);
+    EXPECT_EQ(count, levels[i] + Qor::Content::kUnitKinds[purchase.kind].countWhenAbsent) << purchase.levelKey;
+    owned += count;
+  }
+  EXPECT_EQ(army.PlayerWarriors.Count(), owned);
   EXPECT_EQ(army.SpawnedCount, army.PlayerWarriors.Count());
   EXPECT_LE(army.SpawnedCount, 55);
   EXPECT_EQ(world.Text(Screens::kMenuMoneyLabel), std::to_string(world.Balance()));
@@ -99,12 +101,12 @@ TEST(CampaignFlow, AMonetisedPlayerUpgradesByWatchingVideos) {
       world.Watch(ShopWorld::Viewer::Completes);
       EXPECT_EQ(world.Balance(), balance);
     }
-  EXPECT_EQ(world.Shop().WarriorLevel(), 3);
-  EXPECT_EQ(world.Shop().ArcherLevel(), 3);
+  EXPECT_EQ(world.Shop().UpgradeLevel(test::kWarriorKind), 3);
+  EXPECT_EQ(world.Shop().UpgradeLevel(test::kArcherKind), 3);
   ExpectScreenMatchesSave(world);
   const Tally tally = PlayCampaign(world, 2, 20);
   EXPECT_EQ(tally.won, 2);
-  EXPECT_EQ(world.Shop().WarriorLevel(), 3) << "coins never pay for an upgrade once videos are on";
+  EXPECT_EQ(world.Shop().UpgradeLevel(test::kWarriorKind), 3) << "coins never pay for an upgrade once videos are on";
   ExpectScreenMatchesSave(world);
 }
 

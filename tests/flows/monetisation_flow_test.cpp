@@ -27,8 +27,8 @@ int AdIconsShown() {
   const Qor::QorUpgradeUI* shop = Qor::SceneServices::QorUpgradeUI();
   if (!shop) return -1;
   int shown = 0;
-  for (const auto& icon : shop->adIcons)
-    if (const qor::engine::GameObject* object = icon.Get(); object && object->ActiveInScene()) ++shown;
+  for (const auto& card : shop->cards)
+    if (const qor::engine::GameObject* object = card.adIcon.Get(); object && object->ActiveInScene()) ++shown;
   return shown;
 }
 

@@ -53,7 +53,7 @@ TEST(FirstRunFlow, TheTutorialLeadsANewPlayerThroughTheFirstLevel) {
   // The first archer, bought with coins, moves the tutorial to step 2.
   world.Buy("BuyArcher");
   EXPECT_EQ(world.Balance(), 5);
-  EXPECT_EQ(world.Army().ArcherCount, 1);
+  EXPECT_EQ(world.Army().Count(test::kArcherKind), 1);
   EXPECT_EQ(Step(world), 2);
   EXPECT_TRUE(world.Shown(Screens::kPointer));
   EXPECT_EQ(world.LevelText(1), "1");
@@ -112,7 +112,7 @@ TEST(FirstRunFlow, ARestartBeforeTheTutorialEndsBeginsItAgain) {
   EXPECT_EQ(Step(world), 0);
   EXPECT_TRUE(world.Shown(Screens::kPointer));
   EXPECT_TRUE(ShopOpen(world));
-  EXPECT_EQ(world.Army().ArcherCount, 1) << "purchases are kept; only the tutorial starts over";
+  EXPECT_EQ(world.Army().Count(test::kArcherKind), 1) << "purchases are kept; only the tutorial starts over";
 }
 
 // With monetisation on from the first run, the tutorial still keeps unit videos closed until

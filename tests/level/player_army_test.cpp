@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "content/table_rows.h"
 #include "core/save_keys.h"
 #include "core/scene_services.h"
 #include "level/player_army.h"
@@ -30,7 +31,7 @@ void ExpectOnPlaces(const std::vector<bool>& archers) {
     SCOPED_TRACE("unit " + std::to_string(i));
     Qor::QorWarrior* unit = army.PlayerWarriors[static_cast<int>(i)];
     ASSERT_NE(unit, nullptr);
-    EXPECT_EQ(unit->isArcher, archers[i]);
+    EXPECT_EQ(test::IsArcher(*unit), archers[i]);
     EXPECT_EQ(unit->Object().GetComponent<Qor::EnemyMarker>(), nullptr);
     const Vec3 place = Stage().playerPoints[i]->Position();
     EXPECT_NEAR(unit->GetTransform().Position().x, place.x, 0.05f);
@@ -40,8 +41,8 @@ void ExpectOnPlaces(const std::vector<bool>& archers) {
 
 TEST(PlayerArmy, NewPlayerHasTwoWarriorsOnTheFirstTwoPlaces) {
   ProgressWorld world({});
-  EXPECT_EQ(Army().WarriorCount, 2);
-  EXPECT_EQ(Army().ArcherCount, 0);
+  EXPECT_EQ(Army().Count(test::kWarriorKind), 2);
+  EXPECT_EQ(Army().Count(test::kArcherKind), 0);
   EXPECT_EQ(Army().SpawnedCount, 2);
   ExpectOnPlaces({false, false});
   // Standing in the crowd between battles, they keep their places.
@@ -56,20 +57,20 @@ TEST(PlayerArmy, NewPlayerHasTwoWarriorsOnTheFirstTwoPlaces) {
 
 TEST(PlayerArmy, AStoredZeroWarriorsStaysZero) {
   ProgressWorld world({{Keys::kWarriorCount, 0}, {Keys::kArcherCount, 2}});
-  EXPECT_EQ(Army().WarriorCount, 0);
+  EXPECT_EQ(Army().Count(test::kWarriorKind), 0);
   ExpectOnPlaces({true, true});
 }
 
 TEST(PlayerArmy, AddingAUnitUsesTheNextPlaceAndStoresBothCounts) {
   ProgressWorld world({{Keys::kWarriorCount, 2}, {Keys::kArcherCount, 1}});
   ExpectOnPlaces({false, false, true});
-  Army().AddWarrior();
+  Army().AddUnit(test::kWarriorKind);
   ExpectOnPlaces({false, false, true, false});
   EXPECT_EQ(Army().SpawnedCount, 4);
   world.Advance(1.0 / 60.0);
   EXPECT_EQ(world.Save().GetInt(Keys::kWarriorCount, -1), 3);
   EXPECT_EQ(world.Save().GetInt(Keys::kArcherCount, -1), 1);
-  Army().AddArcher();
+  Army().AddUnit(test::kArcherKind);
   ExpectOnPlaces({false, false, true, false, true});
   world.Advance(1.0 / 60.0);
   EXPECT_EQ(world.Save().GetInt(Keys::kArcherCount, -1), 2);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "content/table_rows.h"
 #include "core/save_keys.h"
 #include "core/scene_services.h"
 #include "level/player_army.h"
@@ -94,7 +95,7 @@ TEST(StageLayout, EnemiesStandOnTheirSpawnPointsInOrderFacingThePlayer) {
     SCOPED_TRACE("enemy " + std::to_string(i));
     Qor::QorWarrior* unit = stage.Enemys[i];
     ASSERT_NE(unit, nullptr);
-    EXPECT_EQ(unit->isArcher, i >= 2);
+    EXPECT_EQ(test::IsArcher(*unit), i >= 2);
     EXPECT_NE(unit->Object().GetComponent<Qor::EnemyMarker>(), nullptr);
     EXPECT_EQ(unit->GetTransform().Parent(), nullptr) << "units stand at the top of the scene";
     const Vec3 point = stage.enemyPoints[i]->Position();
@@ -267,8 +268,8 @@ TEST(StoredProgress, ValuesTheGameNeverWritesStillGiveAPlayableScene) {
     EXPECT_TRUE(std::isfinite(offset.z));
     EXPECT_FLOAT_EQ(offset.z, static_cast<float>(static_cast<int64_t>(c.currentStage) * 23) - 13);
     Qor::PlayerArmy& army = *Qor::SceneServices::PlayerArmy();
-    EXPECT_EQ(army.WarriorCount, c.warriors);
-    EXPECT_EQ(army.ArcherCount, c.archers);
+    EXPECT_EQ(army.Count(test::kWarriorKind), c.warriors);
+    EXPECT_EQ(army.Count(test::kArcherKind), c.archers);
     EXPECT_EQ(army.SpawnedCount, c.warriors + c.archers);
     EXPECT_EQ(army.PlayerWarriors.Count(), c.warriors + c.archers);
     // The battle can be played.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "content/table_rows.h"
 #include "economy/upgrade_shop_world.h"
 #include "level/stages_manager.h"
 #include "units/ammunition_warrior.h"
@@ -39,7 +40,7 @@ std::vector<Qor::QorWarrior*> Units(ShopWorld& world, bool enemies, bool archers
   std::vector<Qor::QorWarrior*> all, chosen;
   world.GetScene().FindAllActive(all);
   for (Qor::QorWarrior* unit : all)
-    if (unit->IsEnemy == enemies && unit->isArcher == archers) chosen.push_back(unit);
+    if (unit->IsEnemy == enemies && test::IsArcher(*unit) == archers) chosen.push_back(unit);
   return chosen;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "content/table_rows.h"
 #include "core/save_keys.h"
 #include "level/battle_world.h"
 #include "platform/collider.h"
@@ -73,7 +74,7 @@ TEST(WarriorLevelBonus, AddsOneBonusToHealthAndDamageBySide) {
   for (const Case& c : cases) {
     auto world = test::WorldWith(c.stored);
     const std::vector<QorWarrior*> units = c.enemy ? Enemies() : Players();
-    auto it = std::find_if(units.begin(), units.end(), [&](QorWarrior* u) { return u->isArcher == c.archer; });
+    auto it = std::find_if(units.begin(), units.end(), [&](QorWarrior* u) { return test::IsArcher(*u) == c.archer; });
     ASSERT_NE(it, units.end()) << c.what;
     EXPECT_EQ((*it)->Health, c.health) << c.what;
     EXPECT_EQ((*it)->Damage, c.damage) << c.what;
@@ -92,7 +93,7 @@ TEST(WarriorLevelBonus, BossGainsThreePerCompletedLevel) {
   EXPECT_EQ(bosses[0]->Damage, 14 + 12);
   for (QorWarrior* u : Enemies()) {
     if (u->isBoss) continue;
-    EXPECT_EQ(u->Damage, (u->isArcher ? 3 : 5) + 3) << "the rest of the final group takes EnemyLevel 3";
+    EXPECT_EQ(u->Damage, (test::IsArcher(*u) ? 3 : 5) + 3) << "the rest of the final group takes EnemyLevel 3";
   }
 
   // With no level won the boss keeps its template values.
@@ -317,7 +318,7 @@ TEST_F(WarriorTest, TargetWhoseObjectIsGoneIsLostAndReplaced) {
   ASSERT_TRUE(attacker._isAttack);
   attacker._cooldown = 0.3f;
   QorWarrior& replacement =
-      *world->GetScene().Instantiate(*test::Battle().PlayerWarriorPrefab, player.GetTransform().Position() + engine::Vec3{0, 0, -6}, {})
+      *world->GetScene().Instantiate(*test::Battle().PlayerPrefabs[test::kWarriorKind], player.GetTransform().Position() + engine::Vec3{0, 0, -6}, {})
            .GetComponent<QorWarrior>();
   test::Army().PlayerWarriors.Add(&replacement);
   world->GetScene().DestroyNow(player.Object());
@@ -389,7 +390,7 @@ class ArcherTest : public WarriorTest {
 TEST_F(ArcherTest, ShootsFromWhereItStandsFacingItsTarget) {
   ASSERT_EQ(Players().size(), 1u);
   QorWarrior& archer = *Players()[0];
-  ASSERT_TRUE(archer.isArcher);
+  ASSERT_TRUE(test::IsArcher(archer));
   const engine::Vec3 stand = archer.GetTransform().Position();
   Start();
   EXPECT_TRUE(archer._isAttack) << "an archer attacks as soon as it has a target";

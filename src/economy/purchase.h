@@ -1,0 +1,34 @@
+#pragma once
+// One purchase of the shop (a row of the content's purchase table): its card, its stored level,
+// its price row and what it grants. The shop, the screen layout, the autoplayer and the drive
+// probe go through the table; none of them names a card.
+
+#include <cstdint>
+
+#include "economy/price_table.h"
+
+namespace Qor {
+
+enum class Grant {
+  Unit,     // one more unit of the kind; counts against the army cap
+  Upgrade,  // one more level for every unit of the kind
+};
+
+struct Purchase {
+  const char* handler;       // the card button's handler
+  const char* title;         // the card's caption
+  const char* icon;          // the card's picture
+  const char* levelKey;      // the stored number of times it was bought
+  PriceRow price;
+  Grant grant;
+  int kind;                  // index into the kind table
+  int32_t levelLabelOffset;  // the card's level label shows the stored level plus this
+  const char* capTip;        // unit purchases: the tip when the army is full; "{}" is the cap
+  bool logsTutorialStep;     // its ad-icon refresh writes the tutorial step to the log
+  // Bought with coins while the tutorial is at the first step, it moves the tutorial to the
+  // second; -1 for none.
+  int32_t tutorialFrom = -1;
+  int32_t tutorialTo = -1;
+};
+
+}  // namespace Qor
