@@ -39,7 +39,7 @@ void BattleGame::WriteProgress() {
   store.SetInt(keys::kCompletedLevels, save_.completedLevels);
   store.SetInt(keys::kCurrentStage, save_.currentStage);
   // The army as the shop can buy it; past its limit the rest is added once the scene runs.
-  const int32_t limit = Qor::PlayerArmy::kMaxArmySize;
+  const int32_t limit = Qor::kArmyCap;
   store.SetInt(keys::kWarriorCount, std::min(save_.warriors, limit));
   store.SetInt(keys::kArcherCount, std::min(save_.archers, limit - std::min(save_.warriors, limit)));
   // A player this far has long finished the tutorial.

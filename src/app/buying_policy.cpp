@@ -27,7 +27,7 @@ std::optional<BuyingPolicy::ShopView> BuyingPolicy::Look(Game& game) {
   ShopView view;
   view.balance = wallet->Balance;
   view.armySize = army->SpawnedCount;
-  view.armyCap = QorUpgradeUI::MaxArmySize;
+  view.armyCap = kArmyCap;
   view.rewardedReady = game.AdNetwork().ReadyNow(engine::AdFormat::Rewarded) && !game.AdNetwork().GetStats().showing;
   for (size_t i = 0; i < Content::kPurchases.size(); ++i) {
     const Purchase& purchase = Content::kPurchases[i];

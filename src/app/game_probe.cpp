@@ -240,7 +240,7 @@ json GameProbe::Tutorial() const {
   if (!tutorial) return {{"present", false}, {"step", nullptr}, {"pointer_visible", false}};
   const engine::GameObject* pointer = tutorial->tutorialPointer.Get();
   return {{"present", true},
-          {"step", tutorial->CurrentStep()},
+          {"step", static_cast<int32_t>(tutorial->CurrentStep())},
           {"pointer_visible", pointer && pointer->ActiveInScene()}};
 }
 
@@ -302,7 +302,7 @@ json GameProbe::State() const {
   state["buttons"] = Buttons();
   state["tip"] = Tip();
   state["tutorial"] = Tutorial();
-  state["tutorial_step"] = QorTutorial::ProcessStep();
+  state["tutorial_step"] = static_cast<int32_t>(QorTutorial::ProcessStep());
   state["strip"] = Strip();
   state["switch"] = Switch();
   state["ads"] = Ads();

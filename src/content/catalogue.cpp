@@ -1,5 +1,6 @@
 #include "content/catalogue.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -236,6 +237,9 @@ CatalogueResult ParseCatalogue(const std::string& text, const std::string& sourc
            fmt::format("{} levels; at least {} are needed, since won campaigns replay levels {} and up",
                        result.catalogue.levels.size(), kMinLevels, kMinLevels));
   if (!r.Failed()) CheckLooksFitLevels(r, result.catalogue);
+  for (size_t i = kMinLooks; !r.Failed() && i < result.catalogue.looks.size(); ++i)
+    result.warnings.push_back(fmt::format("{}: look {} ({}): never shown; the stage-look rotation cycles through the first {}",
+                                          sourceName, i, result.catalogue.looks[i].name, kMinLooks));
   result.ok = !r.Failed();
   result.error = r.Error();
   return result;
@@ -250,7 +254,9 @@ CatalogueResult LoadCatalogue(const std::string& path) {
   }
   std::ostringstream text;
   text << in.rdbuf();
-  return ParseCatalogue(text.str(), path);
+  CatalogueResult result = ParseCatalogue(text.str(), path);
+  for (const std::string& warning : result.warnings) std::fprintf(stderr, "qor: %s\n", warning.c_str());
+  return result;
 }
 
 std::string DataPath(const std::string& file) {

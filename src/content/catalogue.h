@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "economy/purchase.h"
 #include "level/stage_build.h"
+#include "screens/game_ui.h"
 #include "platform/math.h"
 
 namespace Qor::Content {
@@ -52,12 +54,13 @@ struct Catalogue {
 struct CatalogueResult {
   bool ok = false;
   std::string error;  // "<file>: level 3: field 'final': ..." when not ok
+  std::vector<std::string> warnings;  // what a good file holds that the game never uses
   Catalogue catalogue;
 };
 
 inline constexpr int32_t kMinLevels = 18;
-inline constexpr int32_t kMinLooks = 3;
-inline constexpr int32_t kLargestArmy = 55;
+inline constexpr int32_t kMinLooks = QorGameUI::kStageLooks;  // the rotation shows these; more are never shown
+inline constexpr int32_t kLargestArmy = kArmyCap;  // every look has a place for each unit
 inline constexpr const char* kBossTemplateName = "warlord";
 // Bounds of what a look may ask for, so that a mistyped file is refused instead of building a
 // level no machine can hold.
@@ -65,6 +68,7 @@ inline constexpr int32_t kMaxPoints = 1000;           // spawn points or player 
 inline constexpr float kMaxPlacementMetres = 100.0f;  // positions and sizes in stage space, either way
 
 CatalogueResult ParseCatalogue(const std::string& text, const std::string& sourceName);
+// Reads the file; its warnings go to stderr.
 CatalogueResult LoadCatalogue(const std::string& path);
 // data/levels.json beside the build, or where QOR_DATA_DIR points.
 std::string DataPath(const std::string& file);

@@ -72,7 +72,7 @@ void BuildCamera(Scene& scene) {
   // The stage manager sets the offset for the stage the army stands on when it wakes; the
   // camera starts where the first stage is seen from and looks down the row of stages from
   // behind the army's left, aimed a little short of the front line so the whole army shows.
-  cameraObject.GetTransform().SetPosition({-3.75f, 12.0f, -13.0f});
+  cameraObject.GetTransform().SetPosition(QorCameraScript::StageOffset(0, QorCameraScript::kMenuView));
   cameraObject.GetTransform().SetRotation(engine::Quat::LookRotation({3.75f, -12.0f, 11.5f}));
 }
 

@@ -1,6 +1,9 @@
 #include "content/screen_layout.h"
 
+#include <string_view>
+
 #include "content/purchases.h"
+#include "content/tutorial_guide.h"
 #include "platform/sound_source.h"
 #include "screens/game_ui.h"
 #include "screens/stage_manager_ui.h"
@@ -147,7 +150,7 @@ ScreenParts BuildScreens(Scene& scene) {
     ad.SetActive(false);
     parts.cards.push_back({&card, &price, &levelLabel, &ad});
   }
-  parts.startButton = &MakeButton(scene, menuRoot, "StartBattleButton", "FIGHT", {0, 380}, {300, 96}, kRed);
+  parts.startButton = &MakeButton(scene, menuRoot, kStartHandler, "FIGHT", {0, 380}, {300, 96}, kRed);
 
   // The tips line sits above the shop; the shop shows and hides it.
   parts.tips = &MakeLabel(scene, root, Screens::kTips, "", {270, 590}, 32);
@@ -172,8 +175,8 @@ ScreenParts BuildScreens(Scene& scene) {
   parts.winButton->onClick = [ui] { if (QorGameUI* g = ui.Get()) g->WinButton(); };
   parts.loseButton->onClick = [ui] { if (QorGameUI* g = ui.Get()) g->LoseButton(); };
 
-  // The tutorial: a pointing hand over the control to press next. Step 0 points at the start
-  // button, step 1 at the archer card, step 2 back at the start, step 4 at the start again.
+  // The tutorial: a pointing hand over the control to press next, step by step as the guide's
+  // table has it.
   GameObject& tutorial = scene.CreateObject(Screens::kTutorial, &root);
   parts.tutorial = &tutorial;
   // The pointer object sits on the target; its hand hangs below it so the fingertip touches the
@@ -182,15 +185,22 @@ ScreenParts BuildScreens(Scene& scene) {
   Icon(scene, pointer.GetTransform(), "Hand", "hand", {14, 38}, 72);
   auto& guide = tutorial.AddComponent<QorTutorial>();
   guide.tutorialPointer = &pointer;
-  Transform& start = parts.startButton->Object().GetTransform();
-  auto cardButton = [&parts](const char* handler) { return parts.cards[PurchaseIndex(handler)].button; };
-  Transform& archer = cardButton("BuyArcher")->Object().GetTransform();
-  guide.objectSteps = {&start, &archer, &start, &start, &start};
   for (const ShopCardParts& card : parts.cards) guide.allButtons.emplace_back(card.button);
-  // Step 1 leaves only the archer card to buy; step 2 closes the shop until the next battle.
-  guide.disableButtons1 = {cardButton("BuyWarrior"), cardButton("UpgradeWarriors"), cardButton("UpgradeArchers")};
-  for (const ShopCardParts& card : parts.cards) guide.disableButtons2.emplace_back(card.button);
-  guide.disableButtons3 = {cardButton("BuyWarrior"), cardButton("BuyArcher")};
+  for (const TutorialStepRow& row : kTutorialSteps) {
+    QorTutorial::StepView& view = guide.steps.emplace_back();
+    if (row.pointerTarget) {
+      const int card = PurchaseIndex(row.pointerTarget);
+      engine::Button* target = card >= 0 ? parts.cards[card].button : parts.startButton;
+      view.pointerTarget = &target->Object().GetTransform();
+    }
+    for (size_t i = 0; i < parts.cards.size(); ++i) {
+      const Purchase& purchase = kPurchases[i];
+      const bool locked = row.locks == CardLocks::All ||
+                          (row.locks == CardLocks::AllButOne && std::string_view(purchase.handler) != row.openCard) ||
+                          (row.locks == CardLocks::UnitCards && purchase.grant == Grant::Unit);
+      if (locked) view.locked.emplace_back(parts.cards[i].button);
+    }
+  }
   return parts;
 }
 

@@ -4,6 +4,7 @@
 
 #include "content/catalogue.h"
 #include "level/stage_build.h"
+#include "level/stages_manager.h"
 #include "platform/scene.h"
 
 namespace Qor::Content {
@@ -13,7 +14,7 @@ inline constexpr float kStageWidth = 40.0f;    // metres along X
 // stand within 13 m of the middle, and the navigation bake's cost grows with the area baked, so
 // the outer metres that nobody walks on are left out.
 inline constexpr float kWalkableWidth = 32.0f;  // metres along X
-inline constexpr float kStageLength = 22.6f;   // metres along Z, the stage spacing: stages join
+inline constexpr float kStageLength = QorStagesManager::StageSpacing;  // metres along Z: stages join
 
 QorStageSetting MakeStageSetting(const StageLook& look);
 

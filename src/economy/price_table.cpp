@@ -5,8 +5,6 @@
 
 namespace Qor {
 
-const std::array<PriceRow, 4> PriceTable::PriceRows = {PriceRow{}, PriceRow{}, PriceRow{}, PriceRow{}};
-
 int32_t PriceTable::Price(const PriceRow& row, int32_t level) {
   const double power = std::pow(static_cast<double>(row.Growth), static_cast<double>(level));
   const double price = power * static_cast<double>(row.BasePrice);

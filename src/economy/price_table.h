@@ -1,8 +1,8 @@
 #pragma once
-// Process-wide prices: the balance of a new player and one price row per shop purchase. A price
-// grows geometrically with the number of times the purchase was made before.
+// Process-wide prices: the balance of a new player, and how a purchase's price row (in the
+// purchase table) prices it. A price grows geometrically with the number of times the purchase
+// was made before.
 
-#include <array>
 #include <cstdint>
 
 namespace Qor {
@@ -16,7 +16,6 @@ struct PriceRow {
 struct PriceTable {
   static constexpr int32_t StartingMoney = 5;
   static constexpr int32_t SpareAmount = 0;
-  static const std::array<PriceRow, 4> PriceRows;  // warrior, archer, warrior upgrade, archer upgrade
 
   // BasePrice x Growth^level in double precision, truncated; clamped to the 32-bit maximum.
   static int32_t Price(const PriceRow& row, int32_t level);

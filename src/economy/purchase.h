@@ -5,9 +5,21 @@
 
 #include <cstdint>
 
+#include <optional>
+
+#include "core/tutorial_step.h"
 #include "economy/price_table.h"
 
 namespace Qor {
+
+// A move of the first-run guide that a purchase makes.
+struct TutorialMove {
+  TutorialStep from;
+  TutorialStep to;
+};
+
+// The most units a player may own: a unit purchase counts against it.
+inline constexpr int32_t kArmyCap = 55;
 
 enum class Grant {
   Unit,     // one more unit of the kind; counts against the army cap
@@ -25,10 +37,8 @@ struct Purchase {
   int32_t levelLabelOffset;  // the card's level label shows the stored level plus this
   const char* capTip;        // unit purchases: the tip when the army is full; "{}" is the cap
   bool logsTutorialStep;     // its ad-icon refresh writes the tutorial step to the log
-  // Bought with coins while the tutorial is at the first step, it moves the tutorial to the
-  // second; -1 for none.
-  int32_t tutorialFrom = -1;
-  int32_t tutorialTo = -1;
+  // Bought with coins while the guide is at `from`, it moves the guide on to `to`.
+  std::optional<TutorialMove> coinPurchaseMovesTutorial = std::nullopt;
 };
 
 }  // namespace Qor

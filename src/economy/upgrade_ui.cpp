@@ -22,10 +22,6 @@ namespace Qor {
 
 namespace engine = qor::engine;
 
-namespace {
-constexpr int kTutorialVideoStep = 4;  // videos for units open only past this tutorial step
-}  // namespace
-
 void QorUpgradeUI::OnWake() {
   HideMaxLevelTips();
   _purchaseLevels.assign(purchases.size(), 0);
@@ -83,7 +79,8 @@ void QorUpgradeUI::RefreshLabels() {
 
 bool QorUpgradeUI::VideoAllowedByTutorial() const {
   const QorTutorial* tutorial = SceneServices::QorTutorial();
-  return !tutorial || tutorial->CurrentStep() > kTutorialVideoStep;
+  // Videos for units open only once the guide has shown the last start.
+  return !tutorial || tutorial->CurrentStep() > TutorialStep::StartNextBattle;
 }
 
 void QorUpgradeUI::RefreshUnitAdIcons(int32_t) {
@@ -94,7 +91,7 @@ void QorUpgradeUI::RefreshUnitAdIcons(int32_t) {
     bool video = AppFlags::AdsEnabled && balance < PriceOf(static_cast<int>(i));
     if (purchase.logsTutorialStep)
       if (const QorTutorial* tutorial = SceneServices::QorTutorial())
-        engine::Log::Info("shop: tutorial at step {}", tutorial->CurrentStep());
+        engine::Log::Info("shop: tutorial at step {}", static_cast<int32_t>(tutorial->CurrentStep()));
     video = video && VideoAllowedByTutorial();
     if (engine::GameObject* icon = cards[i].adIcon.Get()) icon->SetActive(video);
     if (engine::Label* price = cards[i].price.Get()) price->Object().SetActive(!video);
@@ -125,7 +122,7 @@ void QorUpgradeUI::ShowTip(const std::string& text) {
   }
 }
 
-void QorUpgradeUI::ShowCapTip(int purchase) { ShowTip(fmt::format(fmt::runtime(purchases[purchase].capTip), MaxArmySize)); }
+void QorUpgradeUI::ShowCapTip(int purchase) { ShowTip(fmt::format(fmt::runtime(purchases[purchase].capTip), kArmyCap)); }
 
 void QorUpgradeUI::ShowMaxLevelTips() {
   if (engine::Label* tip = maxlevelTipsText.Get()) tip->Object().SetActive(true);
@@ -164,16 +161,16 @@ void QorUpgradeUI::BuyUnit(int purchase) {
     ShowTip(kNotEnoughCoinsTip);
     return;
   }
-  if (n >= MaxArmySize) {
+  if (n >= kArmyCap) {
     ShowCapTip(purchase);
     return;
   }
   if (Wallet* wallet = _wallet.Get()) wallet->SpendCoins(price);
   GrantUnit(purchase);
   const Purchase& row = purchases[purchase];
-  if (row.tutorialFrom >= 0)
-    if (QorTutorial* tutorial = SceneServices::QorTutorial(); tutorial && tutorial->CurrentStep() == row.tutorialFrom)
-      tutorial->GoToStep(row.tutorialTo, true);
+  if (const auto& move = row.coinPurchaseMovesTutorial)
+    if (QorTutorial* tutorial = SceneServices::QorTutorial(); tutorial && tutorial->CurrentStep() == move->from)
+      tutorial->GoToStep(move->to, true);
 }
 
 void QorUpgradeUI::GrantUnit(int purchase) {
@@ -213,7 +210,7 @@ void QorUpgradeUI::OnRewarded(int purchase, bool earned) {
   }
   // The army is measured when the reward arrives, so two videos started at 54 cannot make 56.
   const PlayerArmy* army = SceneServices::PlayerArmy();
-  if (army && army->SpawnedCount < MaxArmySize) GrantUnit(purchase);
+  if (army && army->SpawnedCount < kArmyCap) GrantUnit(purchase);
   else ShowCapTip(purchase);
 }
 

@@ -20,7 +20,6 @@ class Wallet;
 
 class QorUpgradeUI : public qor::engine::Component {
  public:
-  static constexpr int32_t MaxArmySize = 55;
   static constexpr const char* kNotEnoughCoinsTip = "No coins!";
   static constexpr float kTipSeconds = 1.0f;
 

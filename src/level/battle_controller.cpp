@@ -94,7 +94,7 @@ engine::Routine BattleController::StageClearedSequence() {
   co_await engine::Wait(kCameraMoveDelay);
   const QorStagesManager* stages = SceneServices::QorStagesManager();
   if (QorCameraScript* camera = SceneServices::QorCameraScript(); camera && stages)
-    camera->offset = {-3.75f, 13.0f, static_cast<float>(static_cast<int64_t>(stages->CurrentStage) * 23) - 16.0f};
+    camera->offset = QorCameraScript::StageOffset(stages->CurrentStage, QorCameraScript::kMarchView);
   co_await engine::Wait(kRespawnDelay);
   if (PlayerArmy* army = SceneServices::PlayerArmy()) army->Respawn();
   if (QorMenuUI* menu = SceneServices::QorMenuUI()) menu->ShowMenu(true);

@@ -46,12 +46,12 @@ void PlayerArmy::LoadCounts() {
     for (int32_t& count : counts_) count = std::max(count, 0);
   }
   for (const int32_t count : counts_) total += count;
-  if (total > kMaxArmySize) {
+  if (total > kArmyCap) {
     engine::Log::Info("stored army of {} passes {}; trimming it",
                       ListOfKinds(counts_.size(), [&](size_t i) { return fmt::format("{} {}", counts_[i], kinds[i].plural); }),
-                      kMaxArmySize);
+                      kArmyCap);
     // Kinds keep their share in table order: the first kinds are kept whole.
-    int32_t room = kMaxArmySize;
+    int32_t room = kArmyCap;
     for (int32_t& count : counts_) {
       count = std::min(count, room);
       room -= count;

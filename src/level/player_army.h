@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/unit_list.h"
+#include "economy/purchase.h"
 #include "platform/component.h"
 #include "units/unit_kind.h"
 
@@ -16,8 +17,6 @@ class QorWarrior;
 
 class PlayerArmy : public qor::engine::Component {
  public:
-  static constexpr int32_t kMaxArmySize = 55;
-
   std::span<const UnitKind> kinds;  // the kind table
   RefList<QorWarrior> PlayerWarriors;
   int32_t SpawnedCount = 0;

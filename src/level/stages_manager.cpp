@@ -5,6 +5,7 @@
 #include "core/game_store.h"
 #include "core/saturating.h"
 #include "core/save_keys.h"
+#include "economy/purchase.h"
 #include "core/scene_services.h"
 #include "level/level_counter.h"
 #include "level/stage_item.h"
@@ -18,15 +19,6 @@ namespace Qor {
 
 namespace engine = qor::engine;
 
-namespace {
-constexpr int32_t kMaxArmy = 55;
-
-// CurrentStage x 23 as an integer, then to single precision: the camera steps 23 units a stage.
-float StageCameraZ(int32_t stage, float minus) {
-  return static_cast<float>(static_cast<int64_t>(stage) * 23) - minus;
-}
-}  // namespace
-
 void QorStagesManager::OnWake() {
   _navSurface = Object().GetComponent<engine::NavSurface>();
   _stageStrip = GetScene().FindActive<QorStageManagerUI>();
@@ -36,7 +28,7 @@ void QorStagesManager::OnWake() {
     CurrentStage = 0;
   }
   if (QorCameraScript* camera = SceneServices::QorCameraScript())
-    camera->offset = {-3.75f, 12.0f, StageCameraZ(CurrentStage, 13.0f)};
+    camera->offset = QorCameraScript::StageOffset(CurrentStage, QorCameraScript::kMenuView);
   StageSetIndex = Store().GetInt(SaveKeys::kStageSetIndex, 0);
   // The rotation only ever writes 0 to 2 (the result screen reads it in the same range), and a
   // look must exist for it.
@@ -96,7 +88,7 @@ void QorStagesManager::BuildLevel() {
   enemies += level.EnemyFinalWarriors + level.EnemyFinalArchers + (level.BossPrefab ? 1 : 0);
   if (engine::NavSurface* surface = _navSurface.Get()) {
     // Every enemy, plus twice the largest army: units being replaced linger to the frame's end.
-    surface->crowdCapacity = enemies + 2 * kMaxArmy;
+    surface->crowdCapacity = enemies + 2 * kArmyCap;
     surface->BuildNavMesh();
   }
   if (QorGameUI* ui = SceneServices::QorGameUI()) ui->SetRewards(level.RewardWinMoney, level.RewardLoseMoney);

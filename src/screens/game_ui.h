@@ -19,7 +19,7 @@ class QorGameUI : public qor::engine::Component {
  public:
   static constexpr const char* kRewardPrefix = "+";
   static constexpr const char* kLevelPrefix = "Level ";
-  static constexpr int32_t kStageLooks = 3;
+  static constexpr int32_t kStageLooks = 3;  // looks the rotation cycles through: two wins each
 
   qor::engine::Ref<qor::engine::GameObject> winnerWrapper;
   qor::engine::Ref<qor::engine::GameObject> loseWrapper;

@@ -23,8 +23,8 @@ void QorMenuUI::OnWake() {
 void QorMenuUI::ShowMenu(bool show) {
   if (show) {
     if (engine::SoundSource* sound = startAudioSource.Get()) sound->Play();
-    if (QorTutorial* tutorial = SceneServices::QorTutorial(); tutorial && tutorial->CurrentStep() == 0)
-      tutorial->GoToStep(1, true);
+    if (QorTutorial* tutorial = SceneServices::QorTutorial(); tutorial && tutorial->CurrentStep() == TutorialStep::StartFirstBattle)
+      tutorial->GoToStep(TutorialStep::BuyAnArcher, true);
   }
   if (engine::GameObject* panel = menuUIWrapper.Get()) panel->SetActive(show);
 }
@@ -33,9 +33,10 @@ void QorMenuUI::StartBattleButton() {
   if (BattleController* battle = SceneServices::BattleController()) battle->StartBattle();
   ShowMenu(false);
   if (QorTutorial* tutorial = SceneServices::QorTutorial()) {
-    if (tutorial->CurrentStep() == 0) tutorial->GoToStep(0, false);
-    if (tutorial->CurrentStep() == 2) tutorial->GoToStep(2, false);
-    if (tutorial->CurrentStep() == 4) tutorial->GoToStep(5, false);
+    // The pointer hides while the battle runs; the last start ends the guide.
+    if (tutorial->CurrentStep() == TutorialStep::StartFirstBattle) tutorial->GoToStep(TutorialStep::StartFirstBattle, false);
+    if (tutorial->CurrentStep() == TutorialStep::StartSecondBattle) tutorial->GoToStep(TutorialStep::StartSecondBattle, false);
+    if (tutorial->CurrentStep() == TutorialStep::StartNextBattle) tutorial->GoToStep(TutorialStep::Done, false);
   }
 }
 

@@ -20,34 +20,33 @@ void QorTutorial::Disable(const std::vector<engine::Ref<engine::Button>>& button
     if (engine::Button* b = button.Get()) b->SetInteractable(false);
 }
 
-void QorTutorial::GoToStep(int32_t step, bool showPointer) {
+const QorTutorial::StepView* QorTutorial::View(TutorialStep step) const {
+  const auto index = static_cast<size_t>(step);
+  return index < steps.size() ? &steps[index] : nullptr;
+}
+
+void QorTutorial::GoToStep(TutorialStep step, bool showPointer) {
   EnableAllButtons();
   if (engine::GameObject* pointer = tutorialPointer.Get()) pointer->SetActive(showPointer);
   _steps = step;
-  engine::Log::Info("tutorial: step {}", step);
-  switch (step) {
-    case 1: Disable(disableButtons1); break;
-    case 2: Disable(disableButtons2); break;
-    case 3:
-      Disable(disableButtons3);
-      GoToStep(4, true);
-      break;
-    case kFinalStep:
-      Store().SetInt(SaveKeys::kTutorialDone, 1);
-      GetScene().Destroy(Object());
-      break;
-    default: break;
+  engine::Log::Info("tutorial: step {}", static_cast<int32_t>(step));
+  if (const StepView* view = View(step)) Disable(view->locked);
+  if (step == TutorialStep::AfterReload) GoToStep(TutorialStep::StartNextBattle, true);
+  if (step == TutorialStep::Done) {
+    Store().SetInt(SaveKeys::kTutorialDone, 1);
+    GetScene().Destroy(Object());
   }
 }
 
 void QorTutorial::OnStart() {
-  if (_steps == 2) GoToStep(3, true);
+  if (_steps == TutorialStep::StartSecondBattle) GoToStep(TutorialStep::AfterReload, true);
 }
 
 void QorTutorial::OnFrame(float) {
-  if (_steps >= kFinalStep || _steps < 0 || _steps >= static_cast<int32_t>(objectSteps.size())) return;
+  if (_steps >= TutorialStep::Done) return;
+  const StepView* view = View(_steps);
   engine::GameObject* pointer = tutorialPointer.Get();
-  const engine::Transform* target = objectSteps[_steps].Get();
+  const engine::Transform* target = view ? view->pointerTarget.Get() : nullptr;
   if (!pointer || !target) return;
   engine::Transform& t = pointer->GetTransform();
   const engine::Vec3 old = t.Position();

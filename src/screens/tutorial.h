@@ -1,11 +1,12 @@
 #pragma once
-// The first-run guide, steps 0 to 5: a pointer glides toward the control to press next while
-// chosen buttons are made non-interactive. The step is process-wide, so it survives the reloads
-// that end every level; finishing stores TutorialDone so it never returns.
+// The first-run guide, step by step (TutorialStep): a pointer glides toward the control to press
+// next while the step's cards are made non-interactive. The step is process-wide, so it survives
+// the reloads that end every level; finishing stores TutorialDone so it never returns.
 
 #include <cstdint>
 #include <vector>
 
+#include "core/tutorial_step.h"
 #include "platform/component.h"
 #include "platform/ref.h"
 #include "platform/ui.h"
@@ -14,24 +15,26 @@ namespace Qor {
 
 class QorTutorial : public qor::engine::Component {
  public:
-  static constexpr int32_t kFinalStep = 5;
   static constexpr float kPointerGlide = 0.05f;  // share of the way per frame
 
-  qor::engine::Ref<qor::engine::GameObject> tutorialPointer;
-  std::vector<qor::engine::Ref<qor::engine::Transform>> objectSteps;  // pointer targets of steps 0 to 4
-  std::vector<qor::engine::Ref<qor::engine::Button>> allButtons;
-  std::vector<qor::engine::Ref<qor::engine::Button>> disableButtons1;
-  std::vector<qor::engine::Ref<qor::engine::Button>> disableButtons2;
-  std::vector<qor::engine::Ref<qor::engine::Button>> disableButtons3;
+  // What one step shows: where the pointer goes and which buttons it locks.
+  struct StepView {
+    qor::engine::Ref<qor::engine::Transform> pointerTarget;  // none: the pointer does not move
+    std::vector<qor::engine::Ref<qor::engine::Button>> locked;
+  };
 
-  int32_t CurrentStep() const { return _steps; }
-  void GoToStep(int32_t step, bool showPointer);
+  qor::engine::Ref<qor::engine::GameObject> tutorialPointer;
+  std::vector<StepView> steps;  // by TutorialStep
+  std::vector<qor::engine::Ref<qor::engine::Button>> allButtons;
+
+  TutorialStep CurrentStep() const { return _steps; }
+  void GoToStep(TutorialStep step, bool showPointer);
   void EnableAllButtons();
 
-  // Part of starting a new process: the tutorial begins again at step 0.
-  static void ResetForNewProcess() { _steps = 0; }
+  // Part of starting a new process: the tutorial begins again at the first step.
+  static void ResetForNewProcess() { _steps = TutorialStep::StartFirstBattle; }
   // The process-wide step, also while no tutorial object is in the scene.
-  static int32_t ProcessStep() { return _steps; }
+  static TutorialStep ProcessStep() { return _steps; }
 
  protected:
   void OnStart() override;
@@ -39,7 +42,8 @@ class QorTutorial : public qor::engine::Component {
 
  private:
   static void Disable(const std::vector<qor::engine::Ref<qor::engine::Button>>& buttons);
-  static inline int32_t _steps = 0;  // one value for every instance in the process
+  const StepView* View(TutorialStep step) const;
+  static inline TutorialStep _steps = TutorialStep::StartFirstBattle;  // one value for every instance in the process
 };
 
 }  // namespace Qor

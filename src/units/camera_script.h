@@ -2,6 +2,8 @@
 // Moves the camera smoothly towards an anchor plus an offset, every physics step. The stage
 // manager and the battle controller move it from stage to stage by changing the offset.
 
+#include <cstdint>
+
 #include "platform/animator.h"
 #include "platform/component.h"
 #include "platform/math.h"
@@ -14,6 +16,17 @@ enum class CursorMode { Auto, ForceSoftware };
 
 class QorCameraScript : public qor::engine::Component {
  public:
+  // The camera moves on 23 m a stage (the stages stand 22.6 m apart, so it gains a little on
+  // each), and looks at a stage from one of two offsets.
+  static constexpr int32_t kStageStep = 23;                                // metres along Z
+  static constexpr qor::engine::Vec3 kMenuView{-3.75f, 12.0f, -13.0f};    // the menu of a stage
+  static constexpr qor::engine::Vec3 kMarchView{-3.75f, 13.0f, -16.0f};   // marching on to the next
+  // The offset that frames `stage` from `view`: the stage's step, worked out as an integer, then
+  // made single precision.
+  static qor::engine::Vec3 StageOffset(int32_t stage, qor::engine::Vec3 view) {
+    return {view.x, view.y, static_cast<float>(static_cast<int64_t>(stage) * kStageStep) + view.z};
+  }
+
   float damping = 1.5f;  // share of the remaining distance per second of physics time
   qor::engine::Vec3 offset{0, 0, 0};
   qor::engine::Ref<qor::engine::Transform> player;

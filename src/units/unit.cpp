@@ -19,7 +19,6 @@ constexpr double kFlashSeconds = 0.15;
 constexpr double kStrikeDelaySeconds = 0.2;
 constexpr double kCoinBurstSeconds = 2.0;
 constexpr double kBodySeconds = 10.0;
-constexpr int32_t kCoinsPerEnemy = 5;
 }  // namespace
 
 void Unit::TakeDamage(int32_t amount) {
@@ -59,7 +58,7 @@ void Unit::DeathSequence() {
       engine::GameObject& burst = scene.Instantiate(*battle->GoldForDeadPrefab, GetTransform().Position(), engine::Quat{});
       scene.Destroy(burst, kCoinBurstSeconds);
     }
-    if (Wallet* wallet = SceneServices::Wallet()) wallet->AddCoins(kCoinsPerEnemy);
+    if (Wallet* wallet = SceneServices::Wallet()) wallet->AddCoins(kCoinsPerKill);
     if (QorGameUI* ui = SceneServices::QorGameUI()) ui->PlayCoinSound();
   }
   GetScene().Destroy(Object(), kBodySeconds);

@@ -21,6 +21,8 @@ class QorWarrior;
 
 class Unit : public engine::Component {
  public:
+  static constexpr int32_t kCoinsPerKill = 5;  // paid for every enemy that dies
+
   int32_t Health = 10;
   int32_t Damage = 2;
   float AttackTimer = 1.0f;  // seconds between two strikes

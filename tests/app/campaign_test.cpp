@@ -21,7 +21,7 @@ BuyingPolicy::ShopView Shop(int32_t balance, std::array<int32_t, Qor::Content::k
   BuyingPolicy::ShopView view;
   view.balance = balance;
   view.armySize = 2;
-  view.armyCap = Qor::PlayerArmy::kMaxArmySize;
+  view.armyCap = Qor::kArmyCap;
   for (size_t i = 0; i < prices.size(); ++i) {
     const Qor::Purchase& purchase = Qor::Content::kPurchases[i];
     view.offers.push_back({purchase.handler, prices[i], purchase.grant == Qor::Grant::Unit, true, false});

@@ -116,6 +116,21 @@ TEST(CatalogueLoader, LooksMustFitTheLargestGroupsTheArmyAndTheBoss) {
   EXPECT_TRUE(exact.ok) << exact.error;
 }
 
+// The rotation shows its looks only; a look past them loads but is said to be never shown, with
+// the file and the look named, also on stderr as the game starts.
+TEST(CatalogueLoader, ALookPastTheRotationLoadsWithAWarningNamingIt) {
+  const std::string path = Fixture("four_looks.json");
+  ::testing::internal::CaptureStderr();
+  const CatalogueResult r = LoadCatalogue(path);
+  const std::string stderrText = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.catalogue.looks.size(), static_cast<size_t>(kMinLooks) + 1);
+  ASSERT_EQ(r.warnings.size(), 1u);
+  EXPECT_EQ(r.warnings[0], path + ": look 3 (d): never shown; the stage-look rotation cycles through the first 3");
+  EXPECT_NE(stderrText.find(r.warnings[0]), std::string::npos) << stderrText;
+  EXPECT_TRUE(LoadCatalogue(Fixture("valid.json")).warnings.empty());
+}
+
 TEST(CatalogueLoader, ValidFixtureReadsEveryField) {
   const CatalogueResult r = LoadCatalogue(Fixture("valid.json"));
   ASSERT_TRUE(r.ok) << r.error;

@@ -22,7 +22,7 @@ inline bool IsArcher(const Qor::QorWarrior& unit) { return unit.kindIndex == kAr
 // The tip the card with this handler shows when the army is full.
 inline std::string CapTip(const char* handler) {
   return fmt::format(fmt::runtime(Qor::Content::kPurchases[Qor::Content::PurchaseIndex(handler)].capTip),
-                     Qor::PlayerArmy::kMaxArmySize);
+                     Qor::kArmyCap);
 }
 
 }  // namespace test

@@ -1,5 +1,7 @@
 #include "economy/price_table.h"
 
+#include "content/purchases.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,11 +11,12 @@ namespace {
 using Qor::PriceRow;
 using Qor::PriceTable;
 
-TEST(PriceTable, ConstantsAndFourEqualRows) {
+TEST(PriceTable, ConstantsAndEveryPurchaseOnTheSameRow) {
   EXPECT_EQ(PriceTable::StartingMoney, 5);
   EXPECT_EQ(PriceTable::SpareAmount, 0);
-  ASSERT_EQ(PriceTable::PriceRows.size(), 4u);
-  for (const PriceRow& row : PriceTable::PriceRows) {
+  for (const Qor::Purchase& purchase : Qor::Content::kPurchases) {
+    SCOPED_TRACE(purchase.handler);
+    const PriceRow& row = purchase.price;
     EXPECT_EQ(row.BasePrice, 10);
     // The single-precision float nearest 1.4 lies just below it.
     EXPECT_EQ(static_cast<double>(row.Growth), 1.39999997615814208984375);
@@ -23,12 +26,12 @@ TEST(PriceTable, ConstantsAndFourEqualRows) {
 
 TEST(PriceTable, PricesByLevelForEveryRow) {
   const int expected[] = {10, 13, 19, 27, 38, 53, 75, 105, 147, 206, 289};
-  for (const PriceRow& row : PriceTable::PriceRows)
-    for (int level = 0; level <= 10; ++level) EXPECT_EQ(PriceTable::Price(row, level), expected[level]) << "level " << level;
+  for (const Qor::Purchase& purchase : Qor::Content::kPurchases)
+    for (int level = 0; level <= 10; ++level) EXPECT_EQ(PriceTable::Price(purchase.price, level), expected[level]) << "level " << level;
 }
 
 TEST(PriceTable, LastPriceBelowTheLimitIsLevel57ThenItStaysAtTheLimit) {
-  const PriceRow& row = PriceTable::PriceRows[0];
+  const PriceRow& row = Qor::Content::kStandardPrice;
   EXPECT_LT(PriceTable::Price(row, 57), INT_MAX);
   EXPECT_GT(PriceTable::Price(row, 57), PriceTable::Price(row, 56));
   for (int level : {58, 59, 100, 1000, INT_MAX}) EXPECT_EQ(PriceTable::Price(row, level), INT_MAX) << "level " << level;
@@ -36,7 +39,7 @@ TEST(PriceTable, LastPriceBelowTheLimitIsLevel57ThenItStaysAtTheLimit) {
 
 TEST(PriceTable, NegativeLevelStillGivesASoundPrice) {
   // Never stored by the game; 10 / 1.4 truncated.
-  EXPECT_EQ(PriceTable::Price(PriceTable::PriceRows[0], -1), 7);
+  EXPECT_EQ(PriceTable::Price(Qor::Content::kStandardPrice, -1), 7);
 }
 
 }  // namespace

@@ -262,8 +262,8 @@ TEST(ShopAdIcons, TheTutorialKeepsUnitVideosClosedUntilItEnds) {
   ShopWorld world;  // a first run: the tutorial is at step 0
   world.SwitchMonetisationOn();
   ASSERT_NE(world.Tutorial(), nullptr);
-  for (int step : {0, 4}) {
-    SCOPED_TRACE(step);
+  for (const Qor::TutorialStep step : {Qor::TutorialStep::StartFirstBattle, Qor::TutorialStep::StartNextBattle}) {
+    SCOPED_TRACE(static_cast<int>(step));
     world.Tutorial()->GoToStep(step, true);
     world.SetBalance(5);
     EXPECT_FALSE(world.AdIconShown(0));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "content/screen_layout.h"
@@ -14,9 +15,12 @@ using Outcome = test::ShopWorld::Outcome;
 namespace Screens = Qor::Content::Screens;
 namespace Keys = Qor::SaveKeys;
 
-int32_t Step(ShopWorld& world) {
+using Step = Qor::TutorialStep;
+
+// The guide's step, or nothing once the guide is gone.
+std::optional<Step> CurrentStep(ShopWorld& world) {
   Qor::QorTutorial* tutorial = world.Tutorial();
-  return tutorial ? tutorial->CurrentStep() : -1;
+  return tutorial ? std::optional(tutorial->CurrentStep()) : std::nullopt;
 }
 
 // Every shop card can be pressed; the start button always can.
@@ -30,20 +34,20 @@ bool ShopOpen(ShopWorld& world) {
 TEST(FirstRunFlow, TheTutorialLeadsANewPlayerThroughTheFirstLevel) {
   ShopWorld world;
   ASSERT_NE(world.Tutorial(), nullptr);
-  EXPECT_EQ(Step(world), 0);
+  EXPECT_EQ(CurrentStep(world), Step::StartFirstBattle);
   EXPECT_TRUE(world.Shown(Screens::kPointer));
   EXPECT_TRUE(ShopOpen(world));
   EXPECT_EQ(world.Balance(), 5);
 
   // Step 0: the first start hides the pointer and stays at step 0.
   ASSERT_EQ(world.Press("StartBattleButton"), PressOutcome::Pressed);
-  EXPECT_EQ(Step(world), 0);
+  EXPECT_EQ(CurrentStep(world), Step::StartFirstBattle);
   EXPECT_FALSE(world.Shown(Screens::kPointer));
   ASSERT_TRUE(world.Until([&] { return world.Shown(Screens::kMenu) || world.Shown(Screens::kDefeat); }, 120));
   ASSERT_TRUE(world.Shown(Screens::kMenu)) << "the first stage was lost; this flow expects it cleared";
 
   // Step 1: the menu returns; only the archer card is open and the pointer shows it.
-  EXPECT_EQ(Step(world), 1);
+  EXPECT_EQ(CurrentStep(world), Step::BuyAnArcher);
   EXPECT_TRUE(world.Shown(Screens::kPointer));
   EXPECT_EQ(world.Press("BuyWarrior"), PressOutcome::NotInteractable);
   EXPECT_EQ(world.Press("UpgradeWarriors"), PressOutcome::NotInteractable);
@@ -54,7 +58,7 @@ TEST(FirstRunFlow, TheTutorialLeadsANewPlayerThroughTheFirstLevel) {
   world.Buy("BuyArcher");
   EXPECT_EQ(world.Balance(), 5);
   EXPECT_EQ(world.Army().Count(test::kArcherKind), 1);
-  EXPECT_EQ(Step(world), 2);
+  EXPECT_EQ(CurrentStep(world), Step::StartSecondBattle);
   EXPECT_TRUE(world.Shown(Screens::kPointer));
   EXPECT_EQ(world.LevelText(1), "1");
   EXPECT_EQ(world.PriceText(1), "13");
@@ -64,15 +68,15 @@ TEST(FirstRunFlow, TheTutorialLeadsANewPlayerThroughTheFirstLevel) {
   const Outcome final = world.Fight();
   ASSERT_NE(final, Outcome::Undecided);
   ASSERT_NE(final, Outcome::StageCleared) << "level 1 has two stages";
-  EXPECT_EQ(Step(world), 2);
+  EXPECT_EQ(CurrentStep(world), Step::StartSecondBattle);
   EXPECT_FALSE(world.Shown(Screens::kPointer));
-  for (const auto& button : tutorial.disableButtons2) EXPECT_FALSE(button.Get()->interactable) << button.Get()->handler;
+  for (const auto& button : tutorial.steps[static_cast<size_t>(Step::StartSecondBattle)].locked) EXPECT_FALSE(button.Get()->interactable) << button.Get()->handler;
   EXPECT_EQ(world.Stored(Keys::kTutorialDone), -1);
 
   // The level ends (won or lost) and the scene loads again: step 2 goes straight on to 4.
   ASSERT_TRUE(world.ClaimResult());
   ASSERT_NE(world.Tutorial(), nullptr);
-  EXPECT_EQ(Step(world), 4);
+  EXPECT_EQ(CurrentStep(world), Step::StartNextBattle);
   EXPECT_TRUE(world.Shown(Screens::kPointer));
   EXPECT_TRUE(ShopOpen(world));
   EXPECT_EQ(world.Stored(Keys::kTutorialDone), -1);
@@ -103,13 +107,13 @@ TEST(FirstRunFlow, TheTutorialLeadsANewPlayerThroughTheFirstLevel) {
 TEST(FirstRunFlow, ARestartBeforeTheTutorialEndsBeginsItAgain) {
   ShopWorld world;
   ASSERT_EQ(world.Fight(), Outcome::StageCleared);
-  ASSERT_EQ(Step(world), 1);
+  ASSERT_EQ(CurrentStep(world), Step::BuyAnArcher);
   world.Buy("BuyArcher");
-  ASSERT_EQ(Step(world), 2);
+  ASSERT_EQ(CurrentStep(world), Step::StartSecondBattle);
   world.Advance(0.1);
   world.Restart();
   world.Advance(0.1);
-  EXPECT_EQ(Step(world), 0);
+  EXPECT_EQ(CurrentStep(world), Step::StartFirstBattle);
   EXPECT_TRUE(world.Shown(Screens::kPointer));
   EXPECT_TRUE(ShopOpen(world));
   EXPECT_EQ(world.Army().Count(test::kArcherKind), 1) << "purchases are kept; only the tutorial starts over";
@@ -120,7 +124,7 @@ TEST(FirstRunFlow, ARestartBeforeTheTutorialEndsBeginsItAgain) {
 TEST(FirstRunFlow, MonetisedFromTheStartTheTutorialGatesUnitVideosUntilItEnds) {
   ShopWorld world(SavedRun{.monetised = true});
   world.WaitForRewardedVideo();
-  ASSERT_EQ(Step(world), 0);
+  ASSERT_EQ(CurrentStep(world), Step::StartFirstBattle);
   world.SetBalance(0);
   EXPECT_FALSE(world.AdIconShown(0));
   EXPECT_TRUE(world.AdIconShown(2));
@@ -128,7 +132,7 @@ TEST(FirstRunFlow, MonetisedFromTheStartTheTutorialGatesUnitVideosUntilItEnds) {
   EXPECT_FALSE(world.VideoShowing());
   EXPECT_EQ(world.Tip(), Qor::QorUpgradeUI::kNotEnoughCoinsTip);
 
-  world.Tutorial()->GoToStep(4, true);
+  world.Tutorial()->GoToStep(Step::StartNextBattle, true);
   ASSERT_EQ(world.Press("StartBattleButton"), PressOutcome::Pressed);  // step 4 to 5: done
   world.Advance(1.0 / 60);
   ASSERT_EQ(world.Tutorial(), nullptr);

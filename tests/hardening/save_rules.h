@@ -46,7 +46,7 @@ inline std::vector<std::string> SaveProblems(const Entries& save, const Qor::Con
       expect(it->second >= low && it->second <= high, fmt::format("{} = {} is outside {}..{}", key, it->second, low, high));
   };
   constexpr int32_t kMax = 2147483647;
-  const int32_t army = Qor::PlayerArmy::kMaxArmySize;
+  const int32_t army = Qor::kArmyCap;
   inRange(keys::kCompletedLevels, 0, kMax);
   inRange(keys::kCoins, 0, kMax);
   inRange(keys::kStageSetIndex, 0, 2);

@@ -120,7 +120,7 @@ TEST(PlayerArmy, AFullArmyOfFiftyFiveFillsEveryPlaceAndStaysAtFiftyFive) {
   ExpectOnPlaces(kinds);
   world.Advance(2.0);
   ExpectOnPlaces(kinds);
-  EXPECT_EQ(Army().SpawnedCount, Qor::PlayerArmy::kMaxArmySize);
+  EXPECT_EQ(Army().SpawnedCount, Qor::kArmyCap);
   std::set<std::pair<int, int>> spots;
   for (const auto& unit : Army().PlayerWarriors) {
     const Vec3 p = unit->GetTransform().Position();

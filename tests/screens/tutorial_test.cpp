@@ -17,6 +17,11 @@ using qor::engine::Ref;
 using test::SavedRun;
 using test::ShopWorld;
 namespace Screens = Qor::Content::Screens;
+using Step = Qor::TutorialStep;
+
+const Qor::QorTutorial::StepView& ViewOf(const Qor::QorTutorial& tutorial, Step step) {
+  return tutorial.steps.at(static_cast<size_t>(step));
+}
 
 std::set<std::string> Handlers(const std::vector<Ref<Button>>& buttons) {
   std::set<std::string> names;
@@ -35,30 +40,53 @@ std::set<std::string> NonInteractive(const Qor::QorTutorial& tutorial) {
 TEST(TutorialLayout, NoStepCanLockThePlayerOut) {
   ShopWorld world;
   Qor::QorTutorial& tutorial = *world.Tutorial();
-  for (const auto* list : {&tutorial.allButtons, &tutorial.disableButtons1, &tutorial.disableButtons2, &tutorial.disableButtons3})
-    EXPECT_EQ(Handlers(*list).count("StartBattleButton"), 0u) << "the start button is in a button list";
-  EXPECT_EQ(tutorial.objectSteps.size(), 5u);
-  EXPECT_EQ(Handlers(tutorial.allButtons).size(), 4u) << "every shop card";
+  EXPECT_EQ(Handlers(tutorial.allButtons).count("StartBattleButton"), 0u) << "the start button is in a button list";
+  for (const auto& view : tutorial.steps) EXPECT_EQ(Handlers(view.locked).count("StartBattleButton"), 0u);
+  ASSERT_EQ(tutorial.steps.size(), static_cast<size_t>(Qor::kTutorialStepCount));
+  for (size_t step = 0; step < tutorial.steps.size(); ++step)
+    EXPECT_EQ(tutorial.steps[step].pointerTarget.Get() != nullptr, static_cast<Step>(step) != Step::Done) << "step " << step;
+  EXPECT_EQ(Handlers(tutorial.allButtons).size(), Qor::Content::kPurchases.size()) << "every shop card";
   // Step 1 asks for an archer, so the archer card stays open then.
-  EXPECT_EQ(Handlers(tutorial.disableButtons1).count("BuyArcher"), 0u);
+  EXPECT_EQ(Handlers(ViewOf(tutorial, Step::BuyAnArcher).locked).count("BuyArcher"), 0u);
+}
+
+// The guide's rows name their locks by rule; the laid-out guide holds the cards each rule means.
+TEST(TutorialLayout, EachStepLocksTheCardsItsRuleNames) {
+  ShopWorld world;
+  const Qor::QorTutorial& tutorial = *world.Tutorial();
+  std::set<std::string> all, units;
+  for (const Qor::Purchase& purchase : Qor::Content::kPurchases) {
+    all.insert(purchase.handler);
+    if (purchase.grant == Qor::Grant::Unit) units.insert(purchase.handler);
+  }
+  std::set<std::string> allButArcher = all;
+  allButArcher.erase("BuyArcher");
+  EXPECT_EQ(Handlers(ViewOf(tutorial, Step::StartFirstBattle).locked), std::set<std::string>{});
+  EXPECT_EQ(Handlers(ViewOf(tutorial, Step::BuyAnArcher).locked), allButArcher);
+  EXPECT_EQ(Handlers(ViewOf(tutorial, Step::StartSecondBattle).locked), all);
+  EXPECT_EQ(Handlers(ViewOf(tutorial, Step::AfterReload).locked), units);
+  EXPECT_EQ(Handlers(ViewOf(tutorial, Step::StartNextBattle).locked), std::set<std::string>{});
+  EXPECT_EQ(Handlers(ViewOf(tutorial, Step::Done).locked), std::set<std::string>{});
 }
 
 TEST(TutorialSteps, EachStepDisablesOnlyItsOwnListAndShowsThePointerAsAsked) {
   struct Case {
-    int32_t step;
+    Step step;
     bool pointer;
-    int32_t stepAfter;  // step 3 passes straight on to 4
+    Step stepAfter;  // the step after a reload passes straight on
   };
-  const Case cases[] = {{0, false, 0}, {1, true, 1}, {2, true, 2}, {2, false, 2}, {3, true, 4}, {4, true, 4}, {1, false, 1}};
+  const Case cases[] = {{Step::StartFirstBattle, false, Step::StartFirstBattle}, {Step::BuyAnArcher, true, Step::BuyAnArcher},
+                        {Step::StartSecondBattle, true, Step::StartSecondBattle}, {Step::StartSecondBattle, false, Step::StartSecondBattle},
+                        {Step::AfterReload, true, Step::StartNextBattle},       {Step::StartNextBattle, true, Step::StartNextBattle},
+                        {Step::BuyAnArcher, false, Step::BuyAnArcher}};
   ShopWorld world;
   Qor::QorTutorial& tutorial = *world.Tutorial();
-  const std::set<std::string> lists[5] = {{}, Handlers(tutorial.disableButtons1), Handlers(tutorial.disableButtons2), {}, {}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "step " << c.step << " pointer " << c.pointer);
+    SCOPED_TRACE(::testing::Message() << "step " << static_cast<int>(c.step) << " pointer " << c.pointer);
     tutorial.GoToStep(c.step, c.pointer);
     EXPECT_EQ(tutorial.CurrentStep(), c.stepAfter);
-    EXPECT_EQ(NonInteractive(tutorial), lists[c.stepAfter]);
-    EXPECT_EQ(world.Shown(Screens::kPointer), c.step == 3 || c.pointer);
+    EXPECT_EQ(NonInteractive(tutorial), Handlers(ViewOf(tutorial, c.stepAfter).locked));
+    EXPECT_EQ(world.Shown(Screens::kPointer), c.step == Step::AfterReload || c.pointer);
     EXPECT_EQ(qor::engine::UiPresses::Check(world.GetScene(), "StartBattleButton"), PressOutcome::Pressed);
   }
 }
@@ -66,9 +94,9 @@ TEST(TutorialSteps, EachStepDisablesOnlyItsOwnListAndShowsThePointerAsAsked) {
 TEST(TutorialSteps, ThePointerGlidesFivePercentOfTheWayEachFrame) {
   ShopWorld world;
   Qor::QorTutorial& tutorial = *world.Tutorial();
-  tutorial.GoToStep(1, true);
+  tutorial.GoToStep(Step::BuyAnArcher, true);
   qor::engine::Transform& pointer = tutorial.tutorialPointer.Get()->GetTransform();
-  const qor::engine::Vec3 target = tutorial.objectSteps[1].Get()->Position();
+  const qor::engine::Vec3 target = ViewOf(tutorial, Step::BuyAnArcher).pointerTarget.Get()->Position();
   for (int frame = 0; frame < 3; ++frame) {
     const qor::engine::Vec3 old = pointer.Position();
     world.Advance(1.0 / 60);
@@ -86,8 +114,8 @@ TEST(TutorialSteps, StepFiveStoresTutorialDoneAndTheTutorialIsGoneAtOnce) {
   ShopWorld world;
   Qor::QorTutorial* tutorial = world.Tutorial();
   ASSERT_NE(tutorial, nullptr);
-  tutorial->GoToStep(1, true);  // leaves buttons disabled, which step 5 must give back
-  tutorial->GoToStep(5, false);
+  tutorial->GoToStep(Step::BuyAnArcher, true);  // leaves buttons disabled, which the last step must give back
+  tutorial->GoToStep(Step::Done, false);
   EXPECT_EQ(world.Stored(Qor::SaveKeys::kTutorialDone), 1);
   world.Advance(1.0 / 60);
   EXPECT_EQ(world.Tutorial(), nullptr) << "the tutorial outlived its last frame";
@@ -97,44 +125,47 @@ TEST(TutorialSteps, StepFiveStoresTutorialDoneAndTheTutorialIsGoneAtOnce) {
 
 TEST(TutorialSteps, AReloadAtStepTwoGoesStraightToStepFourWithEveryButtonOpen) {
   ShopWorld world;
-  world.Tutorial()->GoToStep(2, true);
+  world.Tutorial()->GoToStep(Step::StartSecondBattle, true);
   world.GetEngine().LoadScene(0);
   world.Advance(0.1);
   Qor::QorTutorial* tutorial = world.Tutorial();
   ASSERT_NE(tutorial, nullptr);
-  EXPECT_EQ(tutorial->CurrentStep(), 4);
+  EXPECT_EQ(tutorial->CurrentStep(), Step::StartNextBattle);
   EXPECT_TRUE(world.Shown(Screens::kPointer));
   EXPECT_TRUE(NonInteractive(*tutorial).empty());
 }
 
 TEST(TutorialSteps, TheStepOutlivesAReloadButNotANewProcess) {
   ShopWorld world;
-  world.Tutorial()->GoToStep(1, true);
+  world.Tutorial()->GoToStep(Step::BuyAnArcher, true);
   world.GetEngine().LoadScene(0);
   world.Advance(0.1);
-  EXPECT_EQ(world.Tutorial()->CurrentStep(), 1);
+  EXPECT_EQ(world.Tutorial()->CurrentStep(), Step::BuyAnArcher);
   world.Restart();
   world.Advance(0.1);
   ASSERT_NE(world.Tutorial(), nullptr);
-  EXPECT_EQ(world.Tutorial()->CurrentStep(), 0);
+  EXPECT_EQ(world.Tutorial()->CurrentStep(), Step::StartFirstBattle);
   EXPECT_TRUE(world.Shown(Screens::kPointer));
 }
 
 TEST(TutorialAndMenu, TheStartButtonMovesTheTutorialOnlyFromStepsZeroTwoAndFour) {
   struct Case {
-    int32_t step;
-    int32_t stepAfter;
+    Step step;
+    Step stepAfter;
     bool pointerAfter;
   };
-  const Case cases[] = {{0, 0, false}, {1, 1, true}, {2, 2, false}, {4, 5, false}};
+  const Case cases[] = {{Step::StartFirstBattle, Step::StartFirstBattle, false},
+                        {Step::BuyAnArcher, Step::BuyAnArcher, true},
+                        {Step::StartSecondBattle, Step::StartSecondBattle, false},
+                        {Step::StartNextBattle, Step::Done, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "start pressed at step " << c.step);
+    SCOPED_TRACE(::testing::Message() << "start pressed at step " << static_cast<int>(c.step));
     ShopWorld world;
     Qor::QorTutorial& tutorial = *world.Tutorial();
     tutorial.GoToStep(c.step, true);
     const std::set<std::string> disabled = NonInteractive(tutorial);
     world.Buy("StartBattleButton");
-    if (c.stepAfter == 5) {
+    if (c.stepAfter == Step::Done) {
       EXPECT_EQ(world.Tutorial(), nullptr);
       EXPECT_EQ(world.Stored(Qor::SaveKeys::kTutorialDone), 1);
       continue;
@@ -148,16 +179,16 @@ TEST(TutorialAndMenu, TheStartButtonMovesTheTutorialOnlyFromStepsZeroTwoAndFour)
 }
 
 TEST(TutorialAndMenu, TheMenuShownAtStepZeroMovesToStepOneOnly) {
-  for (const int32_t step : {0, 1, 2, 4}) {
-    SCOPED_TRACE(step);
+  for (const Step step : {Step::StartFirstBattle, Step::BuyAnArcher, Step::StartSecondBattle, Step::StartNextBattle}) {
+    SCOPED_TRACE(static_cast<int>(step));
     ShopWorld world;
     Qor::QorTutorial& tutorial = *world.Tutorial();
     tutorial.GoToStep(step, false);
     Qor::SceneServices::QorMenuUI()->ShowMenu(true);
-    EXPECT_EQ(tutorial.CurrentStep(), step == 0 ? 1 : step);
-    if (step == 0) {
+    EXPECT_EQ(tutorial.CurrentStep(), step == Step::StartFirstBattle ? Step::BuyAnArcher : step);
+    if (step == Step::StartFirstBattle) {
       EXPECT_TRUE(world.Shown(Screens::kPointer));
-      EXPECT_EQ(NonInteractive(tutorial), Handlers(tutorial.disableButtons1));
+      EXPECT_EQ(NonInteractive(tutorial), Handlers(ViewOf(tutorial, Step::BuyAnArcher).locked));
     }
   }
 }
