@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "content/catalogue.h"
+#include "content/content_check.h"
 #include "core/scene_services.h"
 #include "platform/log.h"
 #include "platform/memory_save_store.h"
@@ -25,6 +26,10 @@ Game::StartResult Game::Start(const GameOptions& options) {
   Content::CatalogueResult catalogue = Content::LoadCatalogue(catalogueFile);
   if (!catalogue.ok) {
     result.error = catalogue.error;
+    return result;
+  }
+  if (std::string error = Content::CheckContentNames(); !error.empty()) {
+    result.error = std::move(error);
     return result;
   }
   std::unique_ptr<Game> game(new Game());

@@ -8,9 +8,9 @@
 #include "app/renderer_failure.h"
 #include "app/scene_renderer.h"
 #include "app/window_input.h"
+#include "content/game_sounds.h"
 #include "platform/audio_device.h"
 #include "platform/renderer.h"
-#include "platform/sound_bank.h"
 #include "platform/sound_source.h"
 
 namespace Qor::App {
@@ -28,11 +28,11 @@ constexpr double kMaxFrameSeconds = 0.1;
 // Sounds go to the device for as long as this lives; headless runs keep the silent default.
 class SoundOutput {
  public:
-  SoundOutput() : device_(engine::AudioDevice::Open()) {
+  SoundOutput() : device_(engine::AudioDevice::Open(Content::SoundRecipes())) {
     if (!device_) device_ = engine::AudioDevice::Silent();
     engine::AudioDevice* device = device_.get();
     engine::SoundSource::SetBackend([device](const std::string& sound, float pitch, float volume) {
-      if (auto id = engine::FindSound(sound)) device->Play(*id, pitch, volume);
+      if (auto id = Content::FindSound(sound)) device->Play(*id, pitch, volume);
     });
   }
   ~SoundOutput() { engine::SoundSource::SetBackend(nullptr); }

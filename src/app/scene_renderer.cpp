@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "content/art.h"
+#include "content/content_names.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/in_process_ad_network.h"
@@ -199,7 +200,7 @@ void SceneRenderer::AddParticles(const engine::ParticleEffect& effect, const Mat
   if (t < 0 || t >= 1) return;
   const Vec3 origin{world.At(0, 3), world.At(1, 3), world.At(2, 3)};
   const Content::Art& art = Content::Art::Get();
-  if (effect.kind == "arrow") {
+  if (effect.kind == Content::Particles::kArrow) {
     // The arrow flies from the bow to the archer's target in the time the strike takes to land.
     Vec3 end = origin + Vec3{world.At(0, 2), world.At(1, 2), world.At(2, 2)}.Normalized() * 8.0f;
     if (const auto* archer = effect.Object().GetComponentInParent<QorWarrior>())
@@ -212,7 +213,7 @@ void SceneRenderer::AddParticles(const engine::ParticleEffect& effect, const Mat
     if (arrow.IsNone()) return;
     frame_.meshes.push_back({arrow, Mat4::Trs(at, Quat::LookRotation(heading), {1.4f, 1.4f, 1.4f})});
     meshSources_.push_back(nullptr);
-  } else if (effect.kind == "coins") {
+  } else if (effect.kind == Content::Particles::kCoins) {
     // Coins pop up from the fallen enemy, spin and shrink away as they fly to the wallet.
     const gfx::MeshHandle coin = MeshFor(art.coin);
     if (coin.IsNone()) return;

@@ -141,28 +141,49 @@ engine::TextureRef Tint(const char* name, Color color) {
 
 Color Shade(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
+// The props a look may place, by the name its data gives.
+struct PropModel {
+  std::string_view kind;
+  void (*build)(gfx::MeshData& m);
+};
+constexpr PropModel kPropModels[] = {
+    {"tree",
+     [](gfx::MeshData& m) {
+       gfx::AddCylinder(m, {0, 0, 0}, 0.18f, 1.0f, kWood, 6);
+       gfx::AddEllipsoid(m, {0, 1.7f, 0}, {0.95f, 1.0f, 0.95f}, Color::Rgb(72, 150, 62), 7, 4);
+     }},
+    {"pine",
+     [](gfx::MeshData& m) {
+       gfx::AddCylinder(m, {0, 0, 0}, 0.16f, 0.6f, kWood, 6);
+       gfx::AddCone(m, {0, 0.5f, 0}, 0.95f, 1.4f, Color::Rgb(48, 112, 80), 7);
+       gfx::AddCone(m, {0, 1.3f, 0}, 0.7f, 1.2f, Color::Rgb(230, 240, 246), 7);
+     }},
+    {"rock", [](gfx::MeshData& m) { gfx::AddEllipsoid(m, {0, 0.3f, 0}, {0.8f, 0.5f, 0.65f}, Color::Rgb(140, 136, 130), 6, 3); }},
+    {"bush", [](gfx::MeshData& m) { gfx::AddEllipsoid(m, {0, 0.35f, 0}, {0.6f, 0.45f, 0.6f}, Color::Rgb(90, 168, 70), 6, 3); }},
+    {"cactus",
+     [](gfx::MeshData& m) {
+       const Color green = Color::Rgb(84, 150, 82);
+       gfx::AddCylinder(m, {0, 0, 0}, 0.22f, 1.8f, green, 6);
+       gfx::AddCylinder(m, {0.22f, 0.8f, 0}, 0.12f, 0.6f, green, 6);
+       gfx::AddCylinder(m, {-0.22f, 1.0f, 0}, 0.12f, 0.5f, green, 6);
+     }},
+    {"banner",
+     [](gfx::MeshData& m) {
+       gfx::AddCylinder(m, {0, 0, 0}, 0.06f, 2.6f, kWood, 6);
+       gfx::AddBox(m, {0.35f, 2.1f, 0}, {0.7f, 0.8f, 0.03f}, Color::Rgb(200, 60, 52));
+     }},
+};
+
+const PropModel* FindProp(std::string_view kind) {
+  for (const PropModel& model : kPropModels)
+    if (model.kind == kind) return &model;
+  return nullptr;
+}
+
 gfx::MeshData PropMesh(const std::string& kind) {
   gfx::MeshData m;
-  if (kind == "tree") {
-    gfx::AddCylinder(m, {0, 0, 0}, 0.18f, 1.0f, kWood, 6);
-    gfx::AddEllipsoid(m, {0, 1.7f, 0}, {0.95f, 1.0f, 0.95f}, Color::Rgb(72, 150, 62), 7, 4);
-  } else if (kind == "pine") {
-    gfx::AddCylinder(m, {0, 0, 0}, 0.16f, 0.6f, kWood, 6);
-    gfx::AddCone(m, {0, 0.5f, 0}, 0.95f, 1.4f, Color::Rgb(48, 112, 80), 7);
-    gfx::AddCone(m, {0, 1.3f, 0}, 0.7f, 1.2f, Color::Rgb(230, 240, 246), 7);
-  } else if (kind == "rock") {
-    gfx::AddEllipsoid(m, {0, 0.3f, 0}, {0.8f, 0.5f, 0.65f}, Color::Rgb(140, 136, 130), 6, 3);
-  } else if (kind == "bush") {
-    gfx::AddEllipsoid(m, {0, 0.35f, 0}, {0.6f, 0.45f, 0.6f}, Color::Rgb(90, 168, 70), 6, 3);
-  } else if (kind == "cactus") {
-    const Color green = Color::Rgb(84, 150, 82);
-    gfx::AddCylinder(m, {0, 0, 0}, 0.22f, 1.8f, green, 6);
-    gfx::AddCylinder(m, {0.22f, 0.8f, 0}, 0.12f, 0.6f, green, 6);
-    gfx::AddCylinder(m, {-0.22f, 1.0f, 0}, 0.12f, 0.5f, green, 6);
-  } else {  // banner, and anything a look names that has no model of its own
-    gfx::AddCylinder(m, {0, 0, 0}, 0.06f, 2.6f, kWood, 6);
-    gfx::AddBox(m, {0.35f, 2.1f, 0}, {0.7f, 0.8f, 0.03f}, Color::Rgb(200, 60, 52));
-  }
+  // The catalogue refuses a kind without a model, so every prop placed has one.
+  if (const PropModel* model = FindProp(kind)) model->build(m);
   return m;
 }
 
@@ -255,6 +276,14 @@ MeshRef Art::Obstacle(const StageLook& look, const ObstaclePlacement& placement)
     gfx::AddBox(m, {0, placement.h + 0.05f, 0}, {placement.w * 0.9f, 0.1f, placement.d * 0.9f}, Shade(look.obstacle, 1.12f));
     return m;
   });
+}
+
+bool Art::IsPropKind(std::string_view kind) { return FindProp(kind) != nullptr; }
+
+std::string Art::PropKinds() {
+  std::string names;
+  for (const PropModel& model : kPropModels) names += (names.empty() ? "" : ", ") + std::string(model.kind);
+  return names;
 }
 
 MeshRef Art::Prop(const std::string& kind) const {

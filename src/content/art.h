@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "content/catalogue.h"
 #include "platform/render_model.h"
@@ -37,6 +38,9 @@ class Art {
   qor::engine::MeshRef Ground(const StageLook& look, bool final) const;
   qor::engine::MeshRef Obstacle(const StageLook& look, const ObstaclePlacement& placement) const;
   qor::engine::MeshRef Prop(const std::string& kind) const;
+  // Whether a look may place a prop of this kind; every kind, comma separated.
+  static bool IsPropKind(std::string_view kind);
+  static std::string PropKinds();
 
  private:
   Art();

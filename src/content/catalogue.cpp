@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "content/art.h"
 #include "platform/json_record.h"
 
 namespace Qor::Content {
@@ -110,6 +111,8 @@ std::vector<PropPlacement> ReadProps(Reader& r, const json& look, const char* fi
     }
     props.push_back({engine::GetString(p, "kind").value_or(""), r.Float(p, "x", at), r.Float(p, "z", at)});
     if (props.back().kind.empty()) r.Fail(at, "kind", "missing or not text");
+    else if (!Art::IsPropKind(props.back().kind))
+      r.Fail(at, "kind", fmt::format("no prop named '{}' (known: {})", props.back().kind, Art::PropKinds()));
   }
   return props;
 }

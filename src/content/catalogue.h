@@ -20,7 +20,7 @@ struct ObstaclePlacement {
 };
 
 struct PropPlacement {
-  std::string kind;  // tree, rock, bush, cactus, pine, banner
+  std::string kind;  // one of the art's prop kinds: tree, pine, rock, bush, cactus, banner
   float x = 0, z = 0;
 };
 

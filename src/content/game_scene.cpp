@@ -1,6 +1,7 @@
 #include "content/game_scene.h"
 
 #include "content/art.h"
+#include "content/content_names.h"
 #include "content/purchases.h"
 #include "content/screen_layout.h"
 #include "content/stage_templates.h"
@@ -94,7 +95,7 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   battle.PlayerPrefabs = content.playerUnits;
   battle.EnemyPrefabs = content.enemyUnits;
   battle.GoldForDeadPrefab = content.coinBurst;
-  battle.ClickAudioSource = &battleObject.AddComponent<engine::SoundSource>("click");
+  battle.ClickAudioSource = &battleObject.AddComponent<engine::SoundSource>(Sounds::kClick);
 
   GameObject& shopObject = scene.CreateObject(SceneObjects::kShop);
   auto& shop = shopObject.AddComponent<QorUpgradeUI>();
@@ -107,7 +108,7 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
     };
   }
   shop.maxlevelTipsText = parts.tips;
-  shop.upgradeAudioSource = &shopObject.AddComponent<engine::SoundSource>("coin");
+  shop.upgradeAudioSource = &shopObject.AddComponent<engine::SoundSource>(Sounds::kCoin);
 
   GameObject& stagesObject = scene.CreateObject(SceneObjects::kStages);
   // Stages are flat ground with box obstacles: no drops but the ground's edge.
@@ -124,7 +125,7 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   auto& menu = menuObject.AddComponent<QorMenuUI>();
   menu.menuUIWrapper = parts.menu;
   menu.TutorialWrapper = parts.tutorial;
-  menu.startAudioSource = &menuObject.AddComponent<engine::SoundSource>("click");
+  menu.startAudioSource = &menuObject.AddComponent<engine::SoundSource>(Sounds::kClick);
   Bind(parts.startButton, menu, &QorMenuUI::StartBattleButton);
   auto& moneyLabel = menuObject.AddComponent<QorUserDataUI>();
   moneyLabel.moneyDisplayText = parts.menuMoney;

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "content/content_names.h"
 #include "content/purchases.h"
 #include "content/tutorial_guide.h"
 #include "platform/sound_source.h"
@@ -61,10 +62,10 @@ GameObject& ResultPanel(Scene& scene, Transform& canvas, const char* name, const
   GameObject& card = Element(scene, panel.GetTransform(), "Card", {0, 110}, {420, 380});
   AddImage(card, kPanel, engine::ImageShape::RoundedRect);
   if (stars) {
-    for (int i = -1; i <= 1; ++i) Icon(scene, card.GetTransform(), "Star", "star", {i * 84.0f, -190.0f + (i == 0 ? -16.0f : 0.0f)}, i == 0 ? 92.0f : 72.0f);
+    for (int i = -1; i <= 1; ++i) Icon(scene, card.GetTransform(), "Star", Icons::kStar, {i * 84.0f, -190.0f + (i == 0 ? -16.0f : 0.0f)}, i == 0 ? 92.0f : 72.0f);
   }
   MakeLabel(scene, card.GetTransform(), "Title", title, {0, -110}, 64).color = titleColor;
-  Icon(scene, card.GetTransform(), "Coin", "coin", {-70, 0}, 56);
+  Icon(scene, card.GetTransform(), "Coin", Icons::kCoin, {-70, 0}, 56);
   reward = &MakeLabel(scene, card.GetTransform(), rewardLabel, "+0", {30, 0}, 56);
   reward->color = kGoldText;
   button = &MakeButton(scene, card.GetTransform(), handler, "CLAIM", {0, 120}, {240, 76}, kGreen);
@@ -103,7 +104,7 @@ ScreenParts BuildScreens(Scene& scene) {
   GameObject& bar = Element(scene, root, "TopBar", {270, 52}, {520, 76});
   AddImage(bar, Color::Rgb(24, 30, 46, 0.5f), engine::ImageShape::RoundedRect);
   engine::Label& level = MakeLabel(scene, bar.GetTransform(), Screens::kLevelLabel, "Level 1", {-150, 0}, 40);
-  Icon(scene, bar.GetTransform(), "Coin", "coin", {110, 0}, 44);
+  Icon(scene, bar.GetTransform(), "Coin", Icons::kCoin, {110, 0}, 44);
   engine::Label& money = MakeLabel(scene, bar.GetTransform(), Screens::kMoneyLabel, "0", {200, 0}, 40);
   money.color = kGoldText;
 
@@ -126,7 +127,7 @@ ScreenParts BuildScreens(Scene& scene) {
   Transform& menuRoot = menu.GetTransform();
   GameObject& coins = Element(scene, menuRoot, "MenuCoins", {0, -300}, {220, 64});
   AddImage(coins, kPanel, engine::ImageShape::RoundedRect);
-  Icon(scene, coins.GetTransform(), "Coin", "coin", {-60, 0}, 40);
+  Icon(scene, coins.GetTransform(), "Coin", Icons::kCoin, {-60, 0}, 40);
   parts.menuMoney = &MakeLabel(scene, coins.GetTransform(), Screens::kMenuMoneyLabel, "0", {20, 0}, 36);
   parts.menuMoney->color = kGoldText;
 
@@ -145,8 +146,8 @@ ScreenParts BuildScreens(Scene& scene) {
     GameObject& priceRow = Element(scene, cardRoot, "Price", {0, 50}, {104, 44});
     AddImage(priceRow, kGreen, engine::ImageShape::RoundedRect);
     engine::Label& price = MakeLabel(scene, priceRow.GetTransform(), "PriceLabel", "0", {10, 0}, 26);
-    Icon(scene, price.Object().GetTransform(), "Coin", "coin", {-38, 0}, 24);
-    GameObject& ad = Icon(scene, cardRoot, "AdIcon", "video", {0, 50}, 44, kGoldText);
+    Icon(scene, price.Object().GetTransform(), "Coin", Icons::kCoin, {-38, 0}, 24);
+    GameObject& ad = Icon(scene, cardRoot, "AdIcon", Icons::kVideo, {0, 50}, 44, kGoldText);
     ad.SetActive(false);
     parts.cards.push_back({&card, &price, &levelLabel, &ad});
   }
@@ -170,7 +171,7 @@ ScreenParts BuildScreens(Scene& scene) {
   gameUi.loseWrapper = parts.defeat;
   gameUi.rewardWinDisplayText = winReward;
   gameUi.rewardLoseDisplayText = loseReward;
-  gameUi.coinAudioSource = &canvas.AddComponent<engine::SoundSource>("coin");
+  gameUi.coinAudioSource = &canvas.AddComponent<engine::SoundSource>(Sounds::kCoin);
   const engine::Ref<QorGameUI> ui(&gameUi);
   parts.winButton->onClick = [ui] { if (QorGameUI* g = ui.Get()) g->WinButton(); };
   parts.loseButton->onClick = [ui] { if (QorGameUI* g = ui.Get()) g->LoseButton(); };
@@ -182,7 +183,7 @@ ScreenParts BuildScreens(Scene& scene) {
   // The pointer object sits on the target; its hand hangs below it so the fingertip touches the
   // target's centre and the caption stays readable.
   GameObject& pointer = Element(scene, tutorial.GetTransform(), Screens::kPointer, {270, 930}, {0, 0});
-  Icon(scene, pointer.GetTransform(), "Hand", "hand", {14, 38}, 72);
+  Icon(scene, pointer.GetTransform(), "Hand", Icons::kHand, {14, 38}, 72);
   auto& guide = tutorial.AddComponent<QorTutorial>();
   guide.tutorialPointer = &pointer;
   for (const ShopCardParts& card : parts.cards) guide.allButtons.emplace_back(card.button);

@@ -1,6 +1,7 @@
 #include "content/unit_templates.h"
 
 #include "content/art.h"
+#include "content/content_names.h"
 #include "content/unit_kinds.h"
 #include "content/unit_poser.h"
 #include "platform/collider.h"
@@ -185,7 +186,7 @@ engine::PrefabRef MakeCoinBurstPrefab() {
   return std::make_shared<engine::Prefab>(engine::Prefab{"CoinBurst", [](Scene& scene) -> GameObject& {
     GameObject& burst = scene.CreateObject("CoinBurst");
     auto& effect = burst.AddComponent<engine::ParticleEffect>();
-    effect.kind = "coins";
+    effect.kind = Particles::kCoins;
     effect.duration = 1.2f;
     effect.playOnStart = true;
     return burst;

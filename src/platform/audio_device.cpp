@@ -28,7 +28,7 @@ int PitchSteps(float pitch) {
 
 }  // namespace
 
-std::unique_ptr<AudioDevice> AudioDevice::Open() {
+std::unique_ptr<AudioDevice> AudioDevice::Open(const std::vector<SoundRecipe>& recipes) {
   if (deviceOpen) {
     SayNoSound("another audio device is already open");
     return nullptr;
@@ -46,12 +46,13 @@ std::unique_ptr<AudioDevice> AudioDevice::Open() {
   Mix_QuerySpec(&format.frequency, &format.format, &format.channels);
   Mix_AllocateChannels(kChannels);
   deviceOpen = true;
-  return std::unique_ptr<AudioDevice>(new AudioDevice(format));
+  return std::unique_ptr<AudioDevice>(new AudioDevice(format, recipes));
 }
 
 std::unique_ptr<AudioDevice> AudioDevice::Silent() { return std::unique_ptr<AudioDevice>(new AudioDevice()); }
 
-AudioDevice::AudioDevice(DeviceFormat format) : open_(true), format_(format), bank_(std::in_place) {}
+AudioDevice::AudioDevice(DeviceFormat format, const std::vector<SoundRecipe>& recipes)
+    : open_(true), format_(format), bank_(std::in_place, recipes) {}
 
 AudioDevice::~AudioDevice() {
   if (!open_) return;
@@ -63,10 +64,10 @@ AudioDevice::~AudioDevice() {
   deviceOpen = false;
 }
 
-void AudioDevice::Play(SoundId id, float pitch, float volume) {
-  if (!open_) return;
+void AudioDevice::Play(int sound, float pitch, float volume) {
+  if (!open_ || sound < 0 || sound >= bank_->Count()) return;
   if (std::isnan(volume)) return;
-  Mix_Chunk* chunk = ChunkFor(id, PitchSteps(pitch));
+  Mix_Chunk* chunk = ChunkFor(sound, PitchSteps(pitch));
   if (!chunk) return;
   int channel = Mix_GroupAvailable(-1);
   if (channel < 0) channel = Mix_GroupOldest(-1);
@@ -78,11 +79,11 @@ void AudioDevice::Play(SoundId id, float pitch, float volume) {
 
 int AudioDevice::ChannelsPlaying() const { return open_ ? Mix_Playing(-1) : 0; }
 
-Mix_Chunk* AudioDevice::ChunkFor(SoundId id, int pitchSteps) {
-  const auto key = std::make_pair(id, pitchSteps);
+Mix_Chunk* AudioDevice::ChunkFor(int sound, int pitchSteps) {
+  const auto key = std::make_pair(sound, pitchSteps);
   if (auto it = cache_.find(key); it != cache_.end()) return it->second.chunk;
 
-  const std::vector<int16_t> pcm = ResampleForPitch(bank_->Samples(id), static_cast<float>(pitchSteps) * kPitchStep);
+  const std::vector<int16_t> pcm = ResampleForPitch(bank_->Samples(sound), static_cast<float>(pitchSteps) * kPitchStep);
   SDL_AudioCVT convert;
   if (SDL_BuildAudioCVT(&convert, AUDIO_S16SYS, 1, bank_->SampleRate(), format_.format,
                         static_cast<Uint8>(format_.channels), format_.frequency) < 0) {

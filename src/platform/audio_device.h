@@ -1,6 +1,6 @@
 #pragma once
-// The sound output: SDL audio with SDL_mixer's channels, playing the synthesized effects at any
-// pitch and volume. A machine without a sound device is normal (a server, a test run): Open()
+// The sound output: SDL audio with SDL_mixer's channels, playing the effects synthesized from
+// the recipes it was opened with, at any pitch and volume. A machine without a sound device is normal (a server, a test run): Open()
 // then gives nothing and the game holds a Silent() device whose Play does nothing.
 
 #include <cstddef>
@@ -21,8 +21,9 @@ class AudioDevice {
   static constexpr int kChannels = 16;          // effects that can sound at once
   static constexpr float kPitchStep = 0.05f;    // pitches are rounded to this to share chunks
 
-  // Opens the system's audio output; null (after one info line on stderr) when there is none.
-  static std::unique_ptr<AudioDevice> Open();
+  // Opens the system's audio output for these effects (a sound is its recipe's index); null
+  // (after one info line on stderr) when there is none.
+  static std::unique_ptr<AudioDevice> Open(const std::vector<SoundRecipe>& recipes);
   // A device that plays nothing, for headless runs.
   static std::unique_ptr<AudioDevice> Silent();
 
@@ -31,8 +32,9 @@ class AudioDevice {
   ~AudioDevice();
 
   // pitch: playback rate factor (1 = as made, clamped to [kMinPitch, kMaxPitch]); volume 0..1.
-  // When every channel is busy the oldest sound gives way.
-  void Play(SoundId id, float pitch = 1.0f, float volume = 1.0f);
+  // When every channel is busy the oldest sound gives way. A sound the device has no recipe for
+  // plays nothing.
+  void Play(int sound, float pitch = 1.0f, float volume = 1.0f);
 
   bool IsSilent() const { return !open_; }
   int ChannelsPlaying() const;
@@ -50,13 +52,13 @@ class AudioDevice {
   };
 
   AudioDevice() = default;
-  explicit AudioDevice(DeviceFormat format);
-  Mix_Chunk* ChunkFor(SoundId id, int pitchSteps);
+  AudioDevice(DeviceFormat format, const std::vector<SoundRecipe>& recipes);
+  Mix_Chunk* ChunkFor(int sound, int pitchSteps);
 
   bool open_ = false;
   DeviceFormat format_;
   std::optional<SoundBank> bank_;  // synthesized only when there is a device to hear it
-  std::map<std::pair<SoundId, int>, CachedChunk> cache_;  // by sound and pitch in kPitchStep units
+  std::map<std::pair<int, int>, CachedChunk> cache_;  // by sound and pitch in kPitchStep units
 };
 
 }  // namespace qor::engine

@@ -96,6 +96,12 @@ TEST(CatalogueLoader, LooksMustFitTheLargestGroupsTheArmyAndTheBoss) {
        "million_places.json: look 1: field 'playerPlaces': 3000000 is out of range (0 to 1000)"},
       {"huge_obstacle.json", [](nlohmann::json& d) { d["looks"][0]["obstacles"][0]["w"] = 1e30; },
        "huge_obstacle.json: look 0 obstacles[0]: field 'w': 1e+30 is out of range (-100 to 100 metres)"},
+      // A prop without a model of its own is refused, not drawn as something else.
+      {"unknown_prop.json",
+       [](nlohmann::json& d) {
+         d["looks"][1]["finalProps"] = nlohmann::json::array({{{"kind", "tree"}, {"x", 1}, {"z", 2}}, {{"kind", "statue"}, {"x", 3}, {"z", 4}}});
+       },
+       "unknown_prop.json: look 1 finalProps[1]: field 'kind': no prop named 'statue' (known: tree, pine, rock, bush, cactus, banner)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

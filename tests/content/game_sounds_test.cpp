@@ -1,5 +1,6 @@
-// The synthesized effects must be audible, clean (no clipping, no click at either end), short,
-// told apart from each other, and shaped as their names promise.
+// The game's synthesized effects must be audible, clean (no clipping, no click at either end),
+// short, told apart from each other, and shaped as their names promise; the engine's resampling
+// keeps them recognisable at any pitch.
 
 #include <gtest/gtest.h>
 
@@ -7,12 +8,21 @@
 #include <cmath>
 #include <cstdlib>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "content/game_sounds.h"
 #include "platform/sound_bank.h"
 
-namespace qor::engine {
+namespace Qor::Content {
 namespace {
+
+using qor::engine::ResampleForPitch;
+using qor::engine::SoundBank;
+using qor::engine::SynthesizeSound;
+
+int Sound(std::string_view name) { return FindSound(name).value_or(-1); }
 
 int Peak(std::span<const int16_t> samples) {
   int peak = 0;
@@ -51,12 +61,13 @@ double Similarity(std::span<const int16_t> a, std::span<const int16_t> b) {
 
 class SoundBankTest : public ::testing::Test {
  protected:
-  const SoundBank bank_;
+  const SoundBank bank_{SoundRecipes()};
 };
 
 TEST_F(SoundBankTest, EverySoundIsShortAudibleAndClean) {
-  for (SoundId id : kAllSounds) {
-    SCOPED_TRACE(std::string(SoundName(id)));
+  ASSERT_EQ(bank_.Count(), static_cast<int>(kSoundNames.size())) << "a recipe for every name";
+  for (int id = 0; id < bank_.Count(); ++id) {
+    SCOPED_TRACE(std::string(kSoundNames[id]));
     const std::vector<int16_t>& samples = bank_.Samples(id);
     const double seconds = static_cast<double>(samples.size()) / bank_.SampleRate();
     EXPECT_GT(seconds, 0.02);
@@ -71,10 +82,10 @@ TEST_F(SoundBankTest, EverySoundIsShortAudibleAndClean) {
 }
 
 TEST_F(SoundBankTest, SoundsDifferFromEachOther) {
-  for (SoundId a : kAllSounds) {
-    for (SoundId b : kAllSounds) {
+  for (int a = 0; a < bank_.Count(); ++a) {
+    for (int b = 0; b < bank_.Count(); ++b) {
       if (a >= b) continue;
-      SCOPED_TRACE(std::string(SoundName(a)) + " vs " + std::string(SoundName(b)));
+      SCOPED_TRACE(std::string(kSoundNames[a]) + " vs " + std::string(kSoundNames[b]));
       EXPECT_LT(std::abs(Similarity(bank_.Samples(a), bank_.Samples(b))), 0.5);
     }
   }
@@ -82,33 +93,34 @@ TEST_F(SoundBankTest, SoundsDifferFromEachOther) {
 
 TEST_F(SoundBankTest, VictoryRisesAndDefeatFalls) {
   const int rate = bank_.SampleRate();
-  const auto& victory = bank_.Samples(SoundId::Victory);
+  const auto& victory = bank_.Samples(Sound("victory"));
   const double victoryEnd = static_cast<double>(victory.size()) / rate;
   EXPECT_GT(CrossingsPerSecond(victory, rate, victoryEnd - 0.3, victoryEnd - 0.1),
             1.6 * CrossingsPerSecond(victory, rate, 0.0, 0.08));
 
-  const auto& defeat = bank_.Samples(SoundId::Defeat);
+  const auto& defeat = bank_.Samples(Sound("defeat"));
   const double defeatEnd = static_cast<double>(defeat.size()) / rate;
   EXPECT_LT(CrossingsPerSecond(defeat, rate, defeatEnd - 0.5, defeatEnd - 0.2),
             0.6 * CrossingsPerSecond(defeat, rate, 0.0, 0.15));
 }
 
 TEST(SynthesizeSoundTest, LengthInSecondsDoesNotDependOnTheRate) {
-  for (SoundId id : kAllSounds) {
-    const auto low = SynthesizeSound(id, 22050);
-    const auto high = SynthesizeSound(id, 44100);
-    EXPECT_NEAR(static_cast<double>(high.size()) / low.size(), 2.0, 0.01) << SoundName(id);
+  const auto recipes = SoundRecipes();
+  for (size_t id = 0; id < recipes.size(); ++id) {
+    const auto low = SynthesizeSound(recipes[id], 22050);
+    const auto high = SynthesizeSound(recipes[id], 44100);
+    EXPECT_NEAR(static_cast<double>(high.size()) / low.size(), 2.0, 0.01) << kSoundNames[id];
   }
 }
 
 TEST(SoundNameTest, NamesFindTheirSounds) {
-  for (SoundId id : kAllSounds) EXPECT_EQ(FindSound(SoundName(id)), id);
+  for (size_t id = 0; id < kSoundNames.size(); ++id) EXPECT_EQ(FindSound(kSoundNames[id]), static_cast<int>(id));
   EXPECT_EQ(FindSound("trumpet"), std::nullopt);
 }
 
 TEST(ResampleForPitchTest, PitchScalesLengthAndFrequency) {
-  const SoundBank bank;
-  const auto& coin = bank.Samples(SoundId::Coin);
+  const SoundBank bank(SoundRecipes());
+  const auto& coin = bank.Samples(Sound("coin"));
   const int rate = bank.SampleRate();
   struct Case {
     float pitch;
@@ -132,4 +144,4 @@ TEST(ResampleForPitchTest, PitchScalesLengthAndFrequency) {
 }
 
 }  // namespace
-}  // namespace qor::engine
+}  // namespace Qor::Content
