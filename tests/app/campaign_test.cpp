@@ -9,7 +9,9 @@
 #include "app/child_process.h"
 #include "app/game.h"
 #include "content/purchases.h"
+#include "economy/price_table.h"
 #include "level/player_army.h"
+#include "screens/menu_ui.h"
 #include "platform/temp_dir.h"
 
 namespace {
@@ -49,13 +51,13 @@ TEST(BuyingPolicy, ChoosesTheCheapestPurchaseItMayMake) {
       {"a tie goes left", Shop(100, {13, 13, 13, 13}), 0, 0, false},
       {"only what the coins cover", Shop(19, {30, 25, 20, 19}), 0, 3, false},
       {"nothing affordable", Shop(5, {10, 10, 10, 10}), 0, std::nullopt, false},
-      {"a full army buys no unit", withArmy(Shop(100, {10, 10, 40, 30}), 55), 0, 3, false},
+      {"a full army buys no unit", withArmy(Shop(100, {10, 10, 40, 30}), Qor::kArmyCap), 0, 3, false},
       {"disabled cards are skipped", hidden(Shop(100, {10, 20, 30, 40}), 0), 0, 1, false},
       {"coins before a video", videos(Shop(12, {10, 13, 20, 30}), true), 0, 0, false},
       {"one video on the cheapest offer", videos(Shop(5, {13, 10, 20, 30}), true), 0, 1, true},
       {"one video per trip", videos(Shop(5, {13, 10, 20, 30}), true), 1, std::nullopt, false},
       {"no video ready", videos(Shop(5, {13, 10, 20, 30}), false), 0, std::nullopt, false},
-      {"a full army takes upgrade videos only", withArmy(videos(Shop(5, {13, 10, 30, 20}), true), 55), 0, 3, true},
+      {"a full army takes upgrade videos only", withArmy(videos(Shop(5, {13, 10, 30, 20}), true), Qor::kArmyCap), 0, 3, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,7 +80,7 @@ TEST(BuyingPolicy, ATripSpendsCoinsThroughTheShopButtons) {
   EXPECT_EQ(trip.videosWatched, 0);
   const auto after = BuyingPolicy::Look(game);
   ASSERT_TRUE(after);
-  EXPECT_EQ(after->balance, 5 + 1440 - trip.coinsSpent);
+  EXPECT_EQ(after->balance, Qor::PriceTable::StartingMoney + Qor::QorMenuUI::kDevelopmentCoins - trip.coinsSpent);
   EXPECT_FALSE(BuyingPolicy::Choose(*after, 0)) << "the trip ended with something still affordable";
   EXPECT_EQ(game.Save().GetInt("Coins", -1), after->balance);
 }

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "app/run_qor.h"
+#include "content/purchases.h"
+#include "economy/price_table.h"
+#include "screens/menu_ui.h"
 #include "platform/sqlite_save_store.h"
 #include "platform/temp_dir.h"
 
@@ -40,7 +43,8 @@ TEST(DriveScript, APipedScriptPlaysTheFirstBattle) {
   EXPECT_EQ(last["army"]["archers"], 1);
   EXPECT_EQ(last["stage"], 1);
   EXPECT_EQ(last["battle"], "idle");
-  EXPECT_GE(last["balance"].get<int>(), 1440 + 5 - 10);
+  EXPECT_GE(last["balance"].get<int>(),
+            Qor::QorMenuUI::kDevelopmentCoins + Qor::PriceTable::StartingMoney - Qor::Content::kStandardPrice.BasePrice);
 }
 
 TEST(DriveScript, EveryMalformedLineIsRefusedAndTheSessionGoesOn) {
@@ -56,7 +60,7 @@ TEST(DriveScript, EveryMalformedLineIsRefusedAndTheSessionGoesOn) {
   const json& state = answers.back();
   EXPECT_EQ(state["ok"], true);
   EXPECT_EQ(state["time"], 0);
-  EXPECT_EQ(state["balance"], 5);
+  EXPECT_EQ(state["balance"], Qor::PriceTable::StartingMoney);
 }
 
 qor::engine::SaveStore::Entries SaveOf(const std::filesystem::path& path) {

@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "app/child_process.h"
+#include "content/purchases.h"
+#include "content/unit_kinds.h"
 #include "core/save_keys.h"
+#include "economy/price_table.h"
+#include "screens/menu_ui.h"
 #include "platform/http_server.h"
 #include "platform/temp_dir.h"
 
@@ -45,9 +49,12 @@ TEST_F(DriveSessionTest, StateDescribesTheFirstMenu) {
   EXPECT_EQ(s["battle"], "idle");
   EXPECT_EQ(s["level"], 1);
   EXPECT_EQ(s["stage"], 0);
-  EXPECT_EQ(s["balance"], 5);
-  EXPECT_EQ(s["store"]["Coins"], 5);
-  EXPECT_EQ(s["army"], (json{{"warriors", 2}, {"archers", 0}, {"alive", 2}, {"spawned", 2}}));
+  EXPECT_EQ(s["balance"], Qor::PriceTable::StartingMoney);
+  EXPECT_EQ(s["store"]["Coins"], Qor::PriceTable::StartingMoney);
+  // A new player's army, one member per kind.
+  json army = {{"alive", 2}, {"spawned", 2}};
+  for (const Qor::UnitKind& kind : Qor::Content::kUnitKinds) army[kind.plural] = kind.countWhenAbsent;
+  EXPECT_EQ(s["army"], army);
   EXPECT_EQ(s["panels"]["Menu"], true);
   EXPECT_EQ(s["panels"]["Victory"], false);
   EXPECT_EQ(s["labels"]["LevelLabel"], (json{{"text", "Level 1"}, {"visible", true}}));
@@ -75,7 +82,7 @@ TEST_F(DriveSessionTest, PressesKeysAndTimeActAsAPlayersWould) {
   EXPECT_TRUE(State()["tip"].is_null());
 
   EXPECT_EQ(Send(R"({"cmd":"key","key":"E"})")["ok"], true);
-  EXPECT_EQ(State()["balance"], 5 + 1440);
+  EXPECT_EQ(State()["balance"], Qor::PriceTable::StartingMoney + Qor::QorMenuUI::kDevelopmentCoins);
 
   EXPECT_NE(Refused(R"({"cmd":"press","button":"Jump"})").find("no button"), std::string::npos);
   EXPECT_NE(Refused(R"({"cmd":"press","button":"WinButton"})").find("hidden"), std::string::npos);
@@ -176,7 +183,7 @@ TEST_F(DriveSessionTest, RestartKeepsTheSaveAndQuitEndsTheSession) {
   const json s = State();
   EXPECT_EQ(s["store"]["WarriorsBought"], 1);
   EXPECT_EQ(s["army"]["warriors"], 3);
-  EXPECT_EQ(s["balance"], 5 + 1440 - 10);
+  EXPECT_EQ(s["balance"], Qor::PriceTable::StartingMoney + Qor::QorMenuUI::kDevelopmentCoins - Qor::Content::kStandardPrice.BasePrice);
 
   EXPECT_EQ(Send(R"({"cmd":"quit"})")["ok"], true);
   EXPECT_TRUE(session->Finished());

@@ -2,6 +2,7 @@
 // The real game scene with a chosen save, and the shop's screen read the way a player sees it:
 // price and level labels, ad icons, the tips line, the in-process rewarded video.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,7 +24,11 @@
 namespace test {
 
 // The shop's buttons by purchase index.
-inline constexpr const char* kShopHandlers[4] = {"BuyWarrior", "BuyArcher", "UpgradeWarriors", "UpgradeArchers"};
+inline constexpr auto kShopHandlers = [] {
+  std::array<const char*, Qor::Content::kPurchases.size()> handlers{};
+  for (size_t i = 0; i < handlers.size(); ++i) handlers[i] = Qor::Content::kPurchases[i].handler;
+  return handlers;
+}();
 
 // What the save holds when the scene loads; unset values stay absent, as for a new player.
 struct SavedRun {
@@ -112,6 +117,12 @@ class ShopWorld : public TestWorld {
   // Whether the shop has the card's price or ad icon up (the menu around them may be hidden).
   bool PriceShown(int i) { return PriceLabel(i).Object().ActiveSelf(); }
   bool AdIconShown(int i) { return Require(Shop().cards.at(i).adIcon.Get())->ActiveSelf(); }
+  // The same, for the card with this handler.
+  static int Card(const char* handler) { return Qor::Content::PurchaseIndex(handler); }
+  std::string PriceText(const char* handler) { return PriceText(Card(handler)); }
+  std::string LevelText(const char* handler) { return LevelText(Card(handler)); }
+  bool PriceShown(const char* handler) { return PriceShown(Card(handler)); }
+  bool AdIconShown(const char* handler) { return AdIconShown(Card(handler)); }
   // The tips line as the player sees it: its text while shown, empty while hidden.
   std::string Tip() { return Shown("Tips") ? Text("Tips") : std::string(); }
 
@@ -144,9 +155,9 @@ class ShopWorld : public TestWorld {
     int bought = 0;
     for (;;) {
       int cheapest = -1;
-      for (int i = 0; i < 4; ++i)
-        if ((i < 2 || !Qor::AppFlags::AdsEnabled) && Shop().PriceOf(i) <= Balance() && qor::engine::UiPresses::Check(GetScene(), kShopHandlers[i]) ==
-                                                   qor::engine::PressOutcome::Pressed)
+      for (int i = 0; i < static_cast<int>(kShopHandlers.size()); ++i)
+        if ((Qor::Content::kPurchases[i].grant == Qor::Grant::Unit || !Qor::AppFlags::AdsEnabled) && Shop().PriceOf(i) <= Balance() &&
+            qor::engine::UiPresses::Check(GetScene(), kShopHandlers[i]) == qor::engine::PressOutcome::Pressed)
           if (cheapest < 0 || Shop().PriceOf(i) < Shop().PriceOf(cheapest)) cheapest = i;
       if (cheapest < 0) return bought;
       const int32_t before = Balance();

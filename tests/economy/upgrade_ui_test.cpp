@@ -62,43 +62,36 @@ TEST(ShopWithCoins, NewPlayerWithFiveCoinsIsRefusedAWarriorAndTheTipHidesAfterOn
   EXPECT_EQ(world.Tip(), "");
 }
 
+// Every card of the table: its price paid, its stored level up by one, its level label up by
+// one from where its row's offset puts it (a new player's warrior card shows 2, the archer 0,
+// the upgrades 1), and one more unit on the field for a unit card.
 TEST(ShopWithCoins, EachPurchasePaysItsPriceAndRewritesItsLabels) {
-  struct Case {
-    const char* handler;
-    int index;
-    const char* storedKey;
-    const char* levelLabelAfter;
-    int unitsAfter;
-  };
-  const Case cases[] = {
-      {"BuyWarrior", 0, Keys::kWarriorsBought, "3", 3},
-      {"BuyArcher", 1, Keys::kArchersBought, "1", 3},
-      {"UpgradeWarriors", 2, Keys::kWarriorLevel, "2", 2},
-      {"UpgradeArchers", 3, Keys::kArcherLevel, "2", 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.handler);
-    ShopWorld world(SavedRun{.coins = 10, .tutorialDone = true});
-    const char* labelsBefore[4] = {"2", "0", "1", "1"};
-    for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(world.PriceText(i), "10");
-      EXPECT_EQ(world.LevelText(i), labelsBefore[i]);
+  const int cards = static_cast<int>(Qor::Content::kPurchases.size());
+  const std::string firstPrice = std::to_string(Qor::Content::kStandardPrice.BasePrice);  // 10
+  for (int index = 0; index < cards; ++index) {
+    const Qor::Purchase& bought = Qor::Content::kPurchases[index];
+    SCOPED_TRACE(bought.handler);
+    ShopWorld world(SavedRun{.coins = Qor::Content::kStandardPrice.BasePrice, .tutorialDone = true});
+    for (int i = 0; i < cards; ++i) {
+      EXPECT_EQ(world.PriceText(i), firstPrice);
+      EXPECT_EQ(world.LevelText(i), std::to_string(Qor::Content::kPurchases[i].levelLabelOffset));
     }
     const int clicks = ClickPlays();
-    world.Buy(c.handler);
+    world.Buy(bought.handler);
     EXPECT_EQ(ClickPlays(), clicks + 1);
     EXPECT_EQ(Plays(world.Shop().upgradeAudioSource), 1);
     EXPECT_EQ(world.Balance(), 0);
     EXPECT_EQ(world.Stored(Keys::kCoins), 0);
-    EXPECT_EQ(world.Stored(c.storedKey), 1);
+    EXPECT_EQ(world.Stored(bought.levelKey), 1);
     EXPECT_EQ(world.Tip(), "");
-    for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(world.PriceText(i), i == c.index ? "13" : "10") << "price " << i;
-      EXPECT_EQ(world.LevelText(i), i == c.index ? c.levelLabelAfter : labelsBefore[i]) << "level " << i;
+    for (int i = 0; i < cards; ++i) {
+      EXPECT_EQ(world.PriceText(i), i == index ? "13" : firstPrice) << "price " << i;
+      EXPECT_EQ(world.LevelText(i), std::to_string(Qor::Content::kPurchases[i].levelLabelOffset + (i == index ? 1 : 0))) << "level " << i;
     }
     world.Advance(0.1);
-    EXPECT_EQ(world.Army().PlayerWarriors.Count(), c.unitsAfter);
-    EXPECT_EQ(world.Army().SpawnedCount, c.unitsAfter);
+    const int unitsAfter = 2 + (bought.grant == Qor::Grant::Unit ? 1 : 0);
+    EXPECT_EQ(world.Army().PlayerWarriors.Count(), unitsAfter);
+    EXPECT_EQ(world.Army().SpawnedCount, unitsAfter);
   }
 }
 
@@ -107,19 +100,19 @@ TEST(ShopWithCoins, PricesGrowWithEveryPurchaseAndSurviveARestart) {
   const char* warriorPrices[] = {"10", "13", "19", "27", "38"};
   int32_t balance = 1000;
   for (int bought = 0; bought < 4; ++bought) {
-    ASSERT_EQ(world.PriceText(0), warriorPrices[bought]);
+    ASSERT_EQ(world.PriceText("BuyWarrior"), warriorPrices[bought]);
     world.Buy("BuyWarrior");
     balance -= std::stoi(warriorPrices[bought]);
     EXPECT_EQ(world.Balance(), balance);
   }
-  EXPECT_EQ(world.PriceText(0), "38");
-  EXPECT_EQ(world.LevelText(0), "6");
+  EXPECT_EQ(world.PriceText("BuyWarrior"), "38");
+  EXPECT_EQ(world.LevelText("BuyWarrior"), "6");
   EXPECT_EQ(world.Stored(Keys::kWarriorCount), 6);
   world.Advance(0.1);
   world.Restart();
   world.Advance(0.1);
-  EXPECT_EQ(world.PriceText(0), "38");
-  EXPECT_EQ(world.LevelText(0), "6");
+  EXPECT_EQ(world.PriceText("BuyWarrior"), "38");
+  EXPECT_EQ(world.LevelText("BuyWarrior"), "6");
   EXPECT_EQ(world.Balance(), balance);
   EXPECT_EQ(world.Army().PlayerWarriors.Count(), 6);
 }
@@ -172,32 +165,32 @@ TEST(ShopWithCoins, AFullArmyRefusesUnitsWithItsCapTipAndSpendsNothing) {
   // Each card keeps its own text; the warrior's names the cap.
   for (const Case c : {Case{"BuyWarrior", "Army is full (55)"}, Case{"BuyArcher", "Army full"}}) {
     SCOPED_TRACE(c.handler);
-    ShopWorld world(SavedRun{.coins = 1000, .warriors = 50, .archers = 5, .tutorialDone = true});
-    ASSERT_EQ(world.Army().SpawnedCount, 55);
+    ShopWorld world(SavedRun{.coins = 1000, .warriors = Qor::kArmyCap - 5, .archers = 5, .tutorialDone = true});
+    ASSERT_EQ(world.Army().SpawnedCount, Qor::kArmyCap);
     world.Buy(c.handler);
     EXPECT_EQ(world.Tip(), c.tip);
     EXPECT_EQ(world.Balance(), 1000);
-    EXPECT_EQ(world.Army().PlayerWarriors.Count(), 55);
+    EXPECT_EQ(world.Army().PlayerWarriors.Count(), Qor::kArmyCap);
     EXPECT_EQ(world.Stored(Keys::kWarriorsBought), kAbsent);
     EXPECT_EQ(world.Stored(Keys::kArchersBought), kAbsent);
-    EXPECT_EQ(world.Stored(Keys::kWarriorCount), 50);
+    EXPECT_EQ(world.Stored(Keys::kWarriorCount), Qor::kArmyCap - 5);
   }
 }
 
-TEST(ShopWithCoins, The55thUnitIsSoldAndThe56thIsNot) {
-  ShopWorld world(SavedRun{.coins = 1000, .warriors = 52, .archers = 2, .tutorialDone = true});
+TEST(ShopWithCoins, TheLastUnitUnderTheCapIsSoldAndTheNextIsNot) {
+  ShopWorld world(SavedRun{.coins = 1000, .warriors = Qor::kArmyCap - 3, .archers = 2, .tutorialDone = true});
   world.Buy("BuyArcher");
-  EXPECT_EQ(world.Army().SpawnedCount, 55);
+  EXPECT_EQ(world.Army().SpawnedCount, Qor::kArmyCap);
   EXPECT_EQ(world.Tip(), "");
   const int32_t balance = world.Balance();
   world.Buy("BuyWarrior");
   EXPECT_EQ(world.Tip(), test::CapTip("BuyWarrior"));
   EXPECT_EQ(world.Balance(), balance);
-  EXPECT_EQ(world.Army().SpawnedCount, 55);
+  EXPECT_EQ(world.Army().SpawnedCount, Qor::kArmyCap);
 }
 
 TEST(ShopTips, ASecondRefusalWithinOneSecondOnlyReplacesTheText) {
-  ShopWorld world(SavedRun{.coins = 10, .warriors = 55, .tutorialDone = true});
+  ShopWorld world(SavedRun{.coins = 10, .warriors = Qor::kArmyCap, .tutorialDone = true});
   world.Buy("BuyWarrior");
   const double first = world.Now();
   EXPECT_EQ(world.Tip(), test::CapTip("BuyWarrior"));
@@ -220,7 +213,7 @@ TEST(ShopTips, ASecondRefusalWithinOneSecondOnlyReplacesTheText) {
 TEST(ShopAdIcons, WithoutMonetisationEveryPriceShowsAndNoIcon) {
   ShopWorld world(SavedRun{.tutorialDone = true});
   world.Advance(2);
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < static_cast<int>(Qor::Content::kPurchases.size()); ++i) {
     EXPECT_TRUE(world.PriceShown(i)) << i;
     EXPECT_FALSE(world.AdIconShown(i)) << i;
   }
@@ -235,26 +228,30 @@ TEST(ShopAdIcons, IconsFollowMonetisationAndTheBalance) {
     if (atStart) world.WaitForRewardedVideo();
     else world.SwitchMonetisationOn();
     ASSERT_EQ(world.Balance(), 5);
-    for (int i = 0; i < 4; ++i) {
+    const int cards = static_cast<int>(Qor::Content::kPurchases.size());
+    for (int i = 0; i < cards; ++i) {
       EXPECT_TRUE(world.AdIconShown(i)) << i;
       EXPECT_FALSE(world.PriceShown(i)) << i;
     }
     world.SetBalance(10);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < cards; ++i) {
+      if (Qor::Content::kPurchases[i].grant == Qor::Grant::Upgrade) {
+        EXPECT_TRUE(world.AdIconShown(i)) << "upgrades are always videos";
+        continue;
+      }
       EXPECT_FALSE(world.AdIconShown(i)) << "unit " << i << " is affordable";
       EXPECT_TRUE(world.PriceShown(i)) << i;
     }
-    for (int i = 2; i < 4; ++i) EXPECT_TRUE(world.AdIconShown(i)) << "upgrades are always videos";
     // A coin purchase announces the balance before the level rises, so the icon is reckoned
     // against the old price: 12 left covers 10, and the icon waits for the next change.
     world.SetBalance(22);
     world.Buy("BuyWarrior");
     EXPECT_EQ(world.Balance(), 12);
-    EXPECT_EQ(world.PriceText(0), "13");
-    EXPECT_FALSE(world.AdIconShown(0));
+    EXPECT_EQ(world.PriceText("BuyWarrior"), "13");
+    EXPECT_FALSE(world.AdIconShown("BuyWarrior"));
     world.SetBalance(12);
-    EXPECT_TRUE(world.AdIconShown(0));
-    EXPECT_FALSE(world.PriceShown(0));
+    EXPECT_TRUE(world.AdIconShown("BuyWarrior"));
+    EXPECT_FALSE(world.PriceShown("BuyWarrior"));
   }
 }
 
@@ -266,10 +263,10 @@ TEST(ShopAdIcons, TheTutorialKeepsUnitVideosClosedUntilItEnds) {
     SCOPED_TRACE(static_cast<int>(step));
     world.Tutorial()->GoToStep(step, true);
     world.SetBalance(5);
-    EXPECT_FALSE(world.AdIconShown(0));
-    EXPECT_FALSE(world.AdIconShown(1));
-    EXPECT_TRUE(world.PriceShown(0));
-    EXPECT_TRUE(world.AdIconShown(2));
+    EXPECT_FALSE(world.AdIconShown("BuyWarrior"));
+    EXPECT_FALSE(world.AdIconShown("BuyArcher"));
+    EXPECT_TRUE(world.PriceShown("BuyWarrior"));
+    EXPECT_TRUE(world.AdIconShown("UpgradeWarriors"));
     world.Buy("BuyArcher");
     EXPECT_FALSE(world.VideoShowing());
     EXPECT_EQ(world.Tip(), QorUpgradeUI::kNotEnoughCoinsTip);
@@ -281,20 +278,10 @@ TEST(ShopAdIcons, TheTutorialKeepsUnitVideosClosedUntilItEnds) {
 }
 
 TEST(ShopVideos, EachButtonOffersAVideoAndOnlyAnEarnedRewardGrantsIt) {
-  struct Purchase {
-    const char* handler;
-    const char* storedKey;
-    int unitsAfter;
-  };
-  const Purchase purchases[] = {
-      {"BuyWarrior", Keys::kWarriorsBought, 3},
-      {"BuyArcher", Keys::kArchersBought, 3},
-      {"UpgradeWarriors", Keys::kWarriorLevel, 2},
-      {"UpgradeArchers", Keys::kArcherLevel, 2},
-  };
-  for (const Purchase& p : purchases)
+  for (const Qor::Purchase& p : Qor::Content::kPurchases)
     for (const Viewer viewer : {Viewer::Completes, Viewer::ClosesEarly, Viewer::FailsThenCloses}) {
       SCOPED_TRACE(::testing::Message() << p.handler << " viewer " << static_cast<int>(viewer));
+      const int unitsAfter = 2 + (p.grant == Qor::Grant::Unit ? 1 : 0);
       ShopWorld world(SavedRun{.tutorialDone = true, .monetised = true});
       world.WaitForRewardedVideo();
       world.Buy(p.handler);
@@ -302,8 +289,8 @@ TEST(ShopVideos, EachButtonOffersAVideoAndOnlyAnEarnedRewardGrantsIt) {
       EXPECT_EQ(world.Press("BuyWarrior"), PressOutcome::Covered) << "the video takes every press";
       world.Watch(viewer);
       const bool earned = viewer == Viewer::Completes;
-      EXPECT_EQ(world.Stored(p.storedKey), earned ? 1 : kAbsent);
-      EXPECT_EQ(world.Army().PlayerWarriors.Count(), earned ? p.unitsAfter : 2);
+      EXPECT_EQ(world.Stored(p.levelKey), earned ? 1 : kAbsent);
+      EXPECT_EQ(world.Army().PlayerWarriors.Count(), earned ? unitsAfter : 2);
       EXPECT_EQ(world.Balance(), 5) << "a video costs no coins";
       EXPECT_EQ(world.Tip(), "") << "a missed reward shows no tip";
       EXPECT_FALSE(world.VideoShowing());
@@ -321,8 +308,8 @@ TEST(ShopVideos, NoVideoReadyGrantsNothingAndShowsNoTip) {
     EXPECT_FALSE(world.VideoShowing());
     EXPECT_EQ(world.Tip(), "");
     EXPECT_EQ(world.Army().PlayerWarriors.Count(), 2);
-    for (const char* key : {Keys::kWarriorsBought, Keys::kArchersBought, Keys::kWarriorLevel, Keys::kArcherLevel})
-      EXPECT_EQ(world.Stored(key), kAbsent) << key;
+    for (const Qor::Purchase& purchase : Qor::Content::kPurchases)
+      EXPECT_EQ(world.Stored(purchase.levelKey), kAbsent) << purchase.levelKey;
   }
 }
 
@@ -333,8 +320,9 @@ TEST(ShopVideos, UpgradesGoToAVideoEvenWhenTheCoinsWouldCoverThem) {
   world.Watch(Viewer::Completes);
   EXPECT_EQ(world.Balance(), 100);
   EXPECT_EQ(world.Stored(Keys::kArcherLevel), 1);
-  EXPECT_EQ(world.LevelText(3), "2");
-  EXPECT_EQ(world.PriceText(3), "13");
+  const int card = Qor::Content::PurchaseIndex("UpgradeArchers");
+  EXPECT_EQ(world.LevelText(card), "2");
+  EXPECT_EQ(world.PriceText(card), "13");
   // Affordable units are still paid in coins.
   world.Buy("BuyArcher");
   EXPECT_FALSE(world.VideoShowing());
@@ -342,36 +330,36 @@ TEST(ShopVideos, UpgradesGoToAVideoEvenWhenTheCoinsWouldCoverThem) {
 }
 
 TEST(ShopVideos, AnEarnedRewardWithAFullArmyEndsInTheCapTip) {
-  ShopWorld world(SavedRun{.warriors = 40, .archers = 15, .tutorialDone = true, .monetised = true});
+  ShopWorld world(SavedRun{.warriors = Qor::kArmyCap - 15, .archers = 15, .tutorialDone = true, .monetised = true});
   world.WaitForRewardedVideo();
   world.Buy("BuyArcher");
   ASSERT_TRUE(world.VideoShowing()) << "the video is offered even to a full army";
   world.Watch(Viewer::Completes);
   EXPECT_EQ(world.Tip(), test::CapTip("BuyArcher"));
-  EXPECT_EQ(world.Army().SpawnedCount, 55);
+  EXPECT_EQ(world.Army().SpawnedCount, Qor::kArmyCap);
   EXPECT_EQ(world.Stored(Keys::kArchersBought), kAbsent);
   EXPECT_EQ(world.Balance(), 5);
 }
 
 // The army is measured when the reward arrives, not at the click: a unit bought with coins in
-// the half second before the reward cannot carry the army past 55.
+// the half second before the reward cannot carry the army past its cap.
 TEST(ShopVideos, ARewardArrivingAfterTheArmyFilledUpIsRefused) {
-  ShopWorld world(SavedRun{.warriors = 52, .archers = 2, .tutorialDone = true, .monetised = true});
+  ShopWorld world(SavedRun{.warriors = Qor::kArmyCap - 3, .archers = 2, .tutorialDone = true, .monetised = true});
   world.WaitForRewardedVideo();
-  world.Buy("BuyArcher");  // 54 units and 5 coins: a video
+  world.Buy("BuyArcher");  // one short of the cap, and 5 coins: a video
   ASSERT_TRUE(world.VideoShowing());
   world.Ads().Complete();
   world.GetEngine().GetInput().PressKey(qor::engine::Key::E);
   world.Advance(1.0 / 60);
   ASSERT_GT(world.Balance(), 10);
   world.Buy("BuyWarrior");
-  ASSERT_EQ(world.Army().SpawnedCount, 55);
+  ASSERT_EQ(world.Army().SpawnedCount, Qor::kArmyCap);
   world.Advance(0.6);
   EXPECT_EQ(world.Tip(), test::CapTip("BuyArcher"));
-  EXPECT_EQ(world.Army().SpawnedCount, 55);
-  EXPECT_EQ(world.Army().PlayerWarriors.Count(), 55);
+  EXPECT_EQ(world.Army().SpawnedCount, Qor::kArmyCap);
+  EXPECT_EQ(world.Army().PlayerWarriors.Count(), Qor::kArmyCap);
   EXPECT_EQ(world.Stored(Keys::kArcherCount), 2);
-  EXPECT_EQ(world.Shop().PurchaseLevels()[1], 0);
+  EXPECT_EQ(world.Shop().PurchaseLevels()[Qor::Content::PurchaseIndex("BuyArcher")], 0);
 }
 
 TEST(ShopVideos, ARewardForAShopThatIsGoneDoesNothing) {

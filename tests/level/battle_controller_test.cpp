@@ -103,7 +103,7 @@ TEST_F(BattleControllerTest, LastOrdinaryStageLeadsToTheFinalStageNotToVictory) 
   EXPECT_FALSE(Shown("Victory"));
   Advance(6.1);
   EXPECT_TRUE(Shown("Menu"));
-  EXPECT_EQ(CameraOffset().z, 2 * 23 - 16.0f);
+  EXPECT_EQ(CameraOffset().z, 2 * Qor::QorCameraScript::kStageStep + Qor::QorCameraScript::kMarchView.z);
   bool boss = false;
   for (QorWarrior* u : Enemies()) boss = boss || u->isBoss;
   EXPECT_TRUE(boss) << "the final stage with its boss is the current one";

@@ -61,7 +61,7 @@ TEST(LevelNavigation, EveryPlaceReachesEverySpawnPointOfItsStageAndTheNextStageI
         }
       }
     }
-    EXPECT_GT(paths, 4 * 55 * 40);
+    EXPECT_GT(paths, 4 * Qor::kArmyCap * 40);
   }
 }
 
@@ -102,7 +102,7 @@ TEST(LevelNavigation, TheCrowdHoldsEveryEnemyAndTwiceTheLargestArmy) {
   for (const auto& item : stages.stageItems) enemies += item->Enemys.Count();
   qor::engine::NavSurface& surface = *stages._navSurface.Get();
   ASSERT_NE(surface.Crowd(), nullptr);
-  EXPECT_EQ(surface.Crowd()->Capacity(), enemies + 2 * 55);
+  EXPECT_EQ(surface.Crowd()->Capacity(), enemies + 2 * Qor::kArmyCap);
   // Every unit of the scene is in the crowd: enemies from the layout, the army from its start.
   EXPECT_EQ(surface.Crowd()->ActiveCount(), enemies + 2);
 }

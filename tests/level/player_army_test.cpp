@@ -113,10 +113,10 @@ TEST(PlayerArmy, RandomUnitPicksAnyLivingUnitAndNoneFromAnEmptyArmy) {
   EXPECT_EQ(Army().RandomUnit(), nullptr);
 }
 
-TEST(PlayerArmy, AFullArmyOfFiftyFiveFillsEveryPlaceAndStaysAtFiftyFive) {
-  ProgressWorld world({{Keys::kWarriorCount, 40}, {Keys::kArcherCount, 15}});
-  std::vector<bool> kinds(40, false);
-  kinds.resize(55, true);
+TEST(PlayerArmy, AFullArmyFillsEveryPlaceAndStaysAtTheCap) {
+  ProgressWorld world({{Keys::kWarriorCount, Qor::kArmyCap - 15}, {Keys::kArcherCount, 15}});
+  std::vector<bool> kinds(Qor::kArmyCap - 15, false);
+  kinds.resize(Qor::kArmyCap, true);
   ExpectOnPlaces(kinds);
   world.Advance(2.0);
   ExpectOnPlaces(kinds);
@@ -126,11 +126,11 @@ TEST(PlayerArmy, AFullArmyOfFiftyFiveFillsEveryPlaceAndStaysAtFiftyFive) {
     const Vec3 p = unit->GetTransform().Position();
     spots.insert({static_cast<int>(std::lround(p.x * 10)), static_cast<int>(std::lround(p.z * 10))});
   }
-  EXPECT_EQ(spots.size(), 55u) << "no two units share a place";
+  EXPECT_EQ(spots.size(), static_cast<size_t>(Qor::kArmyCap)) << "no two units share a place";
   // The shop refuses more; the army itself never reads past its places.
   Army().Respawn();
-  EXPECT_EQ(Army().SpawnedCount, 55);
-  EXPECT_EQ(Army().PlayerWarriors.Count(), 55);
+  EXPECT_EQ(Army().SpawnedCount, Qor::kArmyCap);
+  EXPECT_EQ(Army().PlayerWarriors.Count(), Qor::kArmyCap);
 }
 
 }  // namespace

@@ -44,12 +44,12 @@ TEST(StageLayout, ThreeOrdinaryStagesInARowAtTheStageSpacingWithFourStripIcons) 
   EXPECT_EQ(stages._levelIndex, kThreeStageLevel);
   ASSERT_EQ(stages.OrdinaryStageCount(), 3);
   ASSERT_EQ(stages.stageItems.size(), 4u);
-  const float expectedZ[4] = {0.0f, 22.6f, 45.2f, 67.8f};
   for (int i = 0; i < 4; ++i) {
+    const float expectedZ = static_cast<float>(i) * Qor::QorStagesManager::StageSpacing;
     Qor::QorStageItem* item = stages.stageItems[i].Get();
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(&item->GetTransform().Parent()->Object(), &stages.Object());
-    EXPECT_FLOAT_EQ(item->GetTransform().LocalPosition().z, expectedZ[i]);
+    EXPECT_FLOAT_EQ(item->GetTransform().LocalPosition().z, expectedZ);
     EXPECT_EQ(item->GetTransform().LocalPosition().x, 0.0f);
   }
   EXPECT_EQ(stages.stageItems[3]->Object().Name(), "FinalStage");
@@ -179,7 +179,8 @@ TEST(StoredProgress, ArmyResumesOnTheStoredStageWithItsCameraAndStrip) {
     EXPECT_NEAR(at.x, place.x, 0.05f);
     EXPECT_NEAR(at.z, place.z, 0.05f);
   }
-  EXPECT_NEAR(army->PlayerWarriors[0]->GetTransform().Position().z, 2 * 22.6f + current->playerPoints[0]->LocalPosition().z, 0.05f);
+  EXPECT_NEAR(army->PlayerWarriors[0]->GetTransform().Position().z,
+              2 * Qor::QorStagesManager::StageSpacing + current->playerPoints[0]->LocalPosition().z, 0.05f);
 
   Qor::QorCameraScript* camera = Qor::SceneServices::QorCameraScript();
   ASSERT_NE(camera, nullptr);
@@ -248,9 +249,9 @@ TEST(StoredProgress, ValuesTheGameNeverWritesStillGiveAPlayableScene) {
       {"negative warriors", {{Keys::kWarriorCount, -3}}, 0, 0, 0, 0},
       {"negative archers", {{Keys::kArcherCount, -1}}, 0, 0, 2, 0},
       {"stored zero warriors", {{Keys::kWarriorCount, 0}}, 0, 0, 0, 0},
-      {"too many warriors", {{Keys::kWarriorCount, INT_MAX}}, 0, 0, 55, 0},
-      {"too many archers", {{Keys::kArcherCount, 60}}, 0, 0, 2, 53},
-      {"an army past 55", {{Keys::kWarriorCount, 30}, {Keys::kArcherCount, 30}}, 0, 0, 30, 25},
+      {"too many warriors", {{Keys::kWarriorCount, INT_MAX}}, 0, 0, Qor::kArmyCap, 0},
+      {"too many archers", {{Keys::kArcherCount, 60}}, 0, 0, 2, Qor::kArmyCap - 2},
+      {"an army past the cap", {{Keys::kWarriorCount, 30}, {Keys::kArcherCount, 30}}, 0, 0, 30, Qor::kArmyCap - 30},
   };
   for (const OutOfRange& c : cases) {
     SCOPED_TRACE(c.what);
@@ -266,7 +267,8 @@ TEST(StoredProgress, ValuesTheGameNeverWritesStillGiveAPlayableScene) {
     }
     const Vec3 offset = Qor::SceneServices::QorCameraScript()->offset;
     EXPECT_TRUE(std::isfinite(offset.z));
-    EXPECT_FLOAT_EQ(offset.z, static_cast<float>(static_cast<int64_t>(c.currentStage) * 23) - 13);
+    EXPECT_FLOAT_EQ(offset.z, static_cast<float>(static_cast<int64_t>(c.currentStage) * Qor::QorCameraScript::kStageStep) +
+                                  Qor::QorCameraScript::kMenuView.z);
     Qor::PlayerArmy& army = *Qor::SceneServices::PlayerArmy();
     EXPECT_EQ(army.Count(test::kWarriorKind), c.warriors);
     EXPECT_EQ(army.Count(test::kArcherKind), c.archers);

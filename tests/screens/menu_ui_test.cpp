@@ -16,7 +16,8 @@ namespace Screens = Qor::Content::Screens;
 
 Qor::QorMenuUI& Menu() { return *Qor::SceneServices::QorMenuUI(); }
 
-TEST(DevelopmentKey, EachPressOfEAddsExactly1440CoinsHoweverLongItIsHeld) {
+TEST(DevelopmentKey, EachPressOfEAddsItsCoinsOnceHoweverLongItIsHeld) {
+  constexpr int32_t kCoins = Qor::QorMenuUI::kDevelopmentCoins;
   struct Case {
     const char* what;
     int presses;
@@ -24,9 +25,9 @@ TEST(DevelopmentKey, EachPressOfEAddsExactly1440CoinsHoweverLongItIsHeld) {
     int32_t added;
   };
   const Case cases[] = {
-      {"one tap", 1, 0, 1440},
-      {"held for two seconds", 1, 2.0, 1440},
-      {"three separate presses", 3, 0, 3 * 1440},
+      {"one tap", 1, 0, kCoins},
+      {"held for two seconds", 1, 2.0, kCoins},
+      {"three separate presses", 3, 0, 3 * kCoins},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -48,7 +49,7 @@ TEST(DevelopmentKey, WorksDuringABattleToo) {
   const int32_t before = world.Balance();
   world.GetEngine().GetInput().PressKey(Key::E);
   world.Advance(1.0 / 60);
-  EXPECT_EQ(world.Balance(), before + 1440);
+  EXPECT_EQ(world.Balance(), before + Qor::QorMenuUI::kDevelopmentCoins);
 }
 
 TEST(MenuMoneyLabel, ShowsEveryAnnouncedBalance) {

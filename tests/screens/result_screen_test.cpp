@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/save_keys.h"
+#include "economy/price_table.h"
 #include "level/battle_world.h"
 #include "level/level_counter.h"
 
@@ -80,7 +81,7 @@ TEST_F(ResultScreenTest, VictoryButtonPaysCountsRotatesAndReloadsOnce) {
   const int loads = world->GetEngine().SceneLoads();
   PressInOneFrame("WinButton", 2);
   EXPECT_EQ(world->GetEngine().SceneLoads(), loads + 1);
-  EXPECT_EQ(Stored(Keys::kCoins), 5 + 40) << "paid once for two presses in one frame";
+  EXPECT_EQ(Stored(Keys::kCoins), Qor::PriceTable::StartingMoney + 40) << "paid once for two presses in one frame";
   EXPECT_EQ(Stored(Keys::kCompletedLevels), 1);
   EXPECT_EQ(Stored(Keys::kWinsInSet), 1);
   EXPECT_EQ(Stored(Keys::kStageSetIndex), -1) << "the look changes only after the second win";

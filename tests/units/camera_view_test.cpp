@@ -94,14 +94,15 @@ TEST_F(FollowCamera, ANewOffsetIsReachedGraduallyNeverInAJump) {
   EXPECT_EQ(camera->offset, (Vec3{1, 2, 3}));
 }
 
-TEST(CameraOffsets, TheStageManagerPlacesTheCameraTwentyThreeUnitsFurtherPerStage) {
+TEST(CameraOffsets, TheStageManagerPlacesTheCameraOneStepFurtherPerStage) {
   // The level with five ordinary stages, so that every stored stage is one the game writes.
   for (int32_t stage = 0; stage <= 6; ++stage) {
     SCOPED_TRACE(stage);
     test::ProgressWorld world({{Qor::SaveKeys::kCompletedLevels, 16}, {Qor::SaveKeys::kCurrentStage, stage}});
     Qor::QorCameraScript* camera = Qor::SceneServices::QorCameraScript();
     ASSERT_NE(camera, nullptr);
-    EXPECT_EQ(camera->offset, (Vec3{-3.75f, 12.0f, static_cast<float>(stage * 23) - 13.0f}));
+    const Vec3 view = Qor::QorCameraScript::kMenuView;
+    EXPECT_EQ(camera->offset, (Vec3{view.x, view.y, static_cast<float>(stage * Qor::QorCameraScript::kStageStep) + view.z}));
     // The camera follows its anchor to that offset.
     const Vec3 target = camera->player->Position() + camera->offset;
     world.Advance(8.0);
