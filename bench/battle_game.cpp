@@ -51,7 +51,7 @@ void BattleGame::Reload() {
   game_->GetEngine().LoadScene(0);
   game_->Frame();
   game_->Frame();
-  if (Qor::PlayerArmy* army = Qor::SceneServices::PlayerArmy()) {
+  if (Qor::PlayerArmy* army = Qor::SceneServices::Find<Qor::PlayerArmy>()) {
     constexpr int kWarrior = Qor::Content::KindIndex("warrior"), kArcher = Qor::Content::KindIndex("archer");
     while (army->Count(kWarrior) < save_.warriors) army->AddUnit(kWarrior);
     while (army->Count(kArcher) < save_.archers) army->AddUnit(kArcher);
@@ -67,18 +67,18 @@ bool BattleGame::StartBattle() {
 }
 
 int BattleGame::PlayerUnits() {
-  Qor::PlayerArmy* army = Qor::SceneServices::PlayerArmy();
+  Qor::PlayerArmy* army = Qor::SceneServices::Find<Qor::PlayerArmy>();
   return army ? army->PlayerWarriors.Count() : 0;
 }
 
 int BattleGame::EnemyUnits() {
-  Qor::QorStagesManager* stages = Qor::SceneServices::QorStagesManager();
+  Qor::QorStagesManager* stages = Qor::SceneServices::Find<Qor::QorStagesManager>();
   Qor::QorStageItem* stage = stages ? stages->CurrentStageItem() : nullptr;
   return stage ? stage->Enemys.Count() : 0;
 }
 
 bool BattleGame::Fighting() {
-  Qor::BattleController* battle = Qor::SceneServices::BattleController();
+  Qor::BattleController* battle = Qor::SceneServices::Find<Qor::BattleController>();
   return battle && !battle->_outcomeDecided && PlayerUnits() > 0 && EnemyUnits() > 0;
 }
 

@@ -39,7 +39,7 @@ void LevelBuild(benchmark::State& state) {
     engine.LoadSceneNow(0);
     game->Game().Frame();
   }
-  Qor::QorStagesManager* stages = Qor::SceneServices::QorStagesManager();
+  Qor::QorStagesManager* stages = Qor::SceneServices::Find<Qor::QorStagesManager>();
   state.counters["stages"] = stages ? static_cast<double>(stages->stageItems.size()) : 0;
   state.counters["units"] = game->PlayerUnits() + game->EnemyUnits();
 }

@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+# An include against the layer order fails the run before anything is built, naming the file.
+./scripts/check_layers.sh
 jobs="$(nproc)"
 cmake --preset release
 cmake --build --preset release -j "$jobs"

@@ -20,9 +20,9 @@ constexpr double kRewardDeliverySeconds = 2.0;
 }  // namespace
 
 std::optional<BuyingPolicy::ShopView> BuyingPolicy::Look(Game& game) {
-  const QorUpgradeUI* shop = SceneServices::QorUpgradeUI();
-  const Wallet* wallet = SceneServices::Wallet();
-  const PlayerArmy* army = SceneServices::PlayerArmy();
+  const QorUpgradeUI* shop = SceneServices::Find<QorUpgradeUI>();
+  const Wallet* wallet = SceneServices::Find<Wallet>();
+  const PlayerArmy* army = SceneServices::Find<PlayerArmy>();
   if (!shop || !wallet || !army) return std::nullopt;
   ShopView view;
   view.balance = wallet->Balance;
@@ -75,7 +75,7 @@ BuyingPolicy::Trip BuyingPolicy::Shop(Game& game) {
       ++trip.videosWatched;
       continue;
     }
-    const Wallet* wallet = SceneServices::Wallet();
+    const Wallet* wallet = SceneServices::Find<Wallet>();
     const int32_t spent = wallet ? view->balance - wallet->Balance : 0;
     if (spent <= 0) break;  // the shop refused after all: stop rather than press again
     ++trip.coinPurchases;

@@ -102,10 +102,10 @@ bool Campaign::ClaimResult(const char* panel, const char* button, CampaignSummar
 }
 
 void Campaign::Fill(CampaignSummary& summary) const {
-  if (const Wallet* wallet = SceneServices::Wallet()) summary.coins = wallet->Balance;
-  if (const LevelCounter* counter = SceneServices::LevelCounter()) summary.completedLevels = counter->CompletedLevels;
-  const PlayerArmy* army = SceneServices::PlayerArmy();
-  const QorUpgradeUI* shop = SceneServices::QorUpgradeUI();
+  if (const Wallet* wallet = SceneServices::Find<Wallet>()) summary.coins = wallet->Balance;
+  if (const LevelCounter* counter = SceneServices::Find<LevelCounter>()) summary.completedLevels = counter->CompletedLevels;
+  const PlayerArmy* army = SceneServices::Find<PlayerArmy>();
+  const QorUpgradeUI* shop = SceneServices::Find<QorUpgradeUI>();
   summary.unitCounts.assign(Content::kUnitKinds.size(), 0);
   summary.upgradeLevels.assign(Content::kUnitKinds.size(), 0);
   for (int kind = 0; kind < static_cast<int>(Content::kUnitKinds.size()); ++kind) {

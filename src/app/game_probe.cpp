@@ -126,7 +126,7 @@ BattleState GameProbe::Battle() const {
   if (PanelShown(Content::Screens::kVictory)) return BattleState::Won;
   if (PanelShown(Content::Screens::kDefeat)) return BattleState::Lost;
   if (PanelShown(Content::Screens::kMenu)) return BattleState::Idle;
-  const BattleController* battle = SceneServices::BattleController();
+  const BattleController* battle = SceneServices::Find<BattleController>();
   if (!battle || !battle->_outcomeDecided) return BattleState::Running;
   return battle->ArmyLost() ? BattleState::Lost : BattleState::Cleared;
 }
@@ -156,21 +156,21 @@ json GameProbe::Store() const {
 
 json GameProbe::Level() const {
   json out;
-  const LevelCounter* counter = SceneServices::LevelCounter();
+  const LevelCounter* counter = SceneServices::Find<LevelCounter>();
   out["level"] = counter ? json(counter->CompletedLevels + 1) : json(nullptr);
-  const QorStagesManager* stages = SceneServices::QorStagesManager();
+  const QorStagesManager* stages = SceneServices::Find<QorStagesManager>();
   out["level_index"] = stages ? json(stages->_levelIndex) : json(nullptr);
   out["stage"] = stages ? json(stages->CurrentStage) : json(nullptr);
   out["stage_count"] = stages && !stages->levels.empty() ? json(stages->OrdinaryStageCount() + 1) : json(nullptr);
   const QorStageItem* item = stages ? stages->CurrentStageItem() : nullptr;
   out["enemies_alive"] = item ? item->Enemys.Count() : 0;
-  const QorCameraScript* camera = SceneServices::QorCameraScript();
+  const QorCameraScript* camera = SceneServices::Find<QorCameraScript>();
   out["camera_offset"] = camera ? json::array({camera->offset.x, camera->offset.y, camera->offset.z}) : json(nullptr);
   return out;
 }
 
 json GameProbe::Army() const {
-  const PlayerArmy* army = SceneServices::PlayerArmy();
+  const PlayerArmy* army = SceneServices::Find<PlayerArmy>();
   if (!army) return nullptr;
   json out = {{"alive", army->PlayerWarriors.Count()}, {"spawned", army->SpawnedCount}};
   for (size_t kind = 0; kind < Content::kUnitKinds.size(); ++kind)
@@ -192,7 +192,7 @@ json GameProbe::Labels() const {
     labels[name] = LabelJson(object ? object->GetComponent<engine::Label>() : nullptr);
   }
   // The shop's price and level labels, named after the card's handler.
-  if (const QorUpgradeUI* shop = SceneServices::QorUpgradeUI()) {
+  if (const QorUpgradeUI* shop = SceneServices::Find<QorUpgradeUI>()) {
     for (size_t i = 0; i < shop->cards.size() && i < Content::kPurchases.size(); ++i) {
       const std::string handler = Content::kPurchases[i].handler;
       labels[handler + ".Price"] = LabelJson(shop->cards[i].price.Get());
@@ -203,7 +203,7 @@ json GameProbe::Labels() const {
 }
 
 json GameProbe::Buttons() const {
-  const QorUpgradeUI* shop = SceneServices::QorUpgradeUI();
+  const QorUpgradeUI* shop = SceneServices::Find<QorUpgradeUI>();
   auto adIconShown = [shop](const std::string& handler) {
     if (!shop) return false;
     for (size_t i = 0; i < shop->cards.size() && i < Content::kPurchases.size(); ++i)
@@ -236,7 +236,7 @@ json GameProbe::Tip() const {
 }
 
 json GameProbe::Tutorial() const {
-  const QorTutorial* tutorial = SceneServices::QorTutorial();
+  const QorTutorial* tutorial = SceneServices::Find<QorTutorial>();
   if (!tutorial) return {{"present", false}, {"step", nullptr}, {"pointer_visible", false}};
   const engine::GameObject* pointer = tutorial->tutorialPointer.Get();
   return {{"present", true},
@@ -246,8 +246,7 @@ json GameProbe::Tutorial() const {
 
 json GameProbe::Strip() const {
   json icons = json::array();
-  const QorStagesManager* stages = SceneServices::QorStagesManager();
-  const QorStageManagerUI* strip = stages ? stages->_stageStrip.Get() : nullptr;
+  const QorStageManagerUI* strip = SceneServices::Find<QorStageManagerUI>();
   if (!strip || strip->_stagesUIColors.size() < 2) return icons;
   for (const auto& ref : strip->_stageIcons) {
     const engine::Image* image = ref.Get();
@@ -292,7 +291,7 @@ json GameProbe::State() const {
   state["time"] = _game.GetEngine().GetTime().time;
   state["scene_loads"] = _game.GetEngine().SceneLoads();
   state["store"] = Store();
-  const Wallet* wallet = SceneServices::Wallet();
+  const Wallet* wallet = SceneServices::Find<Wallet>();
   state["balance"] = wallet ? json(wallet->Balance) : json(nullptr);
   state.update(Level());
   state["battle"] = ToString(Battle());

@@ -9,7 +9,7 @@
 
 #include "economy/purchase.h"
 #include "level/stage_build.h"
-#include "screens/game_ui.h"
+#include "level/look_rotation.h"
 #include "platform/math.h"
 
 namespace Qor::Content {
@@ -59,7 +59,7 @@ struct CatalogueResult {
 };
 
 inline constexpr int32_t kMinLevels = 18;
-inline constexpr int32_t kMinLooks = QorGameUI::kStageLooks;  // the rotation shows these; more are never shown
+inline constexpr int32_t kMinLooks = LookRotation::kLooks;  // the rotation shows these; more are never shown
 inline constexpr int32_t kLargestArmy = kArmyCap;  // every look has a place for each unit
 inline constexpr const char* kBossTemplateName = "warlord";
 // Bounds of what a look may ask for, so that a mistyped file is refused instead of building a

@@ -7,6 +7,7 @@
 #include "content/stage_templates.h"
 #include "content/unit_kinds.h"
 #include "content/unit_templates.h"
+#include "core/scene_services.h"
 #include "economy/upgrade_ui.h"
 #include "economy/wallet.h"
 #include "level/battle_controller.h"
@@ -18,6 +19,7 @@
 #include "platform/render_model.h"
 #include "platform/sound_source.h"
 #include "screens/menu_ui.h"
+#include "screens/tutorial.h"
 #include "startup/startup_gate.h"
 #include "units/camera_script.h"
 
@@ -48,6 +50,11 @@ std::shared_ptr<const GameContent> MakeGameContent(Catalogue catalogue) {
     content->levels.push_back(std::move(level));
   }
   content->catalogue = std::move(catalogue);
+  // The services that answer the lower folders' ports.
+  SceneServices::Provide<Battlefield, BattleController>();
+  SceneServices::Provide<SceneTimer, BattleController>();
+  SceneServices::Provide<ShopArmy, PlayerArmy>();
+  SceneServices::Provide<ShopGuide, QorTutorial>();
   return content;
 }
 
@@ -90,12 +97,12 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   GameObject& battleObject = scene.CreateObject(SceneObjects::kBattle);
   auto& battle = battleObject.AddComponent<BattleController>();
   const Art& art = Art::Get();
-  battle.DeathMaterial = art.deathMaterial;
-  battle.CharacterTextures = art.characterTextures;
+  battle.skins = {art.deathMaterial, art.characterTextures};
   battle.PlayerPrefabs = content.playerUnits;
   battle.EnemyPrefabs = content.enemyUnits;
   battle.GoldForDeadPrefab = content.coinBurst;
   battle.ClickAudioSource = &battleObject.AddComponent<engine::SoundSource>(Sounds::kClick);
+  battle.coinSound = parts.coinSound;
 
   GameObject& shopObject = scene.CreateObject(SceneObjects::kShop);
   auto& shop = shopObject.AddComponent<QorUpgradeUI>();
@@ -109,6 +116,7 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   }
   shop.maxlevelTipsText = parts.tips;
   shop.upgradeAudioSource = &shopObject.AddComponent<engine::SoundSource>(Sounds::kCoin);
+  shop.clickSound = battle.ClickAudioSource;
 
   GameObject& stagesObject = scene.CreateObject(SceneObjects::kStages);
   // Stages are flat ground with box obstacles: no drops but the ground's edge.

@@ -171,7 +171,7 @@ ScreenParts BuildScreens(Scene& scene) {
   gameUi.loseWrapper = parts.defeat;
   gameUi.rewardWinDisplayText = winReward;
   gameUi.rewardLoseDisplayText = loseReward;
-  gameUi.coinAudioSource = &canvas.AddComponent<engine::SoundSource>(Sounds::kCoin);
+  parts.coinSound = &canvas.AddComponent<engine::SoundSource>(Sounds::kCoin);
   const engine::Ref<QorGameUI> ui(&gameUi);
   parts.winButton->onClick = [ui] { if (QorGameUI* g = ui.Get()) g->WinButton(); };
   parts.loseButton->onClick = [ui] { if (QorGameUI* g = ui.Get()) g->LoseButton(); };

@@ -12,6 +12,7 @@
 
 #include "platform/game_object.h"
 #include "platform/scene.h"
+#include "platform/sound_source.h"
 #include "platform/ui.h"
 
 namespace Qor::Content {
@@ -57,6 +58,7 @@ struct ScreenParts {
   qor::engine::GameObject* tutorial = nullptr;
   qor::engine::Label* tips = nullptr;
   qor::engine::Label* menuMoney = nullptr;
+  qor::engine::SoundSource* coinSound = nullptr;  // the coins of a kill
   std::vector<ShopCardParts> cards;  // one per purchase, in the table's order
   qor::engine::Button* startButton = nullptr;
   qor::engine::Button* winButton = nullptr;

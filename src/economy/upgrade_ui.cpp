@@ -8,12 +8,11 @@
 #include "core/saturating.h"
 #include "core/scene_services.h"
 #include "economy/price_table.h"
+#include "economy/shop_army.h"
+#include "economy/shop_guide.h"
 #include "economy/wallet.h"
-#include "level/battle_controller.h"
-#include "level/player_army.h"
 #include "platform/log.h"
 #include "platform/scene.h"
-#include "screens/tutorial.h"
 #include "startup/ad_manager.h"
 #include "startup/app_flags.h"
 #include "startup/startup_gate.h"
@@ -66,7 +65,7 @@ int32_t QorUpgradeUI::Balance() const {
 }
 
 void QorUpgradeUI::PlayClick() const {
-  if (BattleController* battle = SceneServices::BattleController()) battle->PlayClick();
+  if (engine::SoundSource* click = clickSound.Get()) click->Play();
 }
 
 void QorUpgradeUI::RefreshLabels() {
@@ -78,7 +77,7 @@ void QorUpgradeUI::RefreshLabels() {
 }
 
 bool QorUpgradeUI::VideoAllowedByTutorial() const {
-  const QorTutorial* tutorial = SceneServices::QorTutorial();
+  const ShopGuide* tutorial = SceneServices::Find<ShopGuide>();
   // Videos for units open only once the guide has shown the last start.
   return !tutorial || tutorial->CurrentStep() > TutorialStep::StartNextBattle;
 }
@@ -90,7 +89,7 @@ void QorUpgradeUI::RefreshUnitAdIcons(int32_t) {
     if (purchase.grant != Grant::Unit) continue;
     bool video = AppFlags::AdsEnabled && balance < PriceOf(static_cast<int>(i));
     if (purchase.logsTutorialStep)
-      if (const QorTutorial* tutorial = SceneServices::QorTutorial())
+      if (const ShopGuide* tutorial = SceneServices::Find<ShopGuide>())
         engine::Log::Info("shop: tutorial at step {}", static_cast<int32_t>(tutorial->CurrentStep()));
     video = video && VideoAllowedByTutorial();
     if (engine::GameObject* icon = cards[i].adIcon.Get()) icon->SetActive(video);
@@ -149,8 +148,8 @@ void QorUpgradeUI::WatchForReward(int purchase) {
 
 void QorUpgradeUI::BuyUnit(int purchase) {
   PlayClick();
-  const PlayerArmy* army = SceneServices::PlayerArmy();
-  const int32_t n = army ? army->SpawnedCount : 0;
+  const ShopArmy* army = SceneServices::Find<ShopArmy>();
+  const int32_t n = army ? army->FieldedUnits() : 0;
   engine::Log::Info("shop: army of {} units", n);
   const int32_t price = PriceOf(purchase);
   if (Balance() < price) {
@@ -169,13 +168,13 @@ void QorUpgradeUI::BuyUnit(int purchase) {
   GrantUnit(purchase);
   const Purchase& row = purchases[purchase];
   if (const auto& move = row.coinPurchaseMovesTutorial)
-    if (QorTutorial* tutorial = SceneServices::QorTutorial(); tutorial && tutorial->CurrentStep() == move->from)
+    if (ShopGuide* tutorial = SceneServices::Find<ShopGuide>(); tutorial && tutorial->CurrentStep() == move->from)
       tutorial->GoToStep(move->to, true);
 }
 
 void QorUpgradeUI::GrantUnit(int purchase) {
   _purchaseLevels[purchase] = SaturatingAdd(_purchaseLevels[purchase], 1);
-  if (PlayerArmy* army = SceneServices::PlayerArmy()) army->AddUnit(purchases[purchase].kind);
+  if (ShopArmy* army = SceneServices::Find<ShopArmy>()) army->AddUnit(purchases[purchase].kind);
   SaveLevels();
   RefreshLabels();
 }
@@ -197,7 +196,7 @@ void QorUpgradeUI::Upgrade(int purchase) {
 
 void QorUpgradeUI::GrantUpgrade(int purchase) {
   _purchaseLevels[purchase] = SaturatingAdd(_purchaseLevels[purchase], 1);
-  if (PlayerArmy* army = SceneServices::PlayerArmy()) army->Respawn();
+  if (ShopArmy* army = SceneServices::Find<ShopArmy>()) army->Respawn();
   SaveLevels();
   RefreshLabels();
 }
@@ -209,8 +208,8 @@ void QorUpgradeUI::OnRewarded(int purchase, bool earned) {
     return;
   }
   // The army is measured when the reward arrives, so two videos started at 54 cannot make 56.
-  const PlayerArmy* army = SceneServices::PlayerArmy();
-  if (army && army->SpawnedCount < kArmyCap) GrantUnit(purchase);
+  const ShopArmy* army = SceneServices::Find<ShopArmy>();
+  if (army && army->FieldedUnits() < kArmyCap) GrantUnit(purchase);
   else ShowCapTip(purchase);
 }
 

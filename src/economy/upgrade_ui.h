@@ -33,6 +33,7 @@ class QorUpgradeUI : public qor::engine::Component {
   std::span<const Purchase> purchases;  // the purchase table
   std::vector<Card> cards;              // one per purchase, in its order
   qor::engine::Ref<qor::engine::SoundSource> upgradeAudioSource;
+  qor::engine::Ref<qor::engine::SoundSource> clickSound;  // every press of a card
   qor::engine::Ref<qor::engine::Label> maxlevelTipsText;
 
   // The handler of every card's button.

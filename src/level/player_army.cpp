@@ -71,8 +71,8 @@ void PlayerArmy::SpawnAll() {
 }
 
 void PlayerArmy::SpawnOne(int kind) {
-  BattleController* battle = SceneServices::BattleController();
-  QorStagesManager* stages = SceneServices::QorStagesManager();
+  BattleController* battle = SceneServices::Find<BattleController>();
+  QorStagesManager* stages = SceneServices::Find<QorStagesManager>();
   QorStageItem* stage = stages ? stages->CurrentStageItem() : nullptr;
   if (!battle || !stage || kind >= static_cast<int>(battle->PlayerPrefabs.size())) return;
   const engine::PrefabRef& prefab = battle->PlayerPrefabs[kind];

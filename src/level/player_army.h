@@ -8,6 +8,7 @@
 
 #include "core/unit_list.h"
 #include "economy/purchase.h"
+#include "economy/shop_army.h"
 #include "platform/component.h"
 #include "units/unit_kind.h"
 
@@ -15,7 +16,7 @@ namespace Qor {
 
 class QorWarrior;
 
-class PlayerArmy : public qor::engine::Component {
+class PlayerArmy : public qor::engine::Component, public ShopArmy {
  public:
   std::span<const UnitKind> kinds;  // the kind table
   RefList<QorWarrior> PlayerWarriors;
@@ -23,8 +24,9 @@ class PlayerArmy : public qor::engine::Component {
 
   // How many units of the kind the player owns.
   int32_t Count(int kind) const { return kind >= 0 && kind < static_cast<int>(counts_.size()) ? counts_[kind] : 0; }
-  void AddUnit(int kind);
-  void Respawn();
+  void AddUnit(int kind) override;
+  void Respawn() override;
+  int32_t FieldedUnits() const override { return SpawnedCount; }
   QorWarrior* RandomUnit() const;
   void RemoveUnit(QorWarrior* unit);
 

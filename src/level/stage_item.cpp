@@ -32,7 +32,7 @@ void QorStageItem::SpawnOne(const engine::Prefab& prefab, engine::Vec3 position)
 }
 
 void QorStageItem::SpawnEnemies(std::span<const int32_t> perKind, const engine::PrefabRef& boss) {
-  BattleController* battle = SceneServices::BattleController();
+  BattleController* battle = SceneServices::Find<BattleController>();
   if (!battle) return;
   for (size_t kind = 0; kind < perKind.size() && kind < battle->EnemyPrefabs.size(); ++kind)
     for (int32_t i = 0; i < perKind[kind]; ++i) SpawnOne(*battle->EnemyPrefabs[kind], NextEnemyPoint());

@@ -8,11 +8,10 @@
 #include "economy/purchase.h"
 #include "core/scene_services.h"
 #include "level/level_counter.h"
+#include "level/look_rotation.h"
 #include "level/stage_item.h"
 #include "platform/log.h"
 #include "platform/random.h"
-#include "screens/game_ui.h"
-#include "screens/stage_manager_ui.h"
 #include "units/camera_script.h"
 
 namespace Qor {
@@ -21,18 +20,17 @@ namespace engine = qor::engine;
 
 void QorStagesManager::OnWake() {
   _navSurface = Object().GetComponent<engine::NavSurface>();
-  _stageStrip = GetScene().FindActive<QorStageManagerUI>();
   CurrentStage = Store().GetInt(SaveKeys::kCurrentStage, 0);
   if (CurrentStage < 0) {
     engine::Log::Info("stored CurrentStage {} is below 0; starting at the first stage", CurrentStage);
     CurrentStage = 0;
   }
-  if (QorCameraScript* camera = SceneServices::QorCameraScript())
+  if (QorCameraScript* camera = SceneServices::Find<QorCameraScript>())
     camera->offset = QorCameraScript::StageOffset(CurrentStage, QorCameraScript::kMenuView);
   StageSetIndex = Store().GetInt(SaveKeys::kStageSetIndex, 0);
-  // The rotation only ever writes 0 to 2 (the result screen reads it in the same range), and a
-  // look must exist for it.
-  const int32_t looks = std::min(static_cast<int32_t>(_stageSetting.size()), QorGameUI::kStageLooks);
+  // The rotation only ever writes its own looks (and reads them in the same range), and a look
+  // must exist for it.
+  const int32_t looks = std::min(static_cast<int32_t>(_stageSetting.size()), LookRotation::kLooks);
   if (StageSetIndex < 0 || StageSetIndex >= looks) {
     engine::Log::Info("stored StageSetIndex {} has no stage look; using look 0", StageSetIndex);
     StageSetIndex = 0;
@@ -45,14 +43,12 @@ void QorStagesManager::OnEnable() {
   _built = true;
   ChooseLevel();
   BuildLevel();
-  if (QorStageManagerUI* strip = _stageStrip.Get()) {
-    strip->BuildIcons(OrdinaryStageCount() + 1);
-    strip->ShowCurrent(CurrentStage);
-  }
+  LaidOut.Raise(OrdinaryStageCount() + 1);
+  StageChanged.Raise(CurrentStage);
 }
 
 void QorStagesManager::ChooseLevel() {
-  const LevelCounter* counter = SceneServices::LevelCounter();
+  const LevelCounter* counter = SceneServices::Find<LevelCounter>();
   const int32_t completed = counter ? counter->CompletedLevels : 0;
   const int32_t count = static_cast<int32_t>(levels.size());
   if (completed < count) {
@@ -91,7 +87,7 @@ void QorStagesManager::BuildLevel() {
     surface->crowdCapacity = enemies + 2 * kArmyCap;
     surface->BuildNavMesh();
   }
-  if (QorGameUI* ui = SceneServices::QorGameUI()) ui->SetRewards(level.RewardWinMoney, level.RewardLoseMoney);
+  RewardsSet.Raise(level.RewardWinMoney, level.RewardLoseMoney);
 }
 
 QorStageItem* QorStagesManager::CurrentStageItem() const {
@@ -103,7 +99,7 @@ QorStageItem* QorStagesManager::CurrentStageItem() const {
 bool QorStagesManager::AdvanceStage() {
   CurrentStage = SaturatingAdd(CurrentStage, 1);
   Store().SetInt(SaveKeys::kCurrentStage, CurrentStage);
-  if (QorStageManagerUI* strip = _stageStrip.Get()) strip->ShowCurrent(CurrentStage);
+  StageChanged.Raise(CurrentStage);
   return CurrentStage <= OrdinaryStageCount();
 }
 

@@ -8,13 +8,13 @@
 
 #include "level/stage_build.h"
 #include "platform/component.h"
+#include "platform/event.h"
 #include "platform/nav_agent.h"
 #include "platform/ref.h"
 
 namespace Qor {
 
 class QorStageItem;
-class QorStageManagerUI;
 
 class QorStagesManager : public qor::engine::Component {
  public:
@@ -26,9 +26,14 @@ class QorStagesManager : public qor::engine::Component {
   std::vector<QorStageBuild> levels;
   std::vector<qor::engine::Ref<QorStageItem>> stageItems;
   qor::engine::Ref<qor::engine::NavSurface> _navSurface;
-  qor::engine::Ref<QorStageManagerUI> _stageStrip;
   int32_t StageSetIndex = 0;
   int32_t _levelIndex = 0;
+
+  // Told as the level is laid out, during the scene load: its rewards (won, lost) and its
+  // number of stages; and whenever the army moves on to another stage, the stage it stands on.
+  qor::engine::Event<int32_t, int32_t> RewardsSet;
+  qor::engine::Event<int32_t> LaidOut;
+  qor::engine::Event<int32_t> StageChanged;
 
   QorStageItem* CurrentStageItem() const;
   bool AdvanceStage();

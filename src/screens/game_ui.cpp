@@ -9,9 +9,9 @@
 #include "economy/wallet.h"
 #include "level/battle_controller.h"
 #include "level/level_counter.h"
+#include "level/stages_manager.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "platform/random.h"
 #include "startup/ad_manager.h"
 
 namespace Qor {
@@ -27,20 +27,28 @@ void QorGameUI::OnEnable() {
   _wallet = GetScene().FindActive<Wallet>();
   if (Wallet* wallet = _wallet.Get())
     _moneyListener = wallet->BalanceChanged.Add([this](int32_t balance) { ShowMoney(balance); }, this);
+  // The result screen stands before the battle and the stages in the scene, so it listens before
+  // the stages are laid out.
+  if (BattleController* battle = SceneServices::Find<BattleController>()) {
+    _wonListener = battle->Won.Add([this] { ShowVictory(); }, this);
+    _lostListener = battle->Lost.Add([this] { ShowDefeat(); }, this);
+  }
+  if (QorStagesManager* stages = SceneServices::Find<QorStagesManager>())
+    _rewardsListener = stages->RewardsSet.Add([this](int32_t win, int32_t lose) { SetRewards(win, lose); }, this);
 }
 
-void QorGameUI::OnDisable() { _moneyListener.Reset(); }
+void QorGameUI::OnDisable() {
+  _moneyListener.Reset();
+  _wonListener.Reset();
+  _lostListener.Reset();
+  _rewardsListener.Reset();
+}
 
 void QorGameUI::OnStart() {
-  engine::SaveStore& store = Store();
-  StageSetIndex = store.GetInt(SaveKeys::kStageSetIndex, 0);
-  WinsInSet = store.GetInt(SaveKeys::kWinsInSet, 0);
-  // Stored values the game never writes are brought back into its range.
-  if (StageSetIndex < 0 || StageSetIndex >= kStageLooks) StageSetIndex = 0;
-  if (WinsInSet < 0 || WinsInSet > 1) WinsInSet = 0;
-  engine::Log::Info("result screen: stage look {}", StageSetIndex);
-  engine::Log::Info("result screen: wins in look {}", WinsInSet);
-  const LevelCounter* counter = SceneServices::LevelCounter();
+  _rotation.Load();
+  engine::Log::Info("result screen: stage look {}", _rotation.Look());
+  engine::Log::Info("result screen: wins in look {}", _rotation.WinsOnLook());
+  const LevelCounter* counter = SceneServices::Find<LevelCounter>();
   if (engine::Label* label = levelDisplayText.Get())
     label->SetText(kLevelPrefix + std::to_string(SaturatingAdd(counter ? counter->CompletedLevels : 0, 1)));
 }
@@ -54,13 +62,6 @@ void QorGameUI::SetRewards(int32_t win, int32_t lose) {
   _loseReward = lose;
   if (engine::Label* label = rewardLoseDisplayText.Get()) label->SetText(kRewardPrefix + std::to_string(lose));
   if (engine::Label* label = rewardWinDisplayText.Get()) label->SetText(kRewardPrefix + std::to_string(win));
-}
-
-void QorGameUI::PlayCoinSound() {
-  if (engine::SoundSource* sound = coinAudioSource.Get()) {
-    sound->pitch = engine::Random::Range(0.9f, 1.1f);
-    sound->Play();
-  }
 }
 
 void QorGameUI::ShowVictory() {
@@ -81,9 +82,9 @@ void QorGameUI::ShowDefeat() {
 void QorGameUI::WinButton() {
   if (_resultPaid) return;
   _resultPaid = true;
-  if (BattleController* battle = SceneServices::BattleController()) battle->PlayClick();
+  if (BattleController* battle = SceneServices::Find<BattleController>()) battle->PlayClick();
   if (Wallet* wallet = _wallet.Get()) wallet->AddCoins(_winReward);
-  LevelCounter* counter = SceneServices::LevelCounter();
+  LevelCounter* counter = SceneServices::Find<LevelCounter>();
   if (counter) counter->Increment();
   AdvanceStageSet();
   AdManager& ads = AdManager::Instance();
@@ -95,20 +96,12 @@ void QorGameUI::WinButton() {
 void QorGameUI::LoseButton() {
   if (_resultPaid) return;
   _resultPaid = true;
-  if (BattleController* battle = SceneServices::BattleController()) battle->PlayClick();
+  if (BattleController* battle = SceneServices::Find<BattleController>()) battle->PlayClick();
   AdManager::Instance().HideBanner();
   if (Wallet* wallet = _wallet.Get()) wallet->AddCoins(_loseReward);
   GetEngine().LoadScene(kGameScene);
 }
 
-void QorGameUI::AdvanceStageSet() {
-  WinsInSet = SaturatingAdd(WinsInSet, 1);
-  if (WinsInSet >= 2) {
-    WinsInSet = 0;
-    StageSetIndex = StageSetIndex < 2 ? StageSetIndex + 1 : 0;
-    Store().SetInt(SaveKeys::kStageSetIndex, StageSetIndex);
-  }
-  Store().SetInt(SaveKeys::kWinsInSet, WinsInSet);
-}
+void QorGameUI::AdvanceStageSet() { _rotation.CountWin(); }
 
 }  // namespace Qor

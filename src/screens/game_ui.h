@@ -1,10 +1,11 @@
 #pragma once
-// The status display and result screen: coins, the level number, the level's rewards, the coin
-// sound, and the victory and defeat panels whose buttons pay and reload the scene. It also keeps
-// the stage-look rotation.
+// The status display and result screen: coins, the level number, the level's rewards, and the
+// victory and defeat panels whose buttons pay, count a won level in the look rotation and reload
+// the scene. It shows the panels the battle announces.
 
 #include <cstdint>
 
+#include "level/look_rotation.h"
 #include "platform/component.h"
 #include "platform/event.h"
 #include "platform/ref.h"
@@ -19,7 +20,6 @@ class QorGameUI : public qor::engine::Component {
  public:
   static constexpr const char* kRewardPrefix = "+";
   static constexpr const char* kLevelPrefix = "Level ";
-  static constexpr int32_t kStageLooks = 3;  // looks the rotation cycles through: two wins each
 
   qor::engine::Ref<qor::engine::GameObject> winnerWrapper;
   qor::engine::Ref<qor::engine::GameObject> loseWrapper;
@@ -27,23 +27,20 @@ class QorGameUI : public qor::engine::Component {
   qor::engine::Ref<qor::engine::Label> rewardLoseDisplayText;
   qor::engine::Ref<qor::engine::Label> rewardWinDisplayText;
   qor::engine::Ref<qor::engine::Label> levelDisplayText;
-  qor::engine::Ref<qor::engine::SoundSource> coinAudioSource;
 
   qor::engine::Ref<Wallet> _wallet;
   int32_t _loseReward = 0;
   int32_t _winReward = 0;
   bool _resultShown = false;
-  int32_t WinsInSet = 0;
-  int32_t StageSetIndex = 0;
 
   void SetRewards(int32_t win, int32_t lose);
   void ShowVictory();
   void ShowDefeat();
-  void PlayCoinSound();
   void WinButton();
   void LoseButton();
   void AdvanceStageSet();
   void ShowMoney(int32_t balance);
+  const LookRotation& Rotation() const { return _rotation; }
 
  protected:
   void OnEnable() override;
@@ -52,6 +49,10 @@ class QorGameUI : public qor::engine::Component {
 
  private:
   qor::engine::Subscription _moneyListener;
+  qor::engine::Subscription _wonListener;
+  qor::engine::Subscription _lostListener;
+  qor::engine::Subscription _rewardsListener;
+  LookRotation _rotation;
   bool _resultPaid = false;  // a panel button acts once; the reload follows at the frame's end
 };
 

@@ -20,19 +20,26 @@ void QorMenuUI::OnWake() {
     if (engine::GameObject* tutorial = TutorialWrapper.Get()) GetScene().DestroyNow(*tutorial);
 }
 
+void QorMenuUI::OnEnable() {
+  if (BattleController* battle = SceneServices::Find<BattleController>())
+    _nextStageListener = battle->ReadyForNextStage.Add([this] { ShowMenu(true); }, this);
+}
+
+void QorMenuUI::OnDisable() { _nextStageListener.Reset(); }
+
 void QorMenuUI::ShowMenu(bool show) {
   if (show) {
     if (engine::SoundSource* sound = startAudioSource.Get()) sound->Play();
-    if (QorTutorial* tutorial = SceneServices::QorTutorial(); tutorial && tutorial->CurrentStep() == TutorialStep::StartFirstBattle)
+    if (QorTutorial* tutorial = SceneServices::Find<QorTutorial>(); tutorial && tutorial->CurrentStep() == TutorialStep::StartFirstBattle)
       tutorial->GoToStep(TutorialStep::BuyAnArcher, true);
   }
   if (engine::GameObject* panel = menuUIWrapper.Get()) panel->SetActive(show);
 }
 
 void QorMenuUI::StartBattleButton() {
-  if (BattleController* battle = SceneServices::BattleController()) battle->StartBattle();
+  if (BattleController* battle = SceneServices::Find<BattleController>()) battle->StartBattle();
   ShowMenu(false);
-  if (QorTutorial* tutorial = SceneServices::QorTutorial()) {
+  if (QorTutorial* tutorial = SceneServices::Find<QorTutorial>()) {
     // The pointer hides while the battle runs; the last start ends the guide.
     if (tutorial->CurrentStep() == TutorialStep::StartFirstBattle) tutorial->GoToStep(TutorialStep::StartFirstBattle, false);
     if (tutorial->CurrentStep() == TutorialStep::StartSecondBattle) tutorial->GoToStep(TutorialStep::StartSecondBattle, false);
@@ -42,7 +49,7 @@ void QorMenuUI::StartBattleButton() {
 
 void QorMenuUI::OnFrame(float) {
   if (GetEngine().GetInput().KeyDown(engine::Key::E))
-    if (Wallet* wallet = SceneServices::Wallet()) wallet->AddCoins(kDevelopmentCoins);
+    if (Wallet* wallet = SceneServices::Find<Wallet>()) wallet->AddCoins(kDevelopmentCoins);
 }
 
 void QorUserDataUI::OnEnable() {

@@ -23,7 +23,12 @@ class QorMenuUI : public qor::engine::Component {
 
  protected:
   void OnWake() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void OnFrame(float dt) override;
+
+ private:
+  qor::engine::Subscription _nextStageListener;  // the menu comes back once the army stands on the next stage
 };
 
 class Wallet;

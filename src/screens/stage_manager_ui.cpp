@@ -1,10 +1,24 @@
 #include "screens/stage_manager_ui.h"
 
+#include "core/scene_services.h"
+#include "level/stages_manager.h"
 #include "platform/game_object.h"
 
 namespace Qor {
 
 namespace engine = qor::engine;
+
+void QorStageManagerUI::OnEnable() {
+  if (QorStagesManager* stages = SceneServices::Find<QorStagesManager>()) {
+    _laidOutListener = stages->LaidOut.Add([this](int32_t count) { BuildIcons(count); }, this);
+    _stageListener = stages->StageChanged.Add([this](int32_t index) { ShowCurrent(index); }, this);
+  }
+}
+
+void QorStageManagerUI::OnDisable() {
+  _laidOutListener.Reset();
+  _stageListener.Reset();
+}
 
 void QorStageManagerUI::BuildIcons(int32_t count) {
   if (!stageItemUIPrefab) return;

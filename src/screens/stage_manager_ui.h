@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/event.h"
 #include "platform/math.h"
 #include "platform/ref.h"
 #include "platform/scene.h"
@@ -15,6 +16,7 @@ namespace Qor {
 
 class QorStageManagerUI : public qor::engine::Component {
  public:
+  // Follows the stage manager: icons as its level is laid out, colours as the army moves on.
   qor::engine::Ref<qor::engine::Transform> stagesUIParent;
   qor::engine::PrefabRef stageItemUIPrefab;
   std::vector<qor::engine::Color> _stagesUIColors;  // 0: passed, 1: current
@@ -22,6 +24,16 @@ class QorStageManagerUI : public qor::engine::Component {
 
   void BuildIcons(int32_t count);
   void ShowCurrent(int32_t index);
+
+ protected:
+  // The strip stands before the stage manager in the scene, so it listens before the level is
+  // laid out.
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  qor::engine::Subscription _laidOutListener;
+  qor::engine::Subscription _stageListener;
 };
 
 }  // namespace Qor

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "core/tutorial_step.h"
+#include "economy/shop_guide.h"
 #include "platform/component.h"
 #include "platform/ref.h"
 #include "platform/ui.h"
 
 namespace Qor {
 
-class QorTutorial : public qor::engine::Component {
+class QorTutorial : public qor::engine::Component, public ShopGuide {
  public:
   static constexpr float kPointerGlide = 0.05f;  // share of the way per frame
 
@@ -27,8 +28,8 @@ class QorTutorial : public qor::engine::Component {
   std::vector<StepView> steps;  // by TutorialStep
   std::vector<qor::engine::Ref<qor::engine::Button>> allButtons;
 
-  TutorialStep CurrentStep() const { return _steps; }
-  void GoToStep(TutorialStep step, bool showPointer);
+  TutorialStep CurrentStep() const override { return _steps; }
+  void GoToStep(TutorialStep step, bool showPointer) override;
   void EnableAllButtons();
 
   // Part of starting a new process: the tutorial begins again at the first step.

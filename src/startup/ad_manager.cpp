@@ -1,9 +1,9 @@
 #include "startup/ad_manager.h"
 
 #include "core/scene_services.h"
-#include "level/battle_controller.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "startup/scene_timer.h"
 #include "startup/startup_settings.h"
 
 namespace Qor {
@@ -192,8 +192,8 @@ void AdManager::OnRewardedClosed(const engine::AdEventArgs& args) {
   engine::Log::Info("ads: OnRewardedClosed {}", args.CallbackInfoJson());
   if (_rewardCallback) {
     engine::Log::Info("ads: reward earned {}", _rewardEarned);
-    if (BattleController* battle = SceneServices::BattleController())
-      battle->RunAfter(kDeliverDelaySeconds, [] { AdManager::Instance().DeliverReward(); });
+    if (SceneTimer* timer = SceneServices::Find<SceneTimer>())
+      timer->RunAfter(kDeliverDelaySeconds, [] { AdManager::Instance().DeliverReward(); });
   } else {
     _rewardEarned = false;
   }

@@ -2,8 +2,8 @@
 
 #include "core/scene_services.h"
 #include "economy/upgrade_ui.h"
-#include "level/stages_manager.h"
 #include "platform/game_object.h"
+#include "units/battlefield.h"
 #include "units/warrior.h"
 
 namespace Qor {
@@ -23,10 +23,10 @@ void QorAmmunitionWarrior::OnStart() {
   const QorWarrior* warrior = _warrior.Get();
   if (!warrior) return;
   if (warrior->IsEnemy) {
-    const QorStagesManager* stages = SceneServices::QorStagesManager();
-    _level = stages ? stages->EnemyLevel() : 0;
+    const Battlefield* battle = SceneServices::Find<Battlefield>();
+    _level = battle ? battle->EnemyLevel() : 0;
   } else {
-    const QorUpgradeUI* shop = SceneServices::QorUpgradeUI();
+    const QorUpgradeUI* shop = SceneServices::Find<QorUpgradeUI>();
     _level = shop ? shop->UpgradeLevel(warrior->kindIndex) : 0;
   }
   ShowEquipment();

@@ -17,7 +17,6 @@
 namespace Qor {
 
 namespace engine = qor::engine;
-class QorWarrior;
 
 class Unit : public engine::Component {
  public:
@@ -39,7 +38,7 @@ class Unit : public engine::Component {
   int32_t HealthStartValue = 10;
 
   void TakeDamage(int32_t amount);
-  void StrikeAfterDelay(QorWarrior* target);
+  void StrikeAfterDelay(Unit* target);
 
   // Game time of the last hit, for the renderer's hit pose; -1 = never hit.
   double LastHitTime() const { return _lastHitTime; }
@@ -49,7 +48,9 @@ class Unit : public engine::Component {
   // a frame reads the bar's two widgets only while there is something to follow.
   bool _healthLagging = false;
   engine::Routine HitFlash();
-  engine::Routine StrikeRoutine(engine::Ref<QorWarrior> target);
+  engine::Routine StrikeRoutine(engine::Ref<Unit> target);
+  // Called as the unit dies, before its body goes inert: it leaves its side of the battle.
+  virtual void LeaveBattle() = 0;
 
  private:
   void DeathSequence();

@@ -3,12 +3,9 @@
 #include "core/saturating.h"
 #include "core/scene_services.h"
 #include "economy/upgrade_ui.h"
-#include "level/level_counter.h"
-#include "level/player_army.h"
-#include "level/stage_item.h"
-#include "level/stages_manager.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "units/battlefield.h"
 #include "units/enemy_marker.h"
 #include "units/unit_names.h"
 
@@ -30,13 +27,9 @@ void QorWarrior::OnStart() {
 void QorWarrior::ApplyLevelBonus() {
   int32_t bonus = 0;
   if (IsEnemy) {
-    if (isBoss && kind->bossGainsPerLevelWon) {
-      const LevelCounter* counter = SceneServices::LevelCounter();
-      bonus = SaturatingMul(3, counter ? counter->CompletedLevels : 0);
-    } else if (const QorStagesManager* stages = SceneServices::QorStagesManager()) {
-      bonus = stages->EnemyLevel();
-    }
-  } else if (const QorUpgradeUI* shop = SceneServices::QorUpgradeUI()) {
+    if (const Battlefield* battle = SceneServices::Find<Battlefield>())
+      bonus = isBoss && kind->bossGainsPerLevelWon ? SaturatingMul(3, battle->LevelsWon()) : battle->EnemyLevel();
+  } else if (const QorUpgradeUI* shop = SceneServices::Find<QorUpgradeUI>()) {
     bonus = shop->UpgradeLevel(kindIndex);
   }
   Health = SaturatingAdd(Health, bonus);
@@ -101,12 +94,8 @@ void QorWarrior::OnFrame(float dt) {
 
 void QorWarrior::AcquireTarget() {
   if (IsStop) return;
-  QorWarrior* picked = nullptr;
-  if (IsEnemy) {
-    if (PlayerArmy* army = SceneServices::PlayerArmy()) picked = army->RandomUnit();
-  } else if (QorStagesManager* stages = SceneServices::QorStagesManager()) {
-    if (QorStageItem* stage = stages->CurrentStageItem()) picked = stage->RandomUnit();
-  }
+  Battlefield* battle = SceneServices::Find<Battlefield>();
+  QorWarrior* picked = battle ? battle->PickOpponent(IsEnemy) : nullptr;
   if (picked) _target = &picked->GetTransform();
   engine::Transform* target = _target.Get();
   if (!target) {
@@ -115,6 +104,10 @@ void QorWarrior::AcquireTarget() {
     _isAttack = true;
   }
   if (target) _targetUnit = target->Object().GetComponent<QorWarrior>();
+}
+
+void QorWarrior::LeaveBattle() {
+  if (Battlefield* battle = SceneServices::Find<Battlefield>()) battle->UnitFell(*this);
 }
 
 void QorWarrior::MoveTo(engine::Vec3 point) {

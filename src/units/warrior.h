@@ -28,6 +28,7 @@ class QorWarrior : public Unit {
   void OnStart() override;
   void OnFrame(float dt) override;
   void OnContact(engine::Collider& other) override;
+  void LeaveBattle() override;
 
  private:
   void ApplyLevelBonus();

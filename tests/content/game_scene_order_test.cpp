@@ -67,16 +67,16 @@ TEST(GameSceneRecipe, WhenTheStageManagerBuildsEverythingItNeedsHasAlreadyWoken)
   // level comes from the counter, the offset goes to the camera, the icons to the strip, the
   // rewards to the result screen, the enemies from the battle controller, the bake sees them.
   test::ProgressWorld world({{Qor::SaveKeys::kCompletedLevels, 5}, {Qor::SaveKeys::kCurrentStage, 1}});
-  Qor::QorStagesManager& stages = *Qor::SceneServices::QorStagesManager();
+  Qor::QorStagesManager& stages = *Qor::SceneServices::Find<Qor::QorStagesManager>();
   EXPECT_EQ(stages._levelIndex, 5);
-  EXPECT_EQ(Qor::SceneServices::QorCameraScript()->offset.z, 10.0f);
+  EXPECT_EQ(Qor::SceneServices::Find<Qor::QorCameraScript>()->offset.z, 10.0f);
   const auto* strip = world.GetScene().FindActive<Qor::QorStageManagerUI>();
   ASSERT_EQ(strip->_stageIcons.size(), static_cast<size_t>(stages.OrdinaryStageCount() + 1));
   EXPECT_EQ(strip->_stageIcons[1]->color, strip->_stagesUIColors[1]);
-  EXPECT_EQ(Qor::SceneServices::QorGameUI()->_winReward, stages.Level().RewardWinMoney);
+  EXPECT_EQ(Qor::SceneServices::Find<Qor::QorGameUI>()->_winReward, stages.Level().RewardWinMoney);
   EXPECT_EQ(world.Text("WinRewardLabel"), "+" + std::to_string(stages.Level().RewardWinMoney));
   EXPECT_GT(stages.stageItems[0]->Enemys.Count(), 0);
-  EXPECT_EQ(Qor::SceneServices::PlayerArmy()->PlayerWarriors.Count(), 2);
+  EXPECT_EQ(Qor::SceneServices::Find<Qor::PlayerArmy>()->PlayerWarriors.Count(), 2);
   // The level label shows the level the counter loaded.
   world.Advance(0.1);
   EXPECT_EQ(world.Text("LevelLabel"), "Level 6");

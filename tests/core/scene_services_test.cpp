@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/scene_services.h"
+#include "economy/shop_army.h"
+#include "economy/shop_guide.h"
 #include "economy/upgrade_ui.h"
 #include "economy/wallet.h"
 #include "flows/test_world.h"
@@ -11,6 +13,8 @@
 #include "screens/game_ui.h"
 #include "screens/menu_ui.h"
 #include "screens/tutorial.h"
+#include "startup/scene_timer.h"
+#include "units/battlefield.h"
 #include "units/camera_script.h"
 
 namespace {
@@ -18,90 +22,105 @@ namespace {
 namespace engine = qor::engine;
 using Qor::SceneServices;
 
-template <class T>
-void ExpectIsTheScenes(T* found, test::TestWorld& world) {
-  ASSERT_NE(found, nullptr) << typeid(T).name();
-  EXPECT_EQ(found, world.GetScene().FindActive<T>()) << typeid(T).name();
+template <class... T>
+void ExpectEachIsTheScenes(test::TestWorld& world) {
+  auto expect = [&world]<class S>(S* found) {
+    ASSERT_NE(found, nullptr) << typeid(S).name();
+    EXPECT_EQ(found, world.GetScene().FindActive<S>()) << typeid(S).name();
+  };
+  (expect(SceneServices::Find<T>()), ...);
 }
 
-TEST(SceneServices, EveryAccessorFindsTheLiveObjectOfTheLoadedScene) {
+TEST(SceneServices, EveryServiceIsFoundAsTheLiveObjectOfTheLoadedScene) {
   test::TestWorld world;
-  ExpectIsTheScenes(SceneServices::Wallet(), world);
-  ExpectIsTheScenes(SceneServices::QorMenuUI(), world);
-  ExpectIsTheScenes(SceneServices::LevelCounter(), world);
-  ExpectIsTheScenes(SceneServices::QorGameUI(), world);
-  ExpectIsTheScenes(SceneServices::QorStagesManager(), world);
-  ExpectIsTheScenes(SceneServices::PlayerArmy(), world);
-  ExpectIsTheScenes(SceneServices::BattleController(), world);
-  ExpectIsTheScenes(SceneServices::QorCameraScript(), world);
-  ExpectIsTheScenes(SceneServices::QorUpgradeUI(), world);
-  ExpectIsTheScenes(SceneServices::QorTutorial(), world);  // a new player has the tutorial
+  // A new player has the tutorial.
+  ExpectEachIsTheScenes<Qor::Wallet, Qor::QorMenuUI, Qor::LevelCounter, Qor::QorGameUI, Qor::QorStagesManager, Qor::PlayerArmy,
+                        Qor::BattleController, Qor::QorCameraScript, Qor::QorUpgradeUI, Qor::QorTutorial>(world);
+}
+
+// A lower folder's port is answered by the service the composition named for it, found and
+// cached as that service is.
+TEST(SceneServices, APortIsAnsweredByTheServiceNamedForIt) {
+  test::TestWorld world;
+  EXPECT_EQ(SceneServices::Find<Qor::ShopArmy>(), static_cast<Qor::ShopArmy*>(SceneServices::Find<Qor::PlayerArmy>()));
+  EXPECT_EQ(SceneServices::Find<Qor::ShopGuide>(), static_cast<Qor::ShopGuide*>(SceneServices::Find<Qor::QorTutorial>()));
+  EXPECT_EQ(SceneServices::Find<Qor::Battlefield>(), static_cast<Qor::Battlefield*>(SceneServices::Find<Qor::BattleController>()));
+  EXPECT_EQ(SceneServices::Find<Qor::SceneTimer>(), static_cast<Qor::SceneTimer*>(SceneServices::Find<Qor::BattleController>()));
+  // The guide gone, its port is answered by none.
+  world.GetScene().Destroy(SceneServices::Find<Qor::QorTutorial>()->Object());
+  world.Advance(1.0 / 60.0);
+  EXPECT_EQ(SceneServices::Find<Qor::ShopGuide>(), nullptr);
+  // A port nobody was named for answers none.
+  struct Unanswered {
+    virtual void Nothing() = 0;
+  };
+  EXPECT_EQ(SceneServices::Find<Unanswered>(), nullptr);
 }
 
 TEST(SceneServices, AfterASceneReloadTheNewObjectIsReturnedNeverTheDestroyedOne) {
   test::TestWorld world;
-  const engine::Ref<Qor::QorStagesManager> before(SceneServices::QorStagesManager());
-  const engine::Ref<Qor::Wallet> wallet(SceneServices::Wallet());
+  const engine::Ref<Qor::QorStagesManager> before(SceneServices::Find<Qor::QorStagesManager>());
+  const engine::Ref<Qor::Wallet> wallet(SceneServices::Find<Qor::Wallet>());
   ASSERT_TRUE(before);
   world.GetEngine().LoadScene(0);
   world.Advance(1.0 / 60.0);
   EXPECT_FALSE(before) << "the old scene's manager is gone";
   EXPECT_FALSE(wallet);
-  Qor::QorStagesManager* after = SceneServices::QorStagesManager();
+  Qor::QorStagesManager* after = SceneServices::Find<Qor::QorStagesManager>();
   ASSERT_NE(after, nullptr);
   EXPECT_EQ(after, world.GetScene().FindActive<Qor::QorStagesManager>());
-  EXPECT_EQ(SceneServices::Wallet(), world.GetScene().FindActive<Qor::Wallet>());
+  EXPECT_EQ(SceneServices::Find<Qor::Wallet>(), world.GetScene().FindActive<Qor::Wallet>());
 }
 
 TEST(SceneServices, ALiveCachedServiceIsKeptAndAForgottenOneIsSearchedAgain) {
   test::TestWorld world;
-  Qor::LevelCounter* first = SceneServices::LevelCounter();
+  Qor::LevelCounter* first = SceneServices::Find<Qor::LevelCounter>();
   ASSERT_NE(first, nullptr);
   engine::GameObject& spare = world.GetScene().CreateObject("SpareCounter");
   Qor::LevelCounter& second = spare.AddComponent<Qor::LevelCounter>();
   // While the cached one lives no search is made, even when a search would now find another.
   first->SetEnabled(false);
   ASSERT_EQ(world.GetScene().FindActive<Qor::LevelCounter>(), &second);
-  EXPECT_EQ(SceneServices::LevelCounter(), first);
+  EXPECT_EQ(SceneServices::Find<Qor::LevelCounter>(), first);
   // A new process forgets every cached service.
   SceneServices::ResetForNewProcess();
-  EXPECT_EQ(SceneServices::LevelCounter(), &second);
+  EXPECT_EQ(SceneServices::Find<Qor::LevelCounter>(), &second);
   // Destroyed: the next request searches again.
   first->SetEnabled(true);
   world.GetScene().DestroyNow(spare);
-  EXPECT_EQ(SceneServices::LevelCounter(), first);
+  EXPECT_EQ(SceneServices::Find<Qor::LevelCounter>(), first);
 }
 
 TEST(SceneServices, AnInactiveServiceIsNoneUntilItIsActivated) {
   test::TestWorld world;
-  engine::GameObject& cameraObject = SceneServices::QorCameraScript()->Object();
+  engine::GameObject& cameraObject = SceneServices::Find<Qor::QorCameraScript>()->Object();
   cameraObject.SetActive(false);
   SceneServices::ResetForNewProcess();
-  EXPECT_EQ(SceneServices::QorCameraScript(), nullptr);
-  EXPECT_EQ(SceneServices::QorCameraScript(), nullptr);
+  EXPECT_EQ(SceneServices::Find<Qor::QorCameraScript>(), nullptr);
+  EXPECT_EQ(SceneServices::Find<Qor::QorCameraScript>(), nullptr);
   cameraObject.SetActive(true);
-  EXPECT_EQ(SceneServices::QorCameraScript(), cameraObject.GetComponent<Qor::QorCameraScript>());
+  EXPECT_EQ(SceneServices::Find<Qor::QorCameraScript>(), cameraObject.GetComponent<Qor::QorCameraScript>());
 }
 
 TEST(SceneServices, ADestroyedTutorialStaysNoneWithoutFailing) {
   test::TestWorld world;
-  Qor::QorTutorial* tutorial = SceneServices::QorTutorial();
+  Qor::QorTutorial* tutorial = SceneServices::Find<Qor::QorTutorial>();
   ASSERT_NE(tutorial, nullptr);
   world.GetScene().Destroy(tutorial->Object());
   world.Advance(1.0 / 60.0);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(SceneServices::QorTutorial(), nullptr);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(SceneServices::Find<Qor::QorTutorial>(), nullptr);
   world.Advance(0.5);
-  EXPECT_EQ(SceneServices::QorTutorial(), nullptr);
+  EXPECT_EQ(SceneServices::Find<Qor::QorTutorial>(), nullptr);
 }
 
 TEST(SceneServices, WithNoSceneLoadedEveryAccessorAnswersNone) {
   {
     test::TestWorld world;
-    ASSERT_NE(SceneServices::PlayerArmy(), nullptr);
+    ASSERT_NE(SceneServices::Find<Qor::PlayerArmy>(), nullptr);
   }
-  EXPECT_EQ(SceneServices::PlayerArmy(), nullptr);
-  EXPECT_EQ(SceneServices::Wallet(), nullptr);
-  EXPECT_EQ(SceneServices::QorTutorial(), nullptr);
+  EXPECT_EQ(SceneServices::Find<Qor::PlayerArmy>(), nullptr);
+  EXPECT_EQ(SceneServices::Find<Qor::Wallet>(), nullptr);
+  EXPECT_EQ(SceneServices::Find<Qor::QorTutorial>(), nullptr);
 }
 
 }  // namespace

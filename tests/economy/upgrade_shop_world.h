@@ -72,10 +72,10 @@ class ShopWorld : public TestWorld {
     Advance(0.1);
   }
 
-  Qor::QorUpgradeUI& Shop() { return *Require(Qor::SceneServices::QorUpgradeUI()); }
-  Qor::PlayerArmy& Army() { return *Require(Qor::SceneServices::PlayerArmy()); }
-  Qor::Wallet& Purse() { return *Require(Qor::SceneServices::Wallet()); }
-  Qor::QorTutorial* Tutorial() { return Qor::SceneServices::QorTutorial(); }
+  Qor::QorUpgradeUI& Shop() { return *Require(Qor::SceneServices::Find<Qor::QorUpgradeUI>()); }
+  Qor::PlayerArmy& Army() { return *Require(Qor::SceneServices::Find<Qor::PlayerArmy>()); }
+  Qor::Wallet& Purse() { return *Require(Qor::SceneServices::Find<Qor::Wallet>()); }
+  Qor::QorTutorial* Tutorial() { return Qor::SceneServices::Find<Qor::QorTutorial>(); }
   int32_t Balance() { return Purse().Balance; }
   int32_t Stored(const char* key) { return Save().GetInt(key, -1); }
 

@@ -31,7 +31,7 @@ std::vector<qor::engine::Ref<Qor::QorWarrior>> UnitsOf(Qor::PlayerArmy& army) {
 }
 
 int Plays(const qor::engine::Ref<qor::engine::SoundSource>& sound) { return sound.Get() ? sound.Get()->playCount : -1; }
-int ClickPlays() { return Plays(Qor::SceneServices::BattleController()->ClickAudioSource); }
+int ClickPlays() { return Plays(Qor::SceneServices::Find<Qor::BattleController>()->ClickAudioSource); }
 
 // The level each living player unit shows its equipment for, warriors and archers apart.
 std::vector<int> ShownLevels(Qor::PlayerArmy& army, bool archers) {
@@ -125,7 +125,7 @@ TEST(ShopWithCoins, NewUnitsStandOnTheNextPlacesAtOnce) {
   Qor::QorWarrior* added = army.PlayerWarriors[3];
   ASSERT_NE(added, nullptr);
   EXPECT_FALSE(test::IsArcher(*added));
-  const qor::engine::Transform* place = Qor::SceneServices::QorStagesManager()->CurrentStageItem()->PlayerPoint(3);
+  const qor::engine::Transform* place = Qor::SceneServices::Find<Qor::QorStagesManager>()->CurrentStageItem()->PlayerPoint(3);
   ASSERT_NE(place, nullptr);
   const qor::engine::Vec3 at = added->GetTransform().Position();
   EXPECT_NEAR(at.x, place->Position().x, 1e-3);

@@ -16,7 +16,7 @@ namespace {
 
 namespace Keys = Qor::SaveKeys;
 
-Qor::Wallet& TheWallet() { return *Qor::SceneServices::Wallet(); }
+Qor::Wallet& TheWallet() { return *Qor::SceneServices::Find<Qor::Wallet>(); }
 
 TEST(Wallet, NewPlayerStartsWithFiveStoredAndShown) {
   test::TestWorld world;

@@ -35,7 +35,7 @@ Outcome PlayBattle(test::TestWorld& world, int* kills = nullptr) {
   return Outcome::Menu;
 }
 
-int Balance() { return Qor::SceneServices::Wallet()->Balance; }
+int Balance() { return Qor::SceneServices::Find<Qor::Wallet>()->Balance; }
 
 TEST(BattleFlow, NewPlayerWinsTheFirstLevelStageByStage) {
   test::TestWorld world;
@@ -49,10 +49,10 @@ TEST(BattleFlow, NewPlayerWinsTheFirstLevelStageByStage) {
   ASSERT_TRUE(world.Until([] { return test::Stages().CurrentStage == 1; }, 120)) << "the first stage is cleared";
   const double clearedAt = world.Now();
   EXPECT_EQ(Balance(), 5 + 5 * firstStageEnemies) << "5 coins for each enemy";
-  const float cameraZ = Qor::SceneServices::QorCameraScript()->offset.z;
-  ASSERT_TRUE(world.Until([&] { return Qor::SceneServices::QorCameraScript()->offset.z != cameraZ; }, 2));
+  const float cameraZ = Qor::SceneServices::Find<Qor::QorCameraScript>()->offset.z;
+  ASSERT_TRUE(world.Until([&] { return Qor::SceneServices::Find<Qor::QorCameraScript>()->offset.z != cameraZ; }, 2));
   EXPECT_NEAR(world.Now() - clearedAt, 1.5, 1.01 * kFrame);
-  EXPECT_EQ(Qor::SceneServices::QorCameraScript()->offset.z, 7.0f);
+  EXPECT_EQ(Qor::SceneServices::Find<Qor::QorCameraScript>()->offset.z, 7.0f);
   ASSERT_TRUE(world.Until([&] { return world.Shown("Menu"); }, 5));
   EXPECT_NEAR(world.Now() - clearedAt, 6.0, 1.01 * kFrame);
   world.Advance(kFrame);

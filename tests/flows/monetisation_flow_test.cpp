@@ -24,7 +24,7 @@
 namespace {
 
 int AdIconsShown() {
-  const Qor::QorUpgradeUI* shop = Qor::SceneServices::QorUpgradeUI();
+  const Qor::QorUpgradeUI* shop = Qor::SceneServices::Find<Qor::QorUpgradeUI>();
   if (!shop) return -1;
   int shown = 0;
   for (const auto& card : shop->cards)

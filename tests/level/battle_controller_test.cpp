@@ -21,7 +21,7 @@ namespace Keys = Qor::SaveKeys;
 
 constexpr double kFrame = 1.0 / 60.0;
 
-engine::Vec3 CameraOffset() { return Qor::SceneServices::QorCameraScript()->offset; }
+engine::Vec3 CameraOffset() { return Qor::SceneServices::Find<Qor::QorCameraScript>()->offset; }
 float FlatDistance(engine::Vec3 a, engine::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 class BattleControllerTest : public ::testing::Test {

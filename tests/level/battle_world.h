@@ -26,9 +26,9 @@ inline std::unique_ptr<TestWorld> WorldWith(Stored stored) {
   return std::make_unique<ProgressWorld>(StoredValues(stored));
 }
 
-inline Qor::QorStagesManager& Stages() { return *Qor::SceneServices::QorStagesManager(); }
-inline Qor::PlayerArmy& Army() { return *Qor::SceneServices::PlayerArmy(); }
-inline Qor::BattleController& Battle() { return *Qor::SceneServices::BattleController(); }
+inline Qor::QorStagesManager& Stages() { return *Qor::SceneServices::Find<Qor::QorStagesManager>(); }
+inline Qor::PlayerArmy& Army() { return *Qor::SceneServices::Find<Qor::PlayerArmy>(); }
+inline Qor::BattleController& Battle() { return *Qor::SceneServices::Find<Qor::BattleController>(); }
 inline Qor::QorStageItem& CurrentStage() { return *Stages().CurrentStageItem(); }
 
 inline std::vector<Qor::QorWarrior*> Units(const Qor::RefList<Qor::QorWarrior>& list) {

@@ -26,7 +26,7 @@ TEST(LevelCounter, LoadsTheLevelsWonAndCountsAWinIntoTheStore) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::ProgressWorld world(c.stored);
-    Qor::LevelCounter* counter = Qor::SceneServices::LevelCounter();
+    Qor::LevelCounter* counter = Qor::SceneServices::Find<Qor::LevelCounter>();
     ASSERT_NE(counter, nullptr);
     EXPECT_EQ(counter->CompletedLevels, c.loaded);
     counter->Increment();

@@ -31,7 +31,7 @@ TEST(LevelNavigation, EveryPlaceReachesEverySpawnPointOfItsStageAndTheNextStageI
   for (int32_t look = 0; look < 3; ++look) {
     SCOPED_TRACE("look " + std::to_string(look));
     test::ProgressWorld world({{Keys::kCompletedLevels, kThreeStageLevel}, {Keys::kStageSetIndex, look}});
-    Qor::QorStagesManager& stages = *Qor::SceneServices::QorStagesManager();
+    Qor::QorStagesManager& stages = *Qor::SceneServices::Find<Qor::QorStagesManager>();
     ASSERT_EQ(stages.StageSetIndex, look);
     const qor::engine::NavMesh* mesh = stages._navSurface->Mesh();
     ASSERT_NE(mesh, nullptr);
@@ -69,7 +69,7 @@ TEST(LevelNavigation, ObstaclesOfEveryLookAreWalkedAroundAndTheirTopsAreNotWalka
   for (int32_t look = 0; look < 3; ++look) {
     SCOPED_TRACE("look " + std::to_string(look));
     test::ProgressWorld world({{Keys::kCompletedLevels, kThreeStageLevel}, {Keys::kStageSetIndex, look}});
-    Qor::QorStagesManager& stages = *Qor::SceneServices::QorStagesManager();
+    Qor::QorStagesManager& stages = *Qor::SceneServices::Find<Qor::QorStagesManager>();
     const qor::engine::NavMesh& mesh = *stages._navSurface->Mesh();
     const auto& obstacles = world.GetGame().Content().catalogue.looks[look].obstacles;
     ASSERT_FALSE(obstacles.empty());
@@ -97,7 +97,7 @@ TEST(LevelNavigation, ObstaclesOfEveryLookAreWalkedAroundAndTheirTopsAreNotWalka
 
 TEST(LevelNavigation, TheCrowdHoldsEveryEnemyAndTwiceTheLargestArmy) {
   test::ProgressWorld world({{Keys::kCompletedLevels, kThreeStageLevel}});
-  Qor::QorStagesManager& stages = *Qor::SceneServices::QorStagesManager();
+  Qor::QorStagesManager& stages = *Qor::SceneServices::Find<Qor::QorStagesManager>();
   int enemies = 0;
   for (const auto& item : stages.stageItems) enemies += item->Enemys.Count();
   qor::engine::NavSurface& surface = *stages._navSurface.Get();

@@ -20,8 +20,8 @@ using qor::engine::Vec3;
 using test::ProgressWorld;
 namespace Keys = Qor::SaveKeys;
 
-Qor::PlayerArmy& Army() { return *Qor::SceneServices::PlayerArmy(); }
-Qor::QorStageItem& Stage() { return *Qor::SceneServices::QorStagesManager()->CurrentStageItem(); }
+Qor::PlayerArmy& Army() { return *Qor::SceneServices::Find<Qor::PlayerArmy>(); }
+Qor::QorStageItem& Stage() { return *Qor::SceneServices::Find<Qor::QorStagesManager>()->CurrentStageItem(); }
 
 // Each listed unit stands on the place of its index, and is a warrior or an archer as given.
 void ExpectOnPlaces(const std::vector<bool>& archers) {

@@ -24,7 +24,7 @@ using test::ProgressWorld;
 namespace Keys = Qor::SaveKeys;
 
 Qor::QorStagesManager& Stages() {
-  Qor::QorStagesManager* stages = Qor::SceneServices::QorStagesManager();
+  Qor::QorStagesManager* stages = Qor::SceneServices::Find<Qor::QorStagesManager>();
   if (!stages) throw std::runtime_error("no stage manager in the scene");
   return *stages;
 }
@@ -64,7 +64,7 @@ TEST(StageLayout, ThreeOrdinaryStagesInARowAtTheStageSpacingWithFourStripIcons) 
   EXPECT_EQ(stages.stageItems[3]->Enemys.Count(),
             level.EnemyFinalWarriors + level.EnemyFinalArchers + (level.BossPrefab ? 1 : 0));
   // The rewards reach the result screen.
-  Qor::QorGameUI* ui = Qor::SceneServices::QorGameUI();
+  Qor::QorGameUI* ui = Qor::SceneServices::Find<Qor::QorGameUI>();
   ASSERT_NE(ui, nullptr);
   EXPECT_EQ(ui->_winReward, level.RewardWinMoney);
   EXPECT_EQ(ui->_loseReward, level.RewardLoseMoney);
@@ -170,7 +170,7 @@ TEST(StoredProgress, ArmyResumesOnTheStoredStageWithItsCameraAndStrip) {
   EXPECT_EQ(stages.CurrentStage, 2);
   Qor::QorStageItem* current = stages.CurrentStageItem();
   ASSERT_EQ(current, stages.stageItems[2].Get());
-  Qor::PlayerArmy* army = Qor::SceneServices::PlayerArmy();
+  Qor::PlayerArmy* army = Qor::SceneServices::Find<Qor::PlayerArmy>();
   ASSERT_NE(army, nullptr);
   ASSERT_EQ(army->PlayerWarriors.Count(), 3);
   for (int i = 0; i < 3; ++i) {
@@ -182,7 +182,7 @@ TEST(StoredProgress, ArmyResumesOnTheStoredStageWithItsCameraAndStrip) {
   EXPECT_NEAR(army->PlayerWarriors[0]->GetTransform().Position().z,
               2 * Qor::QorStagesManager::StageSpacing + current->playerPoints[0]->LocalPosition().z, 0.05f);
 
-  Qor::QorCameraScript* camera = Qor::SceneServices::QorCameraScript();
+  Qor::QorCameraScript* camera = Qor::SceneServices::Find<Qor::QorCameraScript>();
   ASSERT_NE(camera, nullptr);
   ExpectNear(camera->offset, {-3.75f, 12, 33}, 0, "camera offset for stage 2");
 
@@ -211,7 +211,7 @@ TEST(StoredProgress, NewPlayerStartsOnTheFirstLevelFirstStageAndFirstLook) {
   EXPECT_EQ(stages._levelIndex, 0);
   EXPECT_EQ(stages.CurrentStage, 0);
   EXPECT_EQ(stages.StageSetIndex, 0);
-  ExpectNear(Qor::SceneServices::QorCameraScript()->offset, {-3.75f, 12, -13}, 0, "camera offset for stage 0");
+  ExpectNear(Qor::SceneServices::Find<Qor::QorCameraScript>()->offset, {-3.75f, 12, -13}, 0, "camera offset for stage 0");
   auto* strip = world.GetScene().FindActive<Qor::QorStageManagerUI>();
   EXPECT_EQ(strip->_stageIcons[0]->color, strip->_stagesUIColors[1]);
   for (size_t i = 1; i < strip->_stageIcons.size(); ++i) EXPECT_NE(strip->_stageIcons[i]->color, strip->_stagesUIColors[1]);
@@ -224,7 +224,7 @@ TEST(StoredProgress, ALookTheRotationNeverWritesIsNotUsedEvenWhenTheCatalogueHas
   }
   ProgressWorld world({{Keys::kStageSetIndex, 3}}, "four_looks.json");
   EXPECT_EQ(Stages().StageSetIndex, 0);
-  EXPECT_EQ(Qor::SceneServices::QorGameUI()->StageSetIndex, 0) << "the result screen agrees";
+  EXPECT_EQ(Qor::SceneServices::Find<Qor::QorGameUI>()->Rotation().Look(), 0) << "the result screen agrees";
 }
 
 struct OutOfRange {
@@ -265,11 +265,11 @@ TEST(StoredProgress, ValuesTheGameNeverWritesStillGiveAPlayableScene) {
     if (c.currentStage > stages.OrdinaryStageCount()) {
       EXPECT_EQ(stages.CurrentStageItem(), stages.stageItems.back().Get());
     }
-    const Vec3 offset = Qor::SceneServices::QorCameraScript()->offset;
+    const Vec3 offset = Qor::SceneServices::Find<Qor::QorCameraScript>()->offset;
     EXPECT_TRUE(std::isfinite(offset.z));
     EXPECT_FLOAT_EQ(offset.z, static_cast<float>(static_cast<int64_t>(c.currentStage) * Qor::QorCameraScript::kStageStep) +
                                   Qor::QorCameraScript::kMenuView.z);
-    Qor::PlayerArmy& army = *Qor::SceneServices::PlayerArmy();
+    Qor::PlayerArmy& army = *Qor::SceneServices::Find<Qor::PlayerArmy>();
     EXPECT_EQ(army.Count(test::kWarriorKind), c.warriors);
     EXPECT_EQ(army.Count(test::kArcherKind), c.archers);
     EXPECT_EQ(army.SpawnedCount, c.warriors + c.archers);

@@ -14,7 +14,7 @@ using test::SavedRun;
 using test::ShopWorld;
 namespace Screens = Qor::Content::Screens;
 
-Qor::QorMenuUI& Menu() { return *Qor::SceneServices::QorMenuUI(); }
+Qor::QorMenuUI& Menu() { return *Qor::SceneServices::Find<Qor::QorMenuUI>(); }
 
 TEST(DevelopmentKey, EachPressOfEAddsItsCoinsOnceHoweverLongItIsHeld) {
   constexpr int32_t kCoins = Qor::QorMenuUI::kDevelopmentCoins;

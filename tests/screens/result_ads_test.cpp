@@ -16,7 +16,7 @@ namespace {
 using qor::engine::AdFormat;
 using qor::engine::PressOutcome;
 
-Qor::QorGameUI& ResultScreen() { return *Qor::SceneServices::QorGameUI(); }
+Qor::QorGameUI& ResultScreen() { return *Qor::SceneServices::Find<Qor::QorGameUI>(); }
 
 TEST(ResultScreenAds, BothPanelsShowTheBannerAndTheirButtonsHideIt) {
   test::MonetisedWorld world;

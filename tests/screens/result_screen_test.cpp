@@ -19,7 +19,7 @@ namespace {
 namespace engine = qor::engine;
 namespace Keys = Qor::SaveKeys;
 
-Qor::QorGameUI& Ui() { return *Qor::SceneServices::QorGameUI(); }
+Qor::QorGameUI& Ui() { return *Qor::SceneServices::Find<Qor::QorGameUI>(); }
 
 class ResultScreenTest : public ::testing::Test {
  protected:
@@ -51,10 +51,10 @@ TEST_F(ResultScreenTest, LabelsShowTheLevelTheRewardsAndTheMoney) {
 }
 
 TEST_F(ResultScreenTest, CoinSoundPitchStaysWithinItsRange) {
-  engine::SoundSource& coin = *Ui().coinAudioSource;
+  engine::SoundSource& coin = *test::Battle().coinSound;
   float low = 2, high = 0;
   for (int i = 0; i < 400; ++i) {
-    Ui().PlayCoinSound();
+    test::Battle().PlayCoinSound();
     low = std::min(low, coin.pitch);
     high = std::max(high, coin.pitch);
   }
@@ -145,8 +145,8 @@ TEST_F(ResultScreenTest, LookRotatesAfterEverySecondWinThroughThreeLooks) {
     PressInOneFrame("WinButton", 1);
     EXPECT_EQ(Stored(Keys::kWinsInSet), wins);
     EXPECT_EQ(Stored(Keys::kStageSetIndex, 0), look);
-    EXPECT_EQ(Ui().WinsInSet, wins) << "the new screen loads the stored values";
-    EXPECT_EQ(Ui().StageSetIndex, look);
+    EXPECT_EQ(Ui().Rotation().WinsOnLook(), wins) << "the new screen loads the stored values";
+    EXPECT_EQ(Ui().Rotation().Look(), look);
     EXPECT_EQ(test::Stages().StageSetIndex, look) << "the new look is the one laid out";
   }
   EXPECT_EQ(Stored(Keys::kCompletedLevels), 6);

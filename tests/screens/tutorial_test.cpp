@@ -184,7 +184,7 @@ TEST(TutorialAndMenu, TheMenuShownAtStepZeroMovesToStepOneOnly) {
     ShopWorld world;
     Qor::QorTutorial& tutorial = *world.Tutorial();
     tutorial.GoToStep(step, false);
-    Qor::SceneServices::QorMenuUI()->ShowMenu(true);
+    Qor::SceneServices::Find<Qor::QorMenuUI>()->ShowMenu(true);
     EXPECT_EQ(tutorial.CurrentStep(), step == Step::StartFirstBattle ? Step::BuyAnArcher : step);
     if (step == Step::StartFirstBattle) {
       EXPECT_TRUE(world.Shown(Screens::kPointer));

@@ -92,7 +92,7 @@ TEST(EquipmentDisplay, EnemiesAndTheBossShowTheLevelsEnemyLevel) {
   for (const Case c : {Case{4, 3, {1, true, false}}, Case{9, 8, {2, true, true}}}) {
     SCOPED_TRACE(c.completedLevels);
     ShopWorld world(SavedRun{.warriorLevel = 16, .archerLevel = 0, .completedLevels = c.completedLevels, .tutorialDone = true});
-    ASSERT_EQ(Qor::SceneServices::QorStagesManager()->EnemyLevel(), c.enemyLevel);
+    ASSERT_EQ(Qor::SceneServices::Find<Qor::QorStagesManager>()->EnemyLevel(), c.enemyLevel);
     const auto melee = Units(world, true, false);
     ASSERT_FALSE(melee.empty());
     bool sawBoss = false;

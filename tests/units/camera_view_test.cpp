@@ -99,7 +99,7 @@ TEST(CameraOffsets, TheStageManagerPlacesTheCameraOneStepFurtherPerStage) {
   for (int32_t stage = 0; stage <= 6; ++stage) {
     SCOPED_TRACE(stage);
     test::ProgressWorld world({{Qor::SaveKeys::kCompletedLevels, 16}, {Qor::SaveKeys::kCurrentStage, stage}});
-    Qor::QorCameraScript* camera = Qor::SceneServices::QorCameraScript();
+    Qor::QorCameraScript* camera = Qor::SceneServices::Find<Qor::QorCameraScript>();
     ASSERT_NE(camera, nullptr);
     const Vec3 view = Qor::QorCameraScript::kMenuView;
     EXPECT_EQ(camera->offset, (Vec3{view.x, view.y, static_cast<float>(stage * Qor::QorCameraScript::kStageStep) + view.z}));

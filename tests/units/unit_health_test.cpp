@@ -27,9 +27,9 @@ class UnitHealthTest : public ::testing::Test {
   const qor::engine::Texture* MainTexture(QorWarrior& unit) {
     return unit.CharacterMesh->CurrentMaterial()->mainTexture.get();
   }
-  const qor::engine::Texture* Texture(int index) { return battle.CharacterTextures[index].get(); }
-  int CoinSounds() { return Qor::SceneServices::QorGameUI()->coinAudioSource->playCount; }
-  int Balance() { return Qor::SceneServices::Wallet()->Balance; }
+  const qor::engine::Texture* Texture(int index) { return battle.skins.textures[index].get(); }
+  int CoinSounds() { return battle.coinSound->playCount; }
+  int Balance() { return Qor::SceneServices::Find<Qor::Wallet>()->Balance; }
 };
 
 TEST_F(UnitHealthTest, HitLowersHealthSetsTheBarAndFlashes) {
@@ -67,7 +67,7 @@ TEST_F(UnitHealthTest, HitThatLeavesExactlyZeroKillsAndTheBodyGoesInert) {
   EXPECT_FALSE(enemy.NavMeshAgent->Enabled());
   EXPECT_FALSE(enemy.Object().GetComponent<qor::engine::CapsuleCollider>()->Enabled());
   EXPECT_FALSE(enemy.InnerCapsuleCollider->ActiveSelf());
-  EXPECT_EQ(enemy.CharacterMesh->CurrentMaterial(), battle.DeathMaterial.get());
+  EXPECT_EQ(enemy.CharacterMesh->CurrentMaterial(), battle.skins.death.get());
   EXPECT_FALSE(enemy.HealthProgress->Object().ActiveSelf()) << "the bar is hidden at death";
   EXPECT_TRUE(enemy.AgentAnimator->IsTriggerSet(Qor::UnitNames::kDeathTrigger));
   EXPECT_EQ(Balance(), before + Qor::Unit::kCoinsPerKill);
@@ -134,7 +134,7 @@ TEST_F(UnitHealthTest, KillPlaysTheCoinSoundThroughTheBackendAndTheBurst) {
   test::Kill(*Enemies()[0]);
   qor::engine::SoundSource::SetBackend(nullptr);
   ASSERT_EQ(played.size(), 1u);
-  EXPECT_EQ(played[0].first, Qor::SceneServices::QorGameUI()->coinAudioSource->sound);
+  EXPECT_EQ(played[0].first, battle.coinSound->sound);
   EXPECT_GE(played[0].second, 0.9f);
   EXPECT_LE(played[0].second, 1.1f);
 
