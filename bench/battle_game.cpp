@@ -12,8 +12,8 @@
 #include "core/scene_services.h"
 #include "level/battle_controller.h"
 #include "level/player_army.h"
-#include "level/stage_item.h"
-#include "level/stages_manager.h"
+#include "level/stage.h"
+#include "level/stage_manager.h"
 #include "platform/ui.h"
 
 namespace qor::bench {
@@ -72,8 +72,8 @@ int BattleGame::PlayerUnits() {
 }
 
 int BattleGame::EnemyUnits() {
-  Qor::QorStagesManager* stages = Qor::SceneServices::Find<Qor::QorStagesManager>();
-  Qor::QorStageItem* stage = stages ? stages->CurrentStageItem() : nullptr;
+  Qor::StageManager* stages = Qor::SceneServices::Find<Qor::StageManager>();
+  Qor::Stage* stage = stages ? stages->CurrentStageItem() : nullptr;
   return stage ? stage->Enemys.Count() : 0;
 }
 

@@ -7,7 +7,7 @@
 
 #include "battle_game.h"
 #include "core/scene_services.h"
-#include "level/stages_manager.h"
+#include "level/stage_manager.h"
 #include "platform/nav_agent.h"
 
 namespace {
@@ -39,7 +39,7 @@ void LevelBuild(benchmark::State& state) {
     engine.LoadSceneNow(0);
     game->Game().Frame();
   }
-  Qor::QorStagesManager* stages = Qor::SceneServices::Find<Qor::QorStagesManager>();
+  Qor::StageManager* stages = Qor::SceneServices::Find<Qor::StageManager>();
   state.counters["stages"] = stages ? static_cast<double>(stages->stageItems.size()) : 0;
   state.counters["units"] = game->PlayerUnits() + game->EnemyUnits();
 }

@@ -13,8 +13,8 @@
 #include "app/game.h"
 #include "core/save_keys.h"
 #include "core/scene_services.h"
-#include "level/stage_item.h"
-#include "level/stages_manager.h"
+#include "level/stage.h"
+#include "level/stage_manager.h"
 #include "platform/game_object.h"
 #include "platform/nav_agent.h"
 #include "platform/nav_crowd.h"
@@ -64,7 +64,7 @@ Qor::Game& LargestLevelGame() {
   return *game;
 }
 
-engine::NavSurface& Surface() { return *Qor::SceneServices::Find<Qor::QorStagesManager>()->_navSurface.Get(); }
+engine::NavSurface& Surface() { return *Qor::SceneServices::Find<Qor::StageManager>()->_navSurface.Get(); }
 
 // The geometry the surface bakes from, gathered as it gathers it.
 NavGeometry LevelGeometry(Qor::Game& game) {
@@ -76,7 +76,7 @@ NavGeometry LevelGeometry(Qor::Game& game) {
 }
 
 void SetLevelCounters(benchmark::State& state) {
-  const Qor::QorStagesManager& stages = *Qor::SceneServices::Find<Qor::QorStagesManager>();
+  const Qor::StageManager& stages = *Qor::SceneServices::Find<Qor::StageManager>();
   int enemies = 0;
   for (const auto& item : stages.stageItems) enemies += item->Enemys.Count();
   state.counters["level"] = stages._levelIndex + 1;
@@ -205,7 +205,7 @@ engine::NavCrowdSettings Avoidance(int divisions, int rings, int depth) {
 void CrowdUpdate(benchmark::State& state, engine::NavCrowdSettings settings) {
   Qor::Game& game = LargestLevelGame();
   const NavMesh& mesh = *Surface().Mesh();
-  const Vec3 centre = Qor::SceneServices::Find<Qor::QorStagesManager>()->stageItems[1]->GetTransform().Position();
+  const Vec3 centre = Qor::SceneServices::Find<Qor::StageManager>()->stageItems[1]->GetTransform().Position();
   (void)game;
   Battle battle(mesh, centre, static_cast<int>(state.range(0)), settings);
   if (static_cast<int>(battle.ids.size()) != state.range(0)) state.SkipWithError("not every agent found the mesh");

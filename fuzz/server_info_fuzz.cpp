@@ -11,7 +11,7 @@
 
 #include "fuzz_check.h"
 #include "platform/version_number.h"
-#include "startup/server_info.h"
+#include "startup/switch_answer.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void CheckVersion(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view body(reinterpret_cast<const char*>(data), size);
   CheckVersion(body);
-  const auto info = Qor::QorServerInfo::FromJson(body);
+  const auto info = Qor::SwitchAnswer::FromJson(body);
   if (!info) return 0;
   CheckVersion(info->version);
   const VersionNumber app{1, 0, 0, -1};
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The record written back as a switch would send it reads as the same record.
   const nlohmann::json echoed = {{"appName", info->appName}, {"version", info->version}, {"openAd", info->openAd}};
-  const auto reread = Qor::QorServerInfo::FromJson(echoed.dump());
+  const auto reread = Qor::SwitchAnswer::FromJson(echoed.dump());
   FUZZ_CHECK(reread);
   FUZZ_CHECK(reread->appName == info->appName && reread->version == info->version && reread->openAd == info->openAd);
   return 0;

@@ -3,7 +3,7 @@
 #include "app/game.h"
 #include "content/purchases.h"
 #include "core/scene_services.h"
-#include "economy/upgrade_ui.h"
+#include "economy/shop.h"
 #include "economy/wallet.h"
 #include "level/player_army.h"
 #include "platform/in_process_ad_network.h"
@@ -20,7 +20,7 @@ constexpr double kRewardDeliverySeconds = 2.0;
 }  // namespace
 
 std::optional<BuyingPolicy::ShopView> BuyingPolicy::Look(Game& game) {
-  const QorUpgradeUI* shop = SceneServices::Find<QorUpgradeUI>();
+  const Shop* shop = SceneServices::Find<Shop>();
   const Wallet* wallet = SceneServices::Find<Wallet>();
   const PlayerArmy* army = SceneServices::Find<PlayerArmy>();
   if (!shop || !wallet || !army) return std::nullopt;
@@ -59,7 +59,7 @@ std::optional<BuyingPolicy::Choice> BuyingPolicy::Choose(const ShopView& view, i
   return std::nullopt;
 }
 
-BuyingPolicy::Trip BuyingPolicy::Shop(Game& game) {
+BuyingPolicy::Trip BuyingPolicy::GoShopping(Game& game) {
   Trip trip;
   for (int step = 0; step < kMaxPurchasesPerTrip; ++step) {
     const std::optional<ShopView> view = Look(game);

@@ -51,7 +51,7 @@ class BuyingPolicy {
   // The next purchase, or nothing: the trip is over.
   static std::optional<Choice> Choose(const ShopView& view, int videosWatched);
   // One trip between battles: chooses, presses and watches videos until Choose says stop.
-  static Trip Shop(Game& game);
+  static Trip GoShopping(Game& game);
 };
 
 }  // namespace Qor::App

@@ -8,7 +8,7 @@
 #include "content/screen_layout.h"
 #include "content/unit_kinds.h"
 #include "core/scene_services.h"
-#include "economy/upgrade_ui.h"
+#include "economy/shop.h"
 #include "economy/wallet.h"
 #include "level/level_counter.h"
 #include "level/player_army.h"
@@ -58,7 +58,7 @@ bool Campaign::PlayBattle(CampaignSummary& summary) {
     summary.error = "the menu did not come up";
     return false;
   }
-  const BuyingPolicy::Trip trip = BuyingPolicy::Shop(_game);
+  const BuyingPolicy::Trip trip = BuyingPolicy::GoShopping(_game);
   summary.coinPurchases += trip.coinPurchases;
   summary.videosWatched += trip.videosWatched;
   if (const engine::PressOutcome pressed = _game.Press(kStartButton); pressed != engine::PressOutcome::Pressed) {
@@ -105,7 +105,7 @@ void Campaign::Fill(CampaignSummary& summary) const {
   if (const Wallet* wallet = SceneServices::Find<Wallet>()) summary.coins = wallet->Balance;
   if (const LevelCounter* counter = SceneServices::Find<LevelCounter>()) summary.completedLevels = counter->CompletedLevels;
   const PlayerArmy* army = SceneServices::Find<PlayerArmy>();
-  const QorUpgradeUI* shop = SceneServices::Find<QorUpgradeUI>();
+  const Shop* shop = SceneServices::Find<Shop>();
   summary.unitCounts.assign(Content::kUnitKinds.size(), 0);
   summary.upgradeLevels.assign(Content::kUnitKinds.size(), 0);
   for (int kind = 0; kind < static_cast<int>(Content::kUnitKinds.size()); ++kind) {

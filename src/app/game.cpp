@@ -50,7 +50,7 @@ Game::~Game() {
 
 void Game::ResetProcessState() {
   SceneServices::ResetForNewProcess();
-  QorTutorial::ResetForNewProcess();
+  Tutorial::ResetForNewProcess();
   AppFlags::ResetForNewProcess();
   StartupGate::ResetForNewProcess();
   AdManager::ResetForNewProcess();

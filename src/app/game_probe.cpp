@@ -10,22 +10,22 @@
 #include "content/unit_kinds.h"
 #include "core/save_keys.h"
 #include "core/scene_services.h"
-#include "economy/upgrade_ui.h"
+#include "economy/shop.h"
 #include "economy/wallet.h"
 #include "level/battle_controller.h"
 #include "level/level_counter.h"
 #include "level/player_army.h"
-#include "level/stage_item.h"
-#include "level/stages_manager.h"
+#include "level/stage.h"
+#include "level/stage_manager.h"
 #include "platform/game_object.h"
 #include "platform/in_process_ad_network.h"
 #include "platform/ui.h"
-#include "screens/stage_manager_ui.h"
+#include "screens/stage_strip.h"
 #include "screens/tutorial.h"
 #include "startup/ad_manager.h"
 #include "startup/app_flags.h"
 #include "startup/startup_gate.h"
-#include "units/camera_script.h"
+#include "units/follow_camera.h"
 
 namespace Qor::App {
 
@@ -158,13 +158,13 @@ json GameProbe::Level() const {
   json out;
   const LevelCounter* counter = SceneServices::Find<LevelCounter>();
   out["level"] = counter ? json(counter->CompletedLevels + 1) : json(nullptr);
-  const QorStagesManager* stages = SceneServices::Find<QorStagesManager>();
+  const StageManager* stages = SceneServices::Find<StageManager>();
   out["level_index"] = stages ? json(stages->_levelIndex) : json(nullptr);
   out["stage"] = stages ? json(stages->CurrentStage) : json(nullptr);
   out["stage_count"] = stages && !stages->levels.empty() ? json(stages->OrdinaryStageCount() + 1) : json(nullptr);
-  const QorStageItem* item = stages ? stages->CurrentStageItem() : nullptr;
+  const Stage* item = stages ? stages->CurrentStageItem() : nullptr;
   out["enemies_alive"] = item ? item->Enemys.Count() : 0;
-  const QorCameraScript* camera = SceneServices::Find<QorCameraScript>();
+  const FollowCamera* camera = SceneServices::Find<FollowCamera>();
   out["camera_offset"] = camera ? json::array({camera->offset.x, camera->offset.y, camera->offset.z}) : json(nullptr);
   return out;
 }
@@ -192,7 +192,7 @@ json GameProbe::Labels() const {
     labels[name] = LabelJson(object ? object->GetComponent<engine::Label>() : nullptr);
   }
   // The shop's price and level labels, named after the card's handler.
-  if (const QorUpgradeUI* shop = SceneServices::Find<QorUpgradeUI>()) {
+  if (const Shop* shop = SceneServices::Find<Shop>()) {
     for (size_t i = 0; i < shop->cards.size() && i < Content::kPurchases.size(); ++i) {
       const std::string handler = Content::kPurchases[i].handler;
       labels[handler + ".Price"] = LabelJson(shop->cards[i].price.Get());
@@ -203,7 +203,7 @@ json GameProbe::Labels() const {
 }
 
 json GameProbe::Buttons() const {
-  const QorUpgradeUI* shop = SceneServices::Find<QorUpgradeUI>();
+  const Shop* shop = SceneServices::Find<Shop>();
   auto adIconShown = [shop](const std::string& handler) {
     if (!shop) return false;
     for (size_t i = 0; i < shop->cards.size() && i < Content::kPurchases.size(); ++i)
@@ -236,7 +236,7 @@ json GameProbe::Tip() const {
 }
 
 json GameProbe::Tutorial() const {
-  const QorTutorial* tutorial = SceneServices::Find<QorTutorial>();
+  const Qor::Tutorial* tutorial = SceneServices::Find<Qor::Tutorial>();
   if (!tutorial) return {{"present", false}, {"step", nullptr}, {"pointer_visible", false}};
   const engine::GameObject* pointer = tutorial->tutorialPointer.Get();
   return {{"present", true},
@@ -246,7 +246,7 @@ json GameProbe::Tutorial() const {
 
 json GameProbe::Strip() const {
   json icons = json::array();
-  const QorStageManagerUI* strip = SceneServices::Find<QorStageManagerUI>();
+  const StageStrip* strip = SceneServices::Find<StageStrip>();
   if (!strip || strip->_stagesUIColors.size() < 2) return icons;
   for (const auto& ref : strip->_stageIcons) {
     const engine::Image* image = ref.Get();
@@ -301,7 +301,7 @@ json GameProbe::State() const {
   state["buttons"] = Buttons();
   state["tip"] = Tip();
   state["tutorial"] = Tutorial();
-  state["tutorial_step"] = static_cast<int32_t>(QorTutorial::ProcessStep());
+  state["tutorial_step"] = static_cast<int32_t>(Tutorial::ProcessStep());
   state["strip"] = Strip();
   state["switch"] = Switch();
   state["ads"] = Ads();

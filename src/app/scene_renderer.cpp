@@ -10,7 +10,7 @@
 #include "platform/in_process_ad_network.h"
 #include "platform/particle_effect.h"
 #include "platform/ui.h"
-#include "units/warrior.h"
+#include "units/fighter.h"
 
 namespace Qor::App {
 
@@ -203,7 +203,7 @@ void SceneRenderer::AddParticles(const engine::ParticleEffect& effect, const Mat
   if (effect.kind == Content::Particles::kArrow) {
     // The arrow flies from the bow to the archer's target in the time the strike takes to land.
     Vec3 end = origin + Vec3{world.At(0, 2), world.At(1, 2), world.At(2, 2)}.Normalized() * 8.0f;
-    if (const auto* archer = effect.Object().GetComponentInParent<QorWarrior>())
+    if (const auto* archer = effect.Object().GetComponentInParent<Fighter>())
       if (const engine::Transform* target = archer->_target.Get()) end = target->Position() + Vec3{0, kArrowLift, 0};
     const float distance = engine::Distance(origin, end);
     const float arc = kArrowArc * distance;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "economy/purchase.h"
-#include "level/stage_build.h"
+#include "level/level_plan.h"
 #include "level/look_rotation.h"
 #include "platform/math.h"
 
@@ -37,7 +37,7 @@ struct StageLook {
 };
 
 struct LevelEntry {
-  std::vector<QorStageBuildItem> stages;
+  std::vector<StagePlan> stages;
   int32_t finalWarriors = 0, finalArchers = 0;
   std::string boss;  // template name, empty for none
   int32_t enemyLevel = 0;

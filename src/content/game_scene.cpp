@@ -8,20 +8,20 @@
 #include "content/unit_kinds.h"
 #include "content/unit_templates.h"
 #include "core/scene_services.h"
-#include "economy/upgrade_ui.h"
+#include "economy/shop.h"
 #include "economy/wallet.h"
 #include "level/battle_controller.h"
 #include "level/level_counter.h"
 #include "level/player_army.h"
-#include "level/stages_manager.h"
+#include "level/stage_manager.h"
 #include "platform/game_object.h"
 #include "platform/nav_agent.h"
 #include "platform/render_model.h"
 #include "platform/sound_source.h"
-#include "screens/menu_ui.h"
+#include "screens/main_menu.h"
 #include "screens/tutorial.h"
 #include "startup/startup_gate.h"
-#include "units/camera_script.h"
+#include "units/follow_camera.h"
 
 namespace Qor::Content {
 
@@ -39,7 +39,7 @@ std::shared_ptr<const GameContent> MakeGameContent(Catalogue catalogue) {
   content->coinBurst = MakeCoinBurstPrefab();
   for (const StageLook& look : catalogue.looks) content->stageSettings.push_back(MakeStageSetting(look));
   for (const LevelEntry& entry : catalogue.levels) {
-    QorStageBuild level;
+    LevelPlan level;
     level._stageBuildItems = entry.stages;
     level.BossPrefab = entry.boss.empty() ? nullptr : content->boss;
     level.EnemyLevel = entry.enemyLevel;
@@ -54,7 +54,7 @@ std::shared_ptr<const GameContent> MakeGameContent(Catalogue catalogue) {
   SceneServices::Provide<Battlefield, BattleController>();
   SceneServices::Provide<SceneTimer, BattleController>();
   SceneServices::Provide<ShopArmy, PlayerArmy>();
-  SceneServices::Provide<ShopGuide, QorTutorial>();
+  SceneServices::Provide<ShopGuide, Tutorial>();
   return content;
 }
 
@@ -75,12 +75,12 @@ void BuildCamera(Scene& scene) {
   GameObject& cameraObject = scene.CreateObject(SceneObjects::kCamera);
   auto& camera = cameraObject.AddComponent<engine::Camera>();
   camera.fovYDegrees = 60;
-  auto& follow = cameraObject.AddComponent<QorCameraScript>();
+  auto& follow = cameraObject.AddComponent<FollowCamera>();
   follow.player = &anchor.GetTransform();
   // The stage manager sets the offset for the stage the army stands on when it wakes; the
   // camera starts where the first stage is seen from and looks down the row of stages from
   // behind the army's left, aimed a little short of the front line so the whole army shows.
-  cameraObject.GetTransform().SetPosition(QorCameraScript::StageOffset(0, QorCameraScript::kMenuView));
+  cameraObject.GetTransform().SetPosition(FollowCamera::StageOffset(0, FollowCamera::kMenuView));
   cameraObject.GetTransform().SetRotation(engine::Quat::LookRotation({3.75f, -12.0f, 11.5f}));
 }
 
@@ -105,13 +105,13 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   battle.coinSound = parts.coinSound;
 
   GameObject& shopObject = scene.CreateObject(SceneObjects::kShop);
-  auto& shop = shopObject.AddComponent<QorUpgradeUI>();
+  auto& shop = shopObject.AddComponent<Shop>();
   shop.purchases = kPurchases;
   for (const ShopCardParts& card : parts.cards) {
     shop.cards.push_back({card.price, card.level, card.adIcon});
-    const engine::Ref<QorUpgradeUI> ref(&shop);
+    const engine::Ref<Shop> ref(&shop);
     card.button->onClick = [ref, purchase = static_cast<int>(shop.cards.size()) - 1] {
-      if (QorUpgradeUI* s = ref.Get()) s->Buy(purchase);
+      if (Shop* s = ref.Get()) s->Buy(purchase);
     };
   }
   shop.maxlevelTipsText = parts.tips;
@@ -123,19 +123,19 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   auto& surface = stagesObject.AddComponent<engine::NavSurface>();
   surface.settings.filterLedges = false;
   surface.settings.cellSize = 0.3f;
-  auto& stages = stagesObject.AddComponent<QorStagesManager>();
+  auto& stages = stagesObject.AddComponent<StageManager>();
   stages._stageSetting = content.stageSettings;
   stages.levels = content.levels;
 
   scene.CreateObject(SceneObjects::kArmy).AddComponent<PlayerArmy>().kinds = kUnitKinds;
 
   GameObject& menuObject = scene.CreateObject(SceneObjects::kMenuController);
-  auto& menu = menuObject.AddComponent<QorMenuUI>();
+  auto& menu = menuObject.AddComponent<MainMenu>();
   menu.menuUIWrapper = parts.menu;
   menu.TutorialWrapper = parts.tutorial;
   menu.startAudioSource = &menuObject.AddComponent<engine::SoundSource>(Sounds::kClick);
-  Bind(parts.startButton, menu, &QorMenuUI::StartBattleButton);
-  auto& moneyLabel = menuObject.AddComponent<QorUserDataUI>();
+  Bind(parts.startButton, menu, &MainMenu::StartBattleButton);
+  auto& moneyLabel = menuObject.AddComponent<MoneyLabel>();
   moneyLabel.moneyDisplayText = parts.menuMoney;
 }
 

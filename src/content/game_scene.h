@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "content/catalogue.h"
-#include "level/stage_build.h"
+#include "level/level_plan.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 
@@ -24,8 +24,8 @@ namespace Qor::Content {
 // Everything the recipe copies into each new scene; built once per process from the catalogue.
 struct GameContent {
   Catalogue catalogue;
-  std::vector<QorStageSetting> stageSettings;  // one per look
-  std::vector<QorStageBuild> levels;
+  std::vector<LookTemplates> stageSettings;  // one per look
+  std::vector<LevelPlan> levels;
   std::vector<qor::engine::PrefabRef> playerUnits, enemyUnits;  // by kind
   qor::engine::PrefabRef boss, coinBurst;
 };

@@ -6,8 +6,8 @@
 #include "content/purchases.h"
 #include "content/tutorial_guide.h"
 #include "platform/sound_source.h"
-#include "screens/game_ui.h"
-#include "screens/stage_manager_ui.h"
+#include "screens/result_screen.h"
+#include "screens/stage_strip.h"
 #include "screens/tutorial.h"
 
 namespace Qor::Content {
@@ -111,7 +111,7 @@ ScreenParts BuildScreens(Scene& scene) {
   // The strip lays its icons out in a row.
   GameObject& strip = Element(scene, root, Screens::kStrip, {270, 118}, {360, 22});
   strip.AddComponent<engine::RowLayout>().spacing = 10;
-  auto& stripUi = strip.AddComponent<QorStageManagerUI>();
+  auto& stripUi = strip.AddComponent<StageStrip>();
   stripUi.stagesUIParent = &strip.GetTransform();
   stripUi._stagesUIColors = {Color::Rgb(250, 196, 60), Color::Rgb(255, 255, 255)};
   stripUi.stageItemUIPrefab = std::make_shared<engine::Prefab>(engine::Prefab{"StageIcon", [](Scene& s) -> GameObject& {
@@ -158,7 +158,7 @@ ScreenParts BuildScreens(Scene& scene) {
   parts.tips->color = Color::Rgb(255, 240, 200);
 
   // The result screen's panels come last of the screens, so they cover the menu.
-  auto& gameUi = canvas.AddComponent<QorGameUI>();
+  auto& gameUi = canvas.AddComponent<ResultScreen>();
   gameUi.levelDisplayText = &level;
   gameUi.moneyDisplayText = &money;
   engine::Label* winReward = nullptr;
@@ -172,9 +172,9 @@ ScreenParts BuildScreens(Scene& scene) {
   gameUi.rewardWinDisplayText = winReward;
   gameUi.rewardLoseDisplayText = loseReward;
   parts.coinSound = &canvas.AddComponent<engine::SoundSource>(Sounds::kCoin);
-  const engine::Ref<QorGameUI> ui(&gameUi);
-  parts.winButton->onClick = [ui] { if (QorGameUI* g = ui.Get()) g->WinButton(); };
-  parts.loseButton->onClick = [ui] { if (QorGameUI* g = ui.Get()) g->LoseButton(); };
+  const engine::Ref<ResultScreen> ui(&gameUi);
+  parts.winButton->onClick = [ui] { if (ResultScreen* g = ui.Get()) g->WinButton(); };
+  parts.loseButton->onClick = [ui] { if (ResultScreen* g = ui.Get()) g->LoseButton(); };
 
   // The tutorial: a pointing hand over the control to press next, step by step as the guide's
   // table has it.
@@ -184,11 +184,11 @@ ScreenParts BuildScreens(Scene& scene) {
   // target's centre and the caption stays readable.
   GameObject& pointer = Element(scene, tutorial.GetTransform(), Screens::kPointer, {270, 930}, {0, 0});
   Icon(scene, pointer.GetTransform(), "Hand", Icons::kHand, {14, 38}, 72);
-  auto& guide = tutorial.AddComponent<QorTutorial>();
+  auto& guide = tutorial.AddComponent<Tutorial>();
   guide.tutorialPointer = &pointer;
   for (const ShopCardParts& card : parts.cards) guide.allButtons.emplace_back(card.button);
   for (const TutorialStepRow& row : kTutorialSteps) {
-    QorTutorial::StepView& view = guide.steps.emplace_back();
+    Tutorial::StepView& view = guide.steps.emplace_back();
     if (row.pointerTarget) {
       const int card = PurchaseIndex(row.pointerTarget);
       engine::Button* target = card >= 0 ? parts.cards[card].button : parts.startButton;

@@ -65,8 +65,8 @@ struct ScreenParts {
   qor::engine::Button* loseButton = nullptr;
 };
 
-// Every screen object, with the result screen (QorGameUI), the strip (QorStageManagerUI) and
-// the tutorial (QorTutorial) on them. Controllers that must wake later in the scene (the shop,
+// Every screen object, with the result screen (ResultScreen), the strip (StageStrip) and
+// the tutorial (Tutorial) on them. Controllers that must wake later in the scene (the shop,
 // the menu and its coin label) are made by the recipe on their own objects and wired from the
 // returned parts; buttons are bound to them there.
 ScreenParts BuildScreens(qor::engine::Scene& scene);

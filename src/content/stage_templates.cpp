@@ -1,7 +1,7 @@
 #include "content/stage_templates.h"
 
 #include "content/art.h"
-#include "level/stage_item.h"
+#include "level/stage.h"
 #include "platform/game_object.h"
 #include "platform/nav_agent.h"
 #include "platform/render_model.h"
@@ -28,7 +28,7 @@ GameObject& Point(Scene& scene, const char* name, engine::Transform& parent, Vec
 GameObject& BuildStage(Scene& scene, const StageLook& look, bool final) {
   const Art& art = Art::Get();
   GameObject& root = scene.CreateObject(final ? "FinalStage" : "Stage");
-  auto& item = root.AddComponent<QorStageItem>();
+  auto& item = root.AddComponent<Stage>();
 
   GameObject& ground = scene.CreateObject("Ground", &root.GetTransform());
   ground.AddComponent<engine::MeshRenderer>(art.Ground(look, final), art.plainMaterial);
@@ -82,6 +82,6 @@ Vec3 EnemyPoint(int index) {
   return {RowX(k, kEnemyColumns, kEnemySpacingX), 0, kEnemyFrontZ + static_cast<float>(row) * kEnemySpacingZ};
 }
 
-QorStageSetting MakeStageSetting(const StageLook& look) { return {StagePrefab(look, false), StagePrefab(look, true)}; }
+LookTemplates MakeStageSetting(const StageLook& look) { return {StagePrefab(look, false), StagePrefab(look, true)}; }
 
 }  // namespace Qor::Content

@@ -3,8 +3,8 @@
 // props, enemy spawn points, player places in formation and (on the final stage) a boss point.
 
 #include "content/catalogue.h"
-#include "level/stage_build.h"
-#include "level/stages_manager.h"
+#include "level/level_plan.h"
+#include "level/stage_manager.h"
 #include "platform/scene.h"
 
 namespace Qor::Content {
@@ -14,9 +14,9 @@ inline constexpr float kStageWidth = 40.0f;    // metres along X
 // stand within 13 m of the middle, and the navigation bake's cost grows with the area baked, so
 // the outer metres that nobody walks on are left out.
 inline constexpr float kWalkableWidth = 32.0f;  // metres along X
-inline constexpr float kStageLength = QorStagesManager::StageSpacing;  // metres along Z: stages join
+inline constexpr float kStageLength = StageManager::StageSpacing;  // metres along Z: stages join
 
-QorStageSetting MakeStageSetting(const StageLook& look);
+LookTemplates MakeStageSetting(const StageLook& look);
 
 // Formation places in stage space.
 qor::engine::Vec3 PlayerPlace(int index);

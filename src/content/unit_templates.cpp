@@ -11,11 +11,11 @@
 #include "platform/particle_effect.h"
 #include "platform/sound_source.h"
 #include "platform/ui.h"
-#include "units/ammunition_warrior.h"
+#include "units/equipment_display.h"
 #include "units/enemy_marker.h"
 #include "units/tilted_billboard.h"
 #include "units/unit_names.h"
-#include "units/warrior.h"
+#include "units/fighter.h"
 
 namespace Qor::Content {
 
@@ -64,7 +64,7 @@ GameObject& BuildUnit(Scene& scene, const UnitTemplate& unit) {
   root.SetTag(unit.enemy ? UnitNames::kEnemyUnitTag : UnitNames::kPlayerUnitTag);
   root.GetTransform().SetLocalScale({stats.scale, stats.scale, stats.scale});
 
-  auto& warrior = root.AddComponent<QorWarrior>();
+  auto& warrior = root.AddComponent<Fighter>();
   warrior.Health = stats.health;
   warrior.Damage = stats.damage;
   warrior.AttackTimer = stats.attackTimer;
@@ -115,7 +115,7 @@ GameObject& BuildUnit(Scene& scene, const UnitTemplate& unit) {
   poser.legRight = &legRight.GetTransform();
 
   // Equipment: shown by level when the unit starts (after the warrior, which sets its side).
-  auto& ammo = root.AddComponent<QorAmmunitionWarrior>();
+  auto& ammo = root.AddComponent<EquipmentDisplay>();
   const Vec3 hand{0, -0.62f, 0.08f};
   if (kind.weaponMesh) {
     GameObject& arm = kind.weaponHand == Hand::Left ? armLeft : armRight;

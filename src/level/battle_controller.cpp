@@ -4,12 +4,12 @@
 #include "economy/wallet.h"
 #include "level/level_counter.h"
 #include "level/player_army.h"
-#include "level/stage_item.h"
-#include "level/stages_manager.h"
+#include "level/stage.h"
+#include "level/stage_manager.h"
 #include "platform/random.h"
-#include "units/camera_script.h"
+#include "units/follow_camera.h"
 #include "units/unit.h"
-#include "units/warrior.h"
+#include "units/fighter.h"
 
 namespace Qor {
 
@@ -22,11 +22,11 @@ constexpr double kDefeatPanelDelay = 0.8;
 constexpr double kCoinBurstSeconds = 2.0;
 
 // A copy of the list's units, so that calls on them may change the list meanwhile.
-std::vector<QorWarrior*> Snapshot(const RefList<QorWarrior>* list) {
-  std::vector<QorWarrior*> units;
+std::vector<Fighter*> Snapshot(const RefList<Fighter>* list) {
+  std::vector<Fighter*> units;
   if (!list) return units;
   for (const auto& ref : *list)
-    if (QorWarrior* u = ref.Get()) units.push_back(u);
+    if (Fighter* u = ref.Get()) units.push_back(u);
   return units;
 }
 }  // namespace
@@ -36,8 +36,8 @@ void BattleController::PlayClick() {
 }
 
 void BattleController::RefreshLists() {
-  QorStagesManager* stages = SceneServices::Find<QorStagesManager>();
-  QorStageItem* stage = stages ? stages->CurrentStageItem() : nullptr;
+  StageManager* stages = SceneServices::Find<StageManager>();
+  Stage* stage = stages ? stages->CurrentStageItem() : nullptr;
   PlayerArmy* army = SceneServices::Find<PlayerArmy>();
   EnemyStageWarriors = stage ? &stage->Enemys : nullptr;
   PlayerStageWarriors = army ? &army->PlayerWarriors : nullptr;
@@ -48,11 +48,11 @@ void BattleController::StartBattle() {
   _outcomeDecided = false;
   _armyLost = false;
   RefreshLists();
-  for (QorWarrior* enemy : Snapshot(EnemyStageWarriors)) {
+  for (Fighter* enemy : Snapshot(EnemyStageWarriors)) {
     enemy->IsStop = false;
     enemy->AcquireTarget();
   }
-  for (QorWarrior* unit : Snapshot(PlayerStageWarriors)) {
+  for (Fighter* unit : Snapshot(PlayerStageWarriors)) {
     unit->IsStop = false;
     unit->AcquireTarget();
   }
@@ -67,25 +67,25 @@ void BattleController::CheckStageOutcome() {
   const bool armyGone = !PlayerStageWarriors || PlayerStageWarriors->Empty();
   if (enemiesGone && !_outcomeDecided) {
     _outcomeDecided = true;
-    QorStagesManager* stages = SceneServices::Find<QorStagesManager>();
+    StageManager* stages = SceneServices::Find<StageManager>();
     if (stages && stages->AdvanceStage()) {
       _moveIndex = 0;
-      QorStageItem* next = stages->CurrentStageItem();
-      for (QorWarrior* unit : Snapshot(PlayerStageWarriors)) {
+      Stage* next = stages->CurrentStageItem();
+      for (Fighter* unit : Snapshot(PlayerStageWarriors)) {
         unit->IsStop = true;
         if (const engine::Transform* place = next ? next->PlayerPoint(_moveIndex) : nullptr) unit->MoveTo(place->Position());
         ++_moveIndex;
       }
       StartRoutine(StageClearedSequence());
     } else {
-      for (QorWarrior* unit : Snapshot(PlayerStageWarriors)) unit->Celebrate();
+      for (Fighter* unit : Snapshot(PlayerStageWarriors)) unit->Celebrate();
       Won.Raise();
     }
   }
   if (armyGone && !_outcomeDecided) {
     _outcomeDecided = true;
     _armyLost = true;
-    for (QorWarrior* enemy : Snapshot(EnemyStageWarriors)) {
+    for (Fighter* enemy : Snapshot(EnemyStageWarriors)) {
       enemy->IsStop = true;
       enemy->Celebrate();
     }
@@ -95,9 +95,9 @@ void BattleController::CheckStageOutcome() {
 
 engine::Routine BattleController::StageClearedSequence() {
   co_await engine::Wait(kCameraMoveDelay);
-  const QorStagesManager* stages = SceneServices::Find<QorStagesManager>();
-  if (QorCameraScript* camera = SceneServices::Find<QorCameraScript>(); camera && stages)
-    camera->offset = QorCameraScript::StageOffset(stages->CurrentStage, QorCameraScript::kMarchView);
+  const StageManager* stages = SceneServices::Find<StageManager>();
+  if (FollowCamera* camera = SceneServices::Find<FollowCamera>(); camera && stages)
+    camera->offset = FollowCamera::StageOffset(stages->CurrentStage, FollowCamera::kMarchView);
   co_await engine::Wait(kRespawnDelay);
   if (PlayerArmy* army = SceneServices::Find<PlayerArmy>()) army->Respawn();
   ReadyForNextStage.Raise();
@@ -110,18 +110,18 @@ engine::Routine BattleController::DefeatSequence() {
 
 void BattleController::RunAfter(float seconds, std::function<void()> action) { RunAfterSeconds(seconds, std::move(action)); }
 
-QorWarrior* BattleController::PickOpponent(bool pickerIsEnemy) {
+Fighter* BattleController::PickOpponent(bool pickerIsEnemy) {
   if (pickerIsEnemy) {
     const PlayerArmy* army = SceneServices::Find<PlayerArmy>();
     return army ? army->RandomUnit() : nullptr;
   }
-  const QorStagesManager* stages = SceneServices::Find<QorStagesManager>();
-  const QorStageItem* stage = stages ? stages->CurrentStageItem() : nullptr;
+  const StageManager* stages = SceneServices::Find<StageManager>();
+  const Stage* stage = stages ? stages->CurrentStageItem() : nullptr;
   return stage ? stage->RandomUnit() : nullptr;
 }
 
 int32_t BattleController::EnemyLevel() const {
-  const QorStagesManager* stages = SceneServices::Find<QorStagesManager>();
+  const StageManager* stages = SceneServices::Find<StageManager>();
   return stages ? stages->EnemyLevel() : 0;
 }
 
@@ -130,9 +130,9 @@ int32_t BattleController::LevelsWon() const {
   return counter ? counter->CompletedLevels : 0;
 }
 
-void BattleController::UnitFell(QorWarrior& unit) {
-  if (QorStagesManager* stages = SceneServices::Find<QorStagesManager>())
-    if (QorStageItem* stage = stages->CurrentStageItem()) stage->RemoveUnit(&unit);
+void BattleController::UnitFell(Fighter& unit) {
+  if (StageManager* stages = SceneServices::Find<StageManager>())
+    if (Stage* stage = stages->CurrentStageItem()) stage->RemoveUnit(&unit);
   if (PlayerArmy* army = SceneServices::Find<PlayerArmy>()) army->RemoveUnit(&unit);
   CheckStageOutcome();
 }

@@ -20,7 +20,7 @@
 
 namespace Qor {
 
-class QorWarrior;
+class Fighter;
 
 class BattleController : public qor::engine::Component, public Battlefield, public SceneTimer {
  public:
@@ -30,8 +30,8 @@ class BattleController : public qor::engine::Component, public Battlefield, publ
   qor::engine::PrefabRef GoldForDeadPrefab;
   qor::engine::Ref<qor::engine::SoundSource> ClickAudioSource;
   qor::engine::Ref<qor::engine::SoundSource> coinSound;  // the coins of a kill
-  const RefList<QorWarrior>* EnemyStageWarriors = nullptr;   // the current stage's list, not a copy
-  const RefList<QorWarrior>* PlayerStageWarriors = nullptr;  // the army's list, not a copy
+  const RefList<Fighter>* EnemyStageWarriors = nullptr;   // the current stage's list, not a copy
+  const RefList<Fighter>* PlayerStageWarriors = nullptr;  // the army's list, not a copy
   int32_t _moveIndex = 0;
   bool _outcomeDecided = false;
 
@@ -52,11 +52,11 @@ class BattleController : public qor::engine::Component, public Battlefield, publ
   void PlayCoinSound();  // at a random pitch near the sound's own
 
   // The battlefield the units see.
-  QorWarrior* PickOpponent(bool pickerIsEnemy) override;
+  Fighter* PickOpponent(bool pickerIsEnemy) override;
   int32_t EnemyLevel() const override;
   int32_t LevelsWon() const override;
   const UnitSkins& Skins() const override { return skins; }
-  void UnitFell(QorWarrior& unit) override;
+  void UnitFell(Fighter& unit) override;
   void PayForKill(qor::engine::Vec3 at) override;
 
  private:

@@ -9,11 +9,11 @@
 #include "core/saturating.h"
 #include "core/scene_services.h"
 #include "level/battle_controller.h"
-#include "level/stage_item.h"
-#include "level/stages_manager.h"
+#include "level/stage.h"
+#include "level/stage_manager.h"
 #include "platform/log.h"
 #include "platform/scene.h"
-#include "units/warrior.h"
+#include "units/fighter.h"
 
 namespace Qor {
 
@@ -72,13 +72,13 @@ void PlayerArmy::SpawnAll() {
 
 void PlayerArmy::SpawnOne(int kind) {
   BattleController* battle = SceneServices::Find<BattleController>();
-  QorStagesManager* stages = SceneServices::Find<QorStagesManager>();
-  QorStageItem* stage = stages ? stages->CurrentStageItem() : nullptr;
+  StageManager* stages = SceneServices::Find<StageManager>();
+  Stage* stage = stages ? stages->CurrentStageItem() : nullptr;
   if (!battle || !stage || kind >= static_cast<int>(battle->PlayerPrefabs.size())) return;
   const engine::PrefabRef& prefab = battle->PlayerPrefabs[kind];
   const engine::Transform* place = stage->PlayerPoint(SpawnedCount);
   engine::GameObject& unit = GetScene().Instantiate(*prefab, place ? place->Position() : engine::Vec3{}, engine::Quat{});
-  PlayerWarriors.Add(unit.GetComponent<QorWarrior>());
+  PlayerWarriors.Add(unit.GetComponent<Fighter>());
   SpawnedCount = SaturatingAdd(SpawnedCount, 1);
 }
 
@@ -91,13 +91,13 @@ void PlayerArmy::AddUnit(int kind) {
 
 void PlayerArmy::Respawn() {
   for (const auto& unit : PlayerWarriors)
-    if (QorWarrior* u = unit.Get()) GetScene().Destroy(u->Object());
+    if (Fighter* u = unit.Get()) GetScene().Destroy(u->Object());
   PlayerWarriors.Clear();
   SpawnAll();
 }
 
-QorWarrior* PlayerArmy::RandomUnit() const { return PlayerWarriors.RandomPick(); }
+Fighter* PlayerArmy::RandomUnit() const { return PlayerWarriors.RandomPick(); }
 
-void PlayerArmy::RemoveUnit(QorWarrior* unit) { PlayerWarriors.Remove(unit); }
+void PlayerArmy::RemoveUnit(Fighter* unit) { PlayerWarriors.Remove(unit); }
 
 }  // namespace Qor

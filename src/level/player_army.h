@@ -14,12 +14,12 @@
 
 namespace Qor {
 
-class QorWarrior;
+class Fighter;
 
 class PlayerArmy : public qor::engine::Component, public ShopArmy {
  public:
   std::span<const UnitKind> kinds;  // the kind table
-  RefList<QorWarrior> PlayerWarriors;
+  RefList<Fighter> PlayerWarriors;
   int32_t SpawnedCount = 0;
 
   // How many units of the kind the player owns.
@@ -27,8 +27,8 @@ class PlayerArmy : public qor::engine::Component, public ShopArmy {
   void AddUnit(int kind) override;
   void Respawn() override;
   int32_t FieldedUnits() const override { return SpawnedCount; }
-  QorWarrior* RandomUnit() const;
-  void RemoveUnit(QorWarrior* unit);
+  Fighter* RandomUnit() const;
+  void RemoveUnit(Fighter* unit);
 
  protected:
   void OnWake() override { LoadCounts(); }

@@ -10,22 +10,22 @@ namespace Qor {
 
 namespace engine = qor::engine;
 
-void QorTutorial::EnableAllButtons() {
+void Tutorial::EnableAllButtons() {
   for (const auto& button : allButtons)
     if (engine::Button* b = button.Get()) b->SetInteractable(true);
 }
 
-void QorTutorial::Disable(const std::vector<engine::Ref<engine::Button>>& buttons) {
+void Tutorial::Disable(const std::vector<engine::Ref<engine::Button>>& buttons) {
   for (const auto& button : buttons)
     if (engine::Button* b = button.Get()) b->SetInteractable(false);
 }
 
-const QorTutorial::StepView* QorTutorial::View(TutorialStep step) const {
+const Tutorial::StepView* Tutorial::View(TutorialStep step) const {
   const auto index = static_cast<size_t>(step);
   return index < steps.size() ? &steps[index] : nullptr;
 }
 
-void QorTutorial::GoToStep(TutorialStep step, bool showPointer) {
+void Tutorial::GoToStep(TutorialStep step, bool showPointer) {
   EnableAllButtons();
   if (engine::GameObject* pointer = tutorialPointer.Get()) pointer->SetActive(showPointer);
   _steps = step;
@@ -38,11 +38,11 @@ void QorTutorial::GoToStep(TutorialStep step, bool showPointer) {
   }
 }
 
-void QorTutorial::OnStart() {
+void Tutorial::OnStart() {
   if (_steps == TutorialStep::StartSecondBattle) GoToStep(TutorialStep::AfterReload, true);
 }
 
-void QorTutorial::OnFrame(float) {
+void Tutorial::OnFrame(float) {
   if (_steps >= TutorialStep::Done) return;
   const StepView* view = View(_steps);
   engine::GameObject* pointer = tutorialPointer.Get();

@@ -14,7 +14,7 @@
 
 namespace Qor {
 
-class QorTutorial : public qor::engine::Component, public ShopGuide {
+class Tutorial : public qor::engine::Component, public ShopGuide {
  public:
   static constexpr float kPointerGlide = 0.05f;  // share of the way per frame
 

@@ -5,10 +5,10 @@
 
 namespace Qor {
 
-struct QorServerInfo;
+struct SwitchAnswer;
 
 struct AppFlags {
-  static inline std::shared_ptr<const QorServerInfo> ServerInfo;  // the last parsed switch answer
+  static inline std::shared_ptr<const SwitchAnswer> ServerInfo;  // the last parsed switch answer
   static inline bool AdsEnabled = false;                          // monetisation is on
   static inline bool LogEnabled = false;                          // the platform log's output
 

@@ -10,7 +10,7 @@
 #include "startup/ad_manager.h"
 #include "startup/analytics_starter.h"
 #include "startup/app_flags.h"
-#include "startup/server_info.h"
+#include "startup/switch_answer.h"
 #include "startup/startup_settings.h"
 
 namespace Qor {
@@ -91,12 +91,12 @@ void StartupGate::HandleAnswer(const engine::HttpResult& result, const std::stri
   _state = SwitchState::Ended;
   engine::Log::Info("{}: remote switch answered", TAG);
   engine::Log::Info("{}: body {}", TAG, result.body.substr(0, kLoggedBodyChars));
-  const std::optional<QorServerInfo> info = QorServerInfo::FromJson(result.body);
+  const std::optional<SwitchAnswer> info = SwitchAnswer::FromJson(result.body);
   if (!info) {
     engine::Log::Info("{}: the answer is not a JSON object; monetisation stays off", TAG);
     return;
   }
-  AppFlags::ServerInfo = std::make_shared<const QorServerInfo>(*info);
+  AppFlags::ServerInfo = std::make_shared<const SwitchAnswer>(*info);
   const auto serverVersion = engine::ParseVersion(info->version);
   const auto appVersion = engine::ParseVersion(GetEngine().Settings().versionText);
   if (!serverVersion || !appVersion) {

@@ -10,7 +10,7 @@
 
 namespace Qor {
 
-class QorWarrior;
+class Fighter;
 
 // The looks every unit shares: its side's body texture, the flash of a hit, the dead body.
 struct UnitSkins {
@@ -21,13 +21,13 @@ struct UnitSkins {
 class Battlefield {
  public:
   // A living unit of the other side, drawn at random, or null.
-  virtual QorWarrior* PickOpponent(bool pickerIsEnemy) = 0;
+  virtual Fighter* PickOpponent(bool pickerIsEnemy) = 0;
   // The level enemies of this level are made stronger by, and the levels won so far.
   virtual int32_t EnemyLevel() const = 0;
   virtual int32_t LevelsWon() const = 0;
   virtual const UnitSkins& Skins() const = 0;
   // The unit has fallen: it leaves its side, and the battle may be over.
-  virtual void UnitFell(QorWarrior& unit) = 0;
+  virtual void UnitFell(Fighter& unit) = 0;
   // An enemy fell where it stood: its coins burst out and are paid.
   virtual void PayForKill(qor::engine::Vec3 at) = 0;
 

@@ -11,7 +11,7 @@
 #include "content/purchases.h"
 #include "economy/price_table.h"
 #include "level/player_army.h"
-#include "screens/menu_ui.h"
+#include "screens/main_menu.h"
 #include "platform/temp_dir.h"
 
 namespace {
@@ -75,12 +75,12 @@ TEST(BuyingPolicy, ATripSpendsCoinsThroughTheShopButtons) {
   Qor::Game& game = *started.game;
   game.GetEngine().GetInput().PressKey(qor::engine::Key::E);  // 1,440 coins more
   game.Frame();
-  const BuyingPolicy::Trip trip = BuyingPolicy::Shop(game);
+  const BuyingPolicy::Trip trip = BuyingPolicy::GoShopping(game);
   EXPECT_GT(trip.coinPurchases, 4);
   EXPECT_EQ(trip.videosWatched, 0);
   const auto after = BuyingPolicy::Look(game);
   ASSERT_TRUE(after);
-  EXPECT_EQ(after->balance, Qor::PriceTable::StartingMoney + Qor::QorMenuUI::kDevelopmentCoins - trip.coinsSpent);
+  EXPECT_EQ(after->balance, Qor::PriceTable::StartingMoney + Qor::MainMenu::kDevelopmentCoins - trip.coinsSpent);
   EXPECT_FALSE(BuyingPolicy::Choose(*after, 0)) << "the trip ended with something still affordable";
   EXPECT_EQ(game.Save().GetInt("Coins", -1), after->balance);
 }

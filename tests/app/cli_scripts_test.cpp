@@ -11,7 +11,7 @@
 #include "app/run_qor.h"
 #include "content/purchases.h"
 #include "economy/price_table.h"
-#include "screens/menu_ui.h"
+#include "screens/main_menu.h"
 #include "platform/sqlite_save_store.h"
 #include "platform/temp_dir.h"
 
@@ -44,7 +44,7 @@ TEST(DriveScript, APipedScriptPlaysTheFirstBattle) {
   EXPECT_EQ(last["stage"], 1);
   EXPECT_EQ(last["battle"], "idle");
   EXPECT_GE(last["balance"].get<int>(),
-            Qor::QorMenuUI::kDevelopmentCoins + Qor::PriceTable::StartingMoney - Qor::Content::kStandardPrice.BasePrice);
+            Qor::MainMenu::kDevelopmentCoins + Qor::PriceTable::StartingMoney - Qor::Content::kStandardPrice.BasePrice);
 }
 
 TEST(DriveScript, EveryMalformedLineIsRefusedAndTheSessionGoesOn) {

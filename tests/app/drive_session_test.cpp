@@ -10,7 +10,7 @@
 #include "content/unit_kinds.h"
 #include "core/save_keys.h"
 #include "economy/price_table.h"
-#include "screens/menu_ui.h"
+#include "screens/main_menu.h"
 #include "platform/http_server.h"
 #include "platform/temp_dir.h"
 
@@ -82,7 +82,7 @@ TEST_F(DriveSessionTest, PressesKeysAndTimeActAsAPlayersWould) {
   EXPECT_TRUE(State()["tip"].is_null());
 
   EXPECT_EQ(Send(R"({"cmd":"key","key":"E"})")["ok"], true);
-  EXPECT_EQ(State()["balance"], Qor::PriceTable::StartingMoney + Qor::QorMenuUI::kDevelopmentCoins);
+  EXPECT_EQ(State()["balance"], Qor::PriceTable::StartingMoney + Qor::MainMenu::kDevelopmentCoins);
 
   EXPECT_NE(Refused(R"({"cmd":"press","button":"Jump"})").find("no button"), std::string::npos);
   EXPECT_NE(Refused(R"({"cmd":"press","button":"WinButton"})").find("hidden"), std::string::npos);
@@ -183,7 +183,7 @@ TEST_F(DriveSessionTest, RestartKeepsTheSaveAndQuitEndsTheSession) {
   const json s = State();
   EXPECT_EQ(s["store"]["WarriorsBought"], 1);
   EXPECT_EQ(s["army"]["warriors"], 3);
-  EXPECT_EQ(s["balance"], Qor::PriceTable::StartingMoney + Qor::QorMenuUI::kDevelopmentCoins - Qor::Content::kStandardPrice.BasePrice);
+  EXPECT_EQ(s["balance"], Qor::PriceTable::StartingMoney + Qor::MainMenu::kDevelopmentCoins - Qor::Content::kStandardPrice.BasePrice);
 
   EXPECT_EQ(Send(R"({"cmd":"quit"})")["ok"], true);
   EXPECT_TRUE(session->Finished());

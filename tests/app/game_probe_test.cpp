@@ -7,9 +7,9 @@
 #include "core/scene_services.h"
 #include "flows/test_world.h"
 #include "level/player_army.h"
-#include "level/stage_item.h"
-#include "level/stages_manager.h"
-#include "units/warrior.h"
+#include "level/stage.h"
+#include "level/stage_manager.h"
+#include "units/fighter.h"
 
 namespace {
 
@@ -19,13 +19,13 @@ using Qor::App::GameProbe;
 // Strikes every unit of a list down at once, as a battle's last blows would.
 template <class List>
 void KillAll(const List& units) {
-  std::vector<Qor::QorWarrior*> doomed;
+  std::vector<Qor::Fighter*> doomed;
   for (const auto& ref : units)
-    if (Qor::QorWarrior* unit = ref.Get()) doomed.push_back(unit);
-  for (Qor::QorWarrior* unit : doomed) unit->TakeDamage(1000000);
+    if (Qor::Fighter* unit = ref.Get()) doomed.push_back(unit);
+  for (Qor::Fighter* unit : doomed) unit->TakeDamage(1000000);
 }
 
-void KillStageEnemies() { KillAll(Qor::SceneServices::Find<Qor::QorStagesManager>()->CurrentStageItem()->Enemys); }
+void KillStageEnemies() { KillAll(Qor::SceneServices::Find<Qor::StageManager>()->CurrentStageItem()->Enemys); }
 
 TEST(GameProbe, NamesEveryBattleStateOfAWonLevel) {
   test::TestWorld world;
@@ -76,14 +76,14 @@ TEST(GameProbe, AnArmyFallingRightAfterTheClearDoesNotTurnItIntoADefeat) {
   test::TestWorld world;
   const GameProbe probe(world.GetGame());
   ASSERT_EQ(world.Press("StartBattleButton"), qor::engine::PressOutcome::Pressed);
-  auto* stages = Qor::SceneServices::Find<Qor::QorStagesManager>();
+  auto* stages = Qor::SceneServices::Find<Qor::StageManager>();
   // The enemies fall first, the army in the same frame: the stage counts as cleared, and the
   // army is re-created on the next stage.
-  std::vector<Qor::QorWarrior*> everyone;
+  std::vector<Qor::Fighter*> everyone;
   for (const auto& ref : stages->CurrentStageItem()->Enemys) everyone.push_back(ref.Get());
   for (const auto& ref : Qor::SceneServices::Find<Qor::PlayerArmy>()->PlayerWarriors) everyone.push_back(ref.Get());
-  for (Qor::QorWarrior* unit : everyone) unit->Health = 0;
-  for (Qor::QorWarrior* unit : everyone) unit->TakeDamage(1);
+  for (Qor::Fighter* unit : everyone) unit->Health = 0;
+  for (Qor::Fighter* unit : everyone) unit->TakeDamage(1);
   EXPECT_EQ(probe.Battle(), BattleState::Cleared);
   ASSERT_TRUE(world.Until([&] { return probe.Holds(Qor::App::ProbeCondition::Menu); }, 10));
   EXPECT_EQ(probe.State()["stage"], 1);

@@ -13,7 +13,7 @@
 #include "flows/test_world.h"
 #include "platform/in_process_ad_network.h"
 #include "platform/rgba_image.h"
-#include "units/warrior.h"
+#include "units/fighter.h"
 
 namespace {
 
@@ -53,8 +53,8 @@ class SceneRendererTest : public ::testing::Test {
     ASSERT_EQ(world_.Press("StartBattleButton"), engine::PressOutcome::Pressed);
     ASSERT_TRUE(world_.Until([&] { return !DeadUnits().empty(); }, 30)) << "no unit died";
   }
-  std::vector<Qor::QorWarrior*> DeadUnits() {
-    std::vector<Qor::QorWarrior*> units, dead;
+  std::vector<Qor::Fighter*> DeadUnits() {
+    std::vector<Qor::Fighter*> units, dead;
     world_.GetScene().FindAllActive(units);
     for (auto* u : units)
       if (u->IsDead) dead.push_back(u);
@@ -91,10 +91,10 @@ TEST_F(SceneRendererTest, EveryShownPartIsDrawnOnceWithTheMaterialItFollows) {
 
   // Each unit's limbs show its body's look: blue or red alive, the death material once dead.
   const Qor::Content::Art& art = Qor::Content::Art::Get();
-  std::vector<Qor::QorWarrior*> units;
+  std::vector<Qor::Fighter*> units;
   world_.GetScene().FindAllActive(units);
   int blue = 0, red = 0, grey = 0;
-  for (Qor::QorWarrior* unit : units) {
+  for (Qor::Fighter* unit : units) {
     const engine::MeshRenderer* body = unit->CharacterMesh.Get();
     for (size_t i = 0; i < sources.size(); ++i) {
       if (!sources[i] || sources[i]->materialSource.Get() != body) continue;
@@ -286,10 +286,10 @@ TEST_F(SceneRendererGlTest, UnitsAreDrawnWhereTheyStandInTheirSidesColour) {
   const Image withUnits = DrawScene();
   const gfx::RenderFrame& frame = scene_->Frame();
 
-  std::vector<Qor::QorWarrior*> units;
+  std::vector<Qor::Fighter*> units;
   world_.GetScene().FindAllActive(units);
   std::set<const engine::MeshRenderer*> bodies;
-  for (Qor::QorWarrior* unit : units) bodies.insert(unit->CharacterMesh.Get());
+  for (Qor::Fighter* unit : units) bodies.insert(unit->CharacterMesh.Get());
   gfx::RenderFrame withoutUnits = frame;
   withoutUnits.meshes.clear();
   const auto& sources = scene_->MeshSources();
@@ -312,7 +312,7 @@ TEST_F(SceneRendererGlTest, UnitsAreDrawnWhereTheyStandInTheirSidesColour) {
   const Qor::App::CanvasProjection projection = Qor::App::CanvasProjection::Of(frame.camera);
   constexpr int kReach = 2;  // image px around the body's centre: limbs swing across it
   int checked[2] = {}, shown[2] = {}, tinted[2] = {};
-  for (Qor::QorWarrior* unit : units) {
+  for (Qor::Fighter* unit : units) {
     Vec2 canvas;
     if (unit->IsDead || !projection.ToCanvas(unit->CharacterMesh->GetTransform().Position(), canvas) || underUi(canvas)) continue;
     const Vec2 px = ToImage(canvas);

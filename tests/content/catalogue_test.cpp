@@ -166,7 +166,7 @@ TEST(CatalogueLoader, ShippedCatalogueHoldsTwentyFourRisingLevelsAndThreeLooks) 
   EXPECT_EQ(r.catalogue.looks.size(), 3u);
   auto enemies = [](const LevelEntry& l) {
     int32_t total = l.finalWarriors + l.finalArchers + (l.boss.empty() ? 0 : 1);
-    for (const QorStageBuildItem& s : l.stages) total += s.EnemyWarriorQty + s.EnemyArcherQty;
+    for (const StagePlan& s : l.stages) total += s.EnemyWarriorQty + s.EnemyArcherQty;
     return total;
   };
   int bosses = 0;

@@ -10,13 +10,13 @@
 #include "level/level_counter.h"
 #include "level/player_army.h"
 #include "level/progress_world.h"
-#include "level/stage_item.h"
-#include "level/stages_manager.h"
+#include "level/stage.h"
+#include "level/stage_manager.h"
 #include "platform/nav_agent.h"
-#include "screens/game_ui.h"
-#include "screens/menu_ui.h"
-#include "screens/stage_manager_ui.h"
-#include "units/camera_script.h"
+#include "screens/result_screen.h"
+#include "screens/main_menu.h"
+#include "screens/stage_strip.h"
+#include "units/follow_camera.h"
 
 namespace {
 
@@ -40,12 +40,12 @@ int CreatedAt(const engine::Scene& scene) {
 TEST(GameSceneRecipe, ServicesAreCreatedInTheOrderTheStageManagerReliesOn) {
   test::TestWorld world;
   const engine::Scene& scene = world.GetScene();
-  const int stages = CreatedAt<Qor::QorStagesManager>(scene);
+  const int stages = CreatedAt<Qor::StageManager>(scene);
   ASSERT_GE(stages, 0);
   const int counter = CreatedAt<Qor::LevelCounter>(scene);
-  const int camera = CreatedAt<Qor::QorCameraScript>(scene);
-  const int strip = CreatedAt<Qor::QorStageManagerUI>(scene);
-  const int result = CreatedAt<Qor::QorGameUI>(scene);
+  const int camera = CreatedAt<Qor::FollowCamera>(scene);
+  const int strip = CreatedAt<Qor::StageStrip>(scene);
+  const int result = CreatedAt<Qor::ResultScreen>(scene);
   const int battle = CreatedAt<Qor::BattleController>(scene);
   const int wallet = CreatedAt<Qor::Wallet>(scene);
   const int army = CreatedAt<Qor::PlayerArmy>(scene);
@@ -67,13 +67,13 @@ TEST(GameSceneRecipe, WhenTheStageManagerBuildsEverythingItNeedsHasAlreadyWoken)
   // level comes from the counter, the offset goes to the camera, the icons to the strip, the
   // rewards to the result screen, the enemies from the battle controller, the bake sees them.
   test::ProgressWorld world({{Qor::SaveKeys::kCompletedLevels, 5}, {Qor::SaveKeys::kCurrentStage, 1}});
-  Qor::QorStagesManager& stages = *Qor::SceneServices::Find<Qor::QorStagesManager>();
+  Qor::StageManager& stages = *Qor::SceneServices::Find<Qor::StageManager>();
   EXPECT_EQ(stages._levelIndex, 5);
-  EXPECT_EQ(Qor::SceneServices::Find<Qor::QorCameraScript>()->offset.z, 10.0f);
-  const auto* strip = world.GetScene().FindActive<Qor::QorStageManagerUI>();
+  EXPECT_EQ(Qor::SceneServices::Find<Qor::FollowCamera>()->offset.z, 10.0f);
+  const auto* strip = world.GetScene().FindActive<Qor::StageStrip>();
   ASSERT_EQ(strip->_stageIcons.size(), static_cast<size_t>(stages.OrdinaryStageCount() + 1));
   EXPECT_EQ(strip->_stageIcons[1]->color, strip->_stagesUIColors[1]);
-  EXPECT_EQ(Qor::SceneServices::Find<Qor::QorGameUI>()->_winReward, stages.Level().RewardWinMoney);
+  EXPECT_EQ(Qor::SceneServices::Find<Qor::ResultScreen>()->_winReward, stages.Level().RewardWinMoney);
   EXPECT_EQ(world.Text("WinRewardLabel"), "+" + std::to_string(stages.Level().RewardWinMoney));
   EXPECT_GT(stages.stageItems[0]->Enemys.Count(), 0);
   EXPECT_EQ(Qor::SceneServices::Find<Qor::PlayerArmy>()->PlayerWarriors.Count(), 2);

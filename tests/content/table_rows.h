@@ -9,7 +9,7 @@
 #include "content/purchases.h"
 #include "content/unit_kinds.h"
 #include "level/player_army.h"
-#include "units/warrior.h"
+#include "units/fighter.h"
 
 namespace test {
 
@@ -17,7 +17,7 @@ inline constexpr int kWarriorKind = Qor::Content::KindIndex("warrior");
 inline constexpr int kArcherKind = Qor::Content::KindIndex("archer");
 static_assert(kWarriorKind >= 0 && kArcherKind >= 0);
 
-inline bool IsArcher(const Qor::QorWarrior& unit) { return unit.kindIndex == kArcherKind; }
+inline bool IsArcher(const Qor::Fighter& unit) { return unit.kindIndex == kArcherKind; }
 
 // The tip the card with this handler shows when the army is full.
 inline std::string CapTip(const char* handler) {

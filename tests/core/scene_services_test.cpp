@@ -3,19 +3,19 @@
 #include "core/scene_services.h"
 #include "economy/shop_army.h"
 #include "economy/shop_guide.h"
-#include "economy/upgrade_ui.h"
+#include "economy/shop.h"
 #include "economy/wallet.h"
 #include "flows/test_world.h"
 #include "level/battle_controller.h"
 #include "level/level_counter.h"
 #include "level/player_army.h"
-#include "level/stages_manager.h"
-#include "screens/game_ui.h"
-#include "screens/menu_ui.h"
+#include "level/stage_manager.h"
+#include "screens/result_screen.h"
+#include "screens/main_menu.h"
 #include "screens/tutorial.h"
 #include "startup/scene_timer.h"
 #include "units/battlefield.h"
-#include "units/camera_script.h"
+#include "units/follow_camera.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ void ExpectEachIsTheScenes(test::TestWorld& world) {
 TEST(SceneServices, EveryServiceIsFoundAsTheLiveObjectOfTheLoadedScene) {
   test::TestWorld world;
   // A new player has the tutorial.
-  ExpectEachIsTheScenes<Qor::Wallet, Qor::QorMenuUI, Qor::LevelCounter, Qor::QorGameUI, Qor::QorStagesManager, Qor::PlayerArmy,
-                        Qor::BattleController, Qor::QorCameraScript, Qor::QorUpgradeUI, Qor::QorTutorial>(world);
+  ExpectEachIsTheScenes<Qor::Wallet, Qor::MainMenu, Qor::LevelCounter, Qor::ResultScreen, Qor::StageManager, Qor::PlayerArmy,
+                        Qor::BattleController, Qor::FollowCamera, Qor::Shop, Qor::Tutorial>(world);
 }
 
 // A lower folder's port is answered by the service the composition named for it, found and
@@ -43,11 +43,11 @@ TEST(SceneServices, EveryServiceIsFoundAsTheLiveObjectOfTheLoadedScene) {
 TEST(SceneServices, APortIsAnsweredByTheServiceNamedForIt) {
   test::TestWorld world;
   EXPECT_EQ(SceneServices::Find<Qor::ShopArmy>(), static_cast<Qor::ShopArmy*>(SceneServices::Find<Qor::PlayerArmy>()));
-  EXPECT_EQ(SceneServices::Find<Qor::ShopGuide>(), static_cast<Qor::ShopGuide*>(SceneServices::Find<Qor::QorTutorial>()));
+  EXPECT_EQ(SceneServices::Find<Qor::ShopGuide>(), static_cast<Qor::ShopGuide*>(SceneServices::Find<Qor::Tutorial>()));
   EXPECT_EQ(SceneServices::Find<Qor::Battlefield>(), static_cast<Qor::Battlefield*>(SceneServices::Find<Qor::BattleController>()));
   EXPECT_EQ(SceneServices::Find<Qor::SceneTimer>(), static_cast<Qor::SceneTimer*>(SceneServices::Find<Qor::BattleController>()));
   // The guide gone, its port is answered by none.
-  world.GetScene().Destroy(SceneServices::Find<Qor::QorTutorial>()->Object());
+  world.GetScene().Destroy(SceneServices::Find<Qor::Tutorial>()->Object());
   world.Advance(1.0 / 60.0);
   EXPECT_EQ(SceneServices::Find<Qor::ShopGuide>(), nullptr);
   // A port nobody was named for answers none.
@@ -59,16 +59,16 @@ TEST(SceneServices, APortIsAnsweredByTheServiceNamedForIt) {
 
 TEST(SceneServices, AfterASceneReloadTheNewObjectIsReturnedNeverTheDestroyedOne) {
   test::TestWorld world;
-  const engine::Ref<Qor::QorStagesManager> before(SceneServices::Find<Qor::QorStagesManager>());
+  const engine::Ref<Qor::StageManager> before(SceneServices::Find<Qor::StageManager>());
   const engine::Ref<Qor::Wallet> wallet(SceneServices::Find<Qor::Wallet>());
   ASSERT_TRUE(before);
   world.GetEngine().LoadScene(0);
   world.Advance(1.0 / 60.0);
   EXPECT_FALSE(before) << "the old scene's manager is gone";
   EXPECT_FALSE(wallet);
-  Qor::QorStagesManager* after = SceneServices::Find<Qor::QorStagesManager>();
+  Qor::StageManager* after = SceneServices::Find<Qor::StageManager>();
   ASSERT_NE(after, nullptr);
-  EXPECT_EQ(after, world.GetScene().FindActive<Qor::QorStagesManager>());
+  EXPECT_EQ(after, world.GetScene().FindActive<Qor::StageManager>());
   EXPECT_EQ(SceneServices::Find<Qor::Wallet>(), world.GetScene().FindActive<Qor::Wallet>());
 }
 
@@ -93,24 +93,24 @@ TEST(SceneServices, ALiveCachedServiceIsKeptAndAForgottenOneIsSearchedAgain) {
 
 TEST(SceneServices, AnInactiveServiceIsNoneUntilItIsActivated) {
   test::TestWorld world;
-  engine::GameObject& cameraObject = SceneServices::Find<Qor::QorCameraScript>()->Object();
+  engine::GameObject& cameraObject = SceneServices::Find<Qor::FollowCamera>()->Object();
   cameraObject.SetActive(false);
   SceneServices::ResetForNewProcess();
-  EXPECT_EQ(SceneServices::Find<Qor::QorCameraScript>(), nullptr);
-  EXPECT_EQ(SceneServices::Find<Qor::QorCameraScript>(), nullptr);
+  EXPECT_EQ(SceneServices::Find<Qor::FollowCamera>(), nullptr);
+  EXPECT_EQ(SceneServices::Find<Qor::FollowCamera>(), nullptr);
   cameraObject.SetActive(true);
-  EXPECT_EQ(SceneServices::Find<Qor::QorCameraScript>(), cameraObject.GetComponent<Qor::QorCameraScript>());
+  EXPECT_EQ(SceneServices::Find<Qor::FollowCamera>(), cameraObject.GetComponent<Qor::FollowCamera>());
 }
 
 TEST(SceneServices, ADestroyedTutorialStaysNoneWithoutFailing) {
   test::TestWorld world;
-  Qor::QorTutorial* tutorial = SceneServices::Find<Qor::QorTutorial>();
+  Qor::Tutorial* tutorial = SceneServices::Find<Qor::Tutorial>();
   ASSERT_NE(tutorial, nullptr);
   world.GetScene().Destroy(tutorial->Object());
   world.Advance(1.0 / 60.0);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(SceneServices::Find<Qor::QorTutorial>(), nullptr);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(SceneServices::Find<Qor::Tutorial>(), nullptr);
   world.Advance(0.5);
-  EXPECT_EQ(SceneServices::Find<Qor::QorTutorial>(), nullptr);
+  EXPECT_EQ(SceneServices::Find<Qor::Tutorial>(), nullptr);
 }
 
 TEST(SceneServices, WithNoSceneLoadedEveryAccessorAnswersNone) {
@@ -120,7 +120,7 @@ TEST(SceneServices, WithNoSceneLoadedEveryAccessorAnswersNone) {
   }
   EXPECT_EQ(SceneServices::Find<Qor::PlayerArmy>(), nullptr);
   EXPECT_EQ(SceneServices::Find<Qor::Wallet>(), nullptr);
-  EXPECT_EQ(SceneServices::Find<Qor::QorTutorial>(), nullptr);
+  EXPECT_EQ(SceneServices::Find<Qor::Tutorial>(), nullptr);
 }
 
 }  // namespace

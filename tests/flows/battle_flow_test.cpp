@@ -11,13 +11,13 @@
 #include "level/battle_world.h"
 #include "level/level_counter.h"
 #include "platform/temp_dir.h"
-#include "units/camera_script.h"
+#include "units/follow_camera.h"
 
 namespace {
 
 namespace engine = qor::engine;
 namespace Keys = Qor::SaveKeys;
-using Qor::QorWarrior;
+using Qor::Fighter;
 
 constexpr double kFrame = 1.0 / 60.0;
 
@@ -49,15 +49,15 @@ TEST(BattleFlow, NewPlayerWinsTheFirstLevelStageByStage) {
   ASSERT_TRUE(world.Until([] { return test::Stages().CurrentStage == 1; }, 120)) << "the first stage is cleared";
   const double clearedAt = world.Now();
   EXPECT_EQ(Balance(), 5 + 5 * firstStageEnemies) << "5 coins for each enemy";
-  const float cameraZ = Qor::SceneServices::Find<Qor::QorCameraScript>()->offset.z;
-  ASSERT_TRUE(world.Until([&] { return Qor::SceneServices::Find<Qor::QorCameraScript>()->offset.z != cameraZ; }, 2));
+  const float cameraZ = Qor::SceneServices::Find<Qor::FollowCamera>()->offset.z;
+  ASSERT_TRUE(world.Until([&] { return Qor::SceneServices::Find<Qor::FollowCamera>()->offset.z != cameraZ; }, 2));
   EXPECT_NEAR(world.Now() - clearedAt, 1.5, 1.01 * kFrame);
-  EXPECT_EQ(Qor::SceneServices::Find<Qor::QorCameraScript>()->offset.z, 7.0f);
+  EXPECT_EQ(Qor::SceneServices::Find<Qor::FollowCamera>()->offset.z, 7.0f);
   ASSERT_TRUE(world.Until([&] { return world.Shown("Menu"); }, 5));
   EXPECT_NEAR(world.Now() - clearedAt, 6.0, 1.01 * kFrame);
   world.Advance(kFrame);
   ASSERT_EQ(test::Players().size(), 2u);
-  for (QorWarrior* u : test::Players()) EXPECT_EQ(u->Health, u->HealthStartValue) << "back at full strength";
+  for (Fighter* u : test::Players()) EXPECT_EQ(u->Health, u->HealthStartValue) << "back at full strength";
 
   // The coins of the first stage buy an archer, placed at once; then the final stage.
   EXPECT_EQ(world.Press("BuyWarrior"), engine::PressOutcome::NotInteractable) << "the tutorial points at the archer";
@@ -69,7 +69,7 @@ TEST(BattleFlow, NewPlayerWinsTheFirstLevelStageByStage) {
   EXPECT_FALSE(world.Save().Has(Keys::kCurrentStage));
   const int beforeReward = Balance();
   EXPECT_EQ(beforeReward, 5 + 5 * (firstStageEnemies + kills) - 10);
-  for (QorWarrior* u : test::Players()) EXPECT_EQ(u->AgentAnimator->CurrentState(), "Cheer");
+  for (Fighter* u : test::Players()) EXPECT_EQ(u->AgentAnimator->CurrentState(), "Cheer");
 
   const int loads = world.GetEngine().SceneLoads();
   ASSERT_EQ(world.Press("WinButton"), engine::PressOutcome::Pressed);
@@ -109,7 +109,7 @@ TEST(BattleFlow, WeakArmyOnAHardLevelLosesAndTheNextLoadResumesThere) {
   ASSERT_EQ(world->Press("StartBattleButton"), engine::PressOutcome::Pressed);
   ASSERT_TRUE(world->Until([] { return test::Army().PlayerWarriors.Empty(); }, 120)) << "the army falls";
   const double lostAt = world->Now();
-  for (QorWarrior* u : test::Enemies()) {
+  for (Fighter* u : test::Enemies()) {
     EXPECT_TRUE(u->IsStop);
     EXPECT_EQ(u->AgentAnimator->CurrentState(), "Cheer");
   }

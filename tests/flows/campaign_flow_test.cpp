@@ -3,8 +3,8 @@
 #include <string>
 
 #include "content/screen_layout.h"
-#include "economy/upgrade_shop_world.h"
-#include "level/stages_manager.h"
+#include "economy/shop_world.h"
+#include "level/stage_manager.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "core/save_keys.h"
 #include "core/scene_services.h"
-#include "economy/upgrade_ui.h"
+#include "economy/shop.h"
 #include "flows/test_world.h"
 #include "platform/game_object.h"
 #include "platform/in_process_ad_network.h"
@@ -24,7 +24,7 @@
 namespace {
 
 int AdIconsShown() {
-  const Qor::QorUpgradeUI* shop = Qor::SceneServices::Find<Qor::QorUpgradeUI>();
+  const Qor::Shop* shop = Qor::SceneServices::Find<Qor::Shop>();
   if (!shop) return -1;
   int shown = 0;
   for (const auto& card : shop->cards)

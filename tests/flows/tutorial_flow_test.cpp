@@ -4,7 +4,7 @@
 #include <string>
 
 #include "content/screen_layout.h"
-#include "economy/upgrade_shop_world.h"
+#include "economy/shop_world.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ using Step = Qor::TutorialStep;
 
 // The guide's step, or nothing once the guide is gone.
 std::optional<Step> CurrentStep(ShopWorld& world) {
-  Qor::QorTutorial* tutorial = world.Tutorial();
+  Qor::Tutorial* tutorial = world.Tutorial();
   return tutorial ? std::optional(tutorial->CurrentStep()) : std::nullopt;
 }
 
@@ -64,7 +64,7 @@ TEST(FirstRunFlow, TheTutorialLeadsANewPlayerThroughTheFirstLevel) {
   EXPECT_EQ(world.PriceText(1), "13");
 
   // Step 2: the start hides the pointer; the step's buttons stay disabled through the battle.
-  Qor::QorTutorial& tutorial = *world.Tutorial();
+  Qor::Tutorial& tutorial = *world.Tutorial();
   const Outcome final = world.Fight();
   ASSERT_NE(final, Outcome::Undecided);
   ASSERT_NE(final, Outcome::StageCleared) << "level 1 has two stages";
@@ -130,7 +130,7 @@ TEST(FirstRunFlow, MonetisedFromTheStartTheTutorialGatesUnitVideosUntilItEnds) {
   EXPECT_TRUE(world.AdIconShown(2));
   world.Buy("BuyWarrior");
   EXPECT_FALSE(world.VideoShowing());
-  EXPECT_EQ(world.Tip(), Qor::QorUpgradeUI::kNotEnoughCoinsTip);
+  EXPECT_EQ(world.Tip(), Qor::Shop::kNotEnoughCoinsTip);
 
   world.Tutorial()->GoToStep(Step::StartNextBattle, true);
   ASSERT_EQ(world.Press("StartBattleButton"), PressOutcome::Pressed);  // step 4 to 5: done

@@ -7,21 +7,21 @@
 
 #include "core/save_keys.h"
 #include "level/battle_world.h"
-#include "screens/game_ui.h"
-#include "units/camera_script.h"
+#include "screens/result_screen.h"
+#include "units/follow_camera.h"
 #include "units/unit_names.h"
 
 namespace {
 
 namespace engine = qor::engine;
-using Qor::QorWarrior;
+using Qor::Fighter;
 using test::Enemies;
 using test::Players;
 namespace Keys = Qor::SaveKeys;
 
 constexpr double kFrame = 1.0 / 60.0;
 
-engine::Vec3 CameraOffset() { return Qor::SceneServices::Find<Qor::QorCameraScript>()->offset; }
+engine::Vec3 CameraOffset() { return Qor::SceneServices::Find<Qor::FollowCamera>()->offset; }
 float FlatDistance(engine::Vec3 a, engine::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 class BattleControllerTest : public ::testing::Test {
@@ -44,31 +44,31 @@ TEST_F(BattleControllerTest, StartReleasesEveryUnitAndRefersToTheLiveLists) {
   EXPECT_EQ(battle.ClickAudioSource->playCount, clicks + 1);
   EXPECT_EQ(battle.EnemyStageWarriors, &test::CurrentStage().Enemys);
   EXPECT_EQ(battle.PlayerStageWarriors, &test::Army().PlayerWarriors);
-  for (QorWarrior* u : Enemies()) {
+  for (Fighter* u : Enemies()) {
     EXPECT_FALSE(u->IsStop);
     EXPECT_TRUE(u->_target);
   }
-  for (QorWarrior* u : Players()) {
+  for (Fighter* u : Players()) {
     EXPECT_FALSE(u->IsStop);
     EXPECT_TRUE(u->_target);
   }
   // The next stage's enemies stay where they are.
-  for (QorWarrior* u : test::Units(test::Stages().stageItems[1]->Enemys)) EXPECT_TRUE(u->IsStop);
+  for (Fighter* u : test::Units(test::Stages().stageItems[1]->Enemys)) EXPECT_TRUE(u->IsStop);
 }
 
 TEST_F(BattleControllerTest, ClearedStageWalksTheArmyOnThenMovesTheCameraThenRespawns) {
   Start();
   Advance(0.5);
-  const std::vector<QorWarrior*> walkers = Players();
-  const engine::Ref<QorWarrior> firstWalker(walkers[0]);
+  const std::vector<Fighter*> walkers = Players();
+  const engine::Ref<Fighter> firstWalker(walkers[0]);
   test::Kill(*walkers[1]);  // one unit is lost in the battle; the respawn brings it back
   const engine::Vec3 cameraBefore = CameraOffset();
   test::KillAll(Enemies());
   const double clearedAt = world->Now();
   ASSERT_EQ(test::Stages().CurrentStage, 1);
   EXPECT_EQ(world->Save().GetInt(Keys::kCurrentStage, -1), 1);
-  Qor::QorStageItem& next = test::CurrentStage();
-  for (QorWarrior* u : Players()) {
+  Qor::Stage& next = test::CurrentStage();
+  for (Fighter* u : Players()) {
     EXPECT_TRUE(u->IsStop);
     EXPECT_FALSE(u->_target);
   }
@@ -87,7 +87,7 @@ TEST_F(BattleControllerTest, ClearedStageWalksTheArmyOnThenMovesTheCameraThenRes
   ASSERT_EQ(Players().size(), 2u) << "full strength again";
   world->GetGame().Frame();  // the new units start
   for (int i = 0; i < 2; ++i) {
-    QorWarrior& u = *Players()[i];
+    Fighter& u = *Players()[i];
     EXPECT_LT(FlatDistance(u.GetTransform().Position(), next.PlayerPoint(i)->Position()), 0.05f);
     EXPECT_EQ(u.Health, u.HealthStartValue);
     EXPECT_TRUE(u.IsStop);
@@ -103,9 +103,9 @@ TEST_F(BattleControllerTest, LastOrdinaryStageLeadsToTheFinalStageNotToVictory) 
   EXPECT_FALSE(Shown("Victory"));
   Advance(6.1);
   EXPECT_TRUE(Shown("Menu"));
-  EXPECT_EQ(CameraOffset().z, 2 * Qor::QorCameraScript::kStageStep + Qor::QorCameraScript::kMarchView.z);
+  EXPECT_EQ(CameraOffset().z, 2 * Qor::FollowCamera::kStageStep + Qor::FollowCamera::kMarchView.z);
   bool boss = false;
-  for (QorWarrior* u : Enemies()) boss = boss || u->isBoss;
+  for (Fighter* u : Enemies()) boss = boss || u->isBoss;
   EXPECT_TRUE(boss) << "the final stage with its boss is the current one";
 }
 
@@ -117,7 +117,7 @@ TEST_F(BattleControllerTest, FinalStageClearedCheersAndShowsVictoryAtOnce) {
   test::KillAll(Enemies());
   EXPECT_TRUE(Shown("Victory"));
   EXPECT_FALSE(world->Save().Has(Keys::kCurrentStage)) << "showing the victory deletes the stored stage";
-  for (QorWarrior* u : Players()) {
+  for (Fighter* u : Players()) {
     EXPECT_EQ(u->AgentAnimator->CurrentState(), Qor::UnitNames::kCheerState);
     EXPECT_FALSE(u->_target);
   }
@@ -132,7 +132,7 @@ TEST_F(BattleControllerTest, WipedOutArmyStopsTheEnemiesAndDefeatFollowsAfterPoi
   Advance(0.3);
   test::KillAll(Players());
   const double lostAt = world->Now();
-  for (QorWarrior* u : Enemies()) {
+  for (Fighter* u : Enemies()) {
     EXPECT_TRUE(u->IsStop);
     EXPECT_EQ(u->AgentAnimator->CurrentState(), Qor::UnitNames::kCheerState);
     EXPECT_EQ(u->NavMeshAgent->Velocity().SqrLength(), 0.0f);
@@ -146,15 +146,15 @@ TEST_F(BattleControllerTest, WipedOutArmyStopsTheEnemiesAndDefeatFollowsAfterPoi
 TEST_F(BattleControllerTest, OnlyTheFirstDecisionCounts) {
   Start();
   // Both sides empty at one check: the stage counts as cleared.
-  for (QorWarrior* u : Players()) test::Army().RemoveUnit(u);
-  const std::vector<QorWarrior*> enemies = Enemies();
+  for (Fighter* u : Players()) test::Army().RemoveUnit(u);
+  const std::vector<Fighter*> enemies = Enemies();
   for (size_t i = 1; i < enemies.size(); ++i) test::CurrentStage().RemoveUnit(enemies[i]);
   test::Kill(*enemies[0]);
   EXPECT_EQ(test::Stages().CurrentStage, 1);
   Advance(1);
   EXPECT_FALSE(Shown("Defeat"));
   // A death after the decision changes nothing.
-  QorWarrior& late = *test::Units(test::Stages().stageItems[1]->Enemys)[0];
+  Fighter& late = *test::Units(test::Stages().stageItems[1]->Enemys)[0];
   test::Kill(late);
   EXPECT_EQ(test::Stages().CurrentStage, 1);
   Advance(6);

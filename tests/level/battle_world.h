@@ -12,9 +12,9 @@
 #include "level/progress_world.h"
 #include "level/battle_controller.h"
 #include "level/player_army.h"
-#include "level/stage_item.h"
-#include "level/stages_manager.h"
-#include "units/warrior.h"
+#include "level/stage.h"
+#include "level/stage_manager.h"
+#include "units/fighter.h"
 
 namespace test {
 
@@ -26,27 +26,27 @@ inline std::unique_ptr<TestWorld> WorldWith(Stored stored) {
   return std::make_unique<ProgressWorld>(StoredValues(stored));
 }
 
-inline Qor::QorStagesManager& Stages() { return *Qor::SceneServices::Find<Qor::QorStagesManager>(); }
+inline Qor::StageManager& Stages() { return *Qor::SceneServices::Find<Qor::StageManager>(); }
 inline Qor::PlayerArmy& Army() { return *Qor::SceneServices::Find<Qor::PlayerArmy>(); }
 inline Qor::BattleController& Battle() { return *Qor::SceneServices::Find<Qor::BattleController>(); }
-inline Qor::QorStageItem& CurrentStage() { return *Stages().CurrentStageItem(); }
+inline Qor::Stage& CurrentStage() { return *Stages().CurrentStageItem(); }
 
-inline std::vector<Qor::QorWarrior*> Units(const Qor::RefList<Qor::QorWarrior>& list) {
-  std::vector<Qor::QorWarrior*> units;
+inline std::vector<Qor::Fighter*> Units(const Qor::RefList<Qor::Fighter>& list) {
+  std::vector<Qor::Fighter*> units;
   for (const auto& ref : list) units.push_back(ref.Get());
   return units;
 }
-inline std::vector<Qor::QorWarrior*> Enemies() { return Units(CurrentStage().Enemys); }
-inline std::vector<Qor::QorWarrior*> Players() { return Units(Army().PlayerWarriors); }
+inline std::vector<Qor::Fighter*> Enemies() { return Units(CurrentStage().Enemys); }
+inline std::vector<Qor::Fighter*> Players() { return Units(Army().PlayerWarriors); }
 
 // Kills a unit outright, as a landing strike would.
-inline void Kill(Qor::QorWarrior& unit) { unit.TakeDamage(unit.Health); }
-inline void KillAll(const std::vector<Qor::QorWarrior*>& units) {
-  for (Qor::QorWarrior* unit : units) Kill(*unit);
+inline void Kill(Qor::Fighter& unit) { unit.TakeDamage(unit.Health); }
+inline void KillAll(const std::vector<Qor::Fighter*>& units) {
+  for (Qor::Fighter* unit : units) Kill(*unit);
 }
 
 // Puts a unit somewhere else at once: its agent leaves the crowd and joins again there.
-inline void Teleport(Qor::QorWarrior& unit, qor::engine::Vec3 to) {
+inline void Teleport(Qor::Fighter& unit, qor::engine::Vec3 to) {
   qor::engine::NavAgent* agent = unit.NavMeshAgent.Get();
   if (agent) agent->SetEnabled(false);
   unit.GetTransform().SetPosition(to);

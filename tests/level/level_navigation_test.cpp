@@ -6,8 +6,8 @@
 #include "core/save_keys.h"
 #include "core/scene_services.h"
 #include "level/progress_world.h"
-#include "level/stage_item.h"
-#include "level/stages_manager.h"
+#include "level/stage.h"
+#include "level/stage_manager.h"
 #include "platform/nav_agent.h"
 
 namespace {
@@ -31,7 +31,7 @@ TEST(LevelNavigation, EveryPlaceReachesEverySpawnPointOfItsStageAndTheNextStageI
   for (int32_t look = 0; look < 3; ++look) {
     SCOPED_TRACE("look " + std::to_string(look));
     test::ProgressWorld world({{Keys::kCompletedLevels, kThreeStageLevel}, {Keys::kStageSetIndex, look}});
-    Qor::QorStagesManager& stages = *Qor::SceneServices::Find<Qor::QorStagesManager>();
+    Qor::StageManager& stages = *Qor::SceneServices::Find<Qor::StageManager>();
     ASSERT_EQ(stages.StageSetIndex, look);
     const qor::engine::NavMesh* mesh = stages._navSurface->Mesh();
     ASSERT_NE(mesh, nullptr);
@@ -40,7 +40,7 @@ TEST(LevelNavigation, EveryPlaceReachesEverySpawnPointOfItsStageAndTheNextStageI
     ASSERT_EQ(count, 4u);
     int paths = 0;
     for (size_t s = 0; s < count; ++s) {
-      const Qor::QorStageItem& stage = *stages.stageItems[s].Get();
+      const Qor::Stage& stage = *stages.stageItems[s].Get();
       ASSERT_GE(stage.playerPoints.size(), 55u);
       for (size_t p = 0; p < stage.playerPoints.size(); ++p) {
         const Vec3 place = stage.playerPoints[p]->Position();
@@ -53,7 +53,7 @@ TEST(LevelNavigation, EveryPlaceReachesEverySpawnPointOfItsStageAndTheNextStageI
           EXPECT_TRUE(mesh->FindPath(place, stage.bossPoint->Position())) << "stage " << s << ": place " << p << " to the boss point";
         }
         if (s + 1 < count) {
-          const Qor::QorStageItem& next = *stages.stageItems[s + 1].Get();
+          const Qor::Stage& next = *stages.stageItems[s + 1].Get();
           for (size_t q = 0; q < next.playerPoints.size(); q += 6)
             ASSERT_TRUE(mesh->FindPath(place, next.playerPoints[q]->Position()))
                 << "stage " << s << " place " << p << " to stage " << s + 1 << " place " << q;
@@ -69,7 +69,7 @@ TEST(LevelNavigation, ObstaclesOfEveryLookAreWalkedAroundAndTheirTopsAreNotWalka
   for (int32_t look = 0; look < 3; ++look) {
     SCOPED_TRACE("look " + std::to_string(look));
     test::ProgressWorld world({{Keys::kCompletedLevels, kThreeStageLevel}, {Keys::kStageSetIndex, look}});
-    Qor::QorStagesManager& stages = *Qor::SceneServices::Find<Qor::QorStagesManager>();
+    Qor::StageManager& stages = *Qor::SceneServices::Find<Qor::StageManager>();
     const qor::engine::NavMesh& mesh = *stages._navSurface->Mesh();
     const auto& obstacles = world.GetGame().Content().catalogue.looks[look].obstacles;
     ASSERT_FALSE(obstacles.empty());
@@ -97,7 +97,7 @@ TEST(LevelNavigation, ObstaclesOfEveryLookAreWalkedAroundAndTheirTopsAreNotWalka
 
 TEST(LevelNavigation, TheCrowdHoldsEveryEnemyAndTwiceTheLargestArmy) {
   test::ProgressWorld world({{Keys::kCompletedLevels, kThreeStageLevel}});
-  Qor::QorStagesManager& stages = *Qor::SceneServices::Find<Qor::QorStagesManager>();
+  Qor::StageManager& stages = *Qor::SceneServices::Find<Qor::StageManager>();
   int enemies = 0;
   for (const auto& item : stages.stageItems) enemies += item->Enemys.Count();
   qor::engine::NavSurface& surface = *stages._navSurface.Get();

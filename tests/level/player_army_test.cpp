@@ -9,10 +9,10 @@
 #include "core/scene_services.h"
 #include "level/player_army.h"
 #include "level/progress_world.h"
-#include "level/stage_item.h"
-#include "level/stages_manager.h"
+#include "level/stage.h"
+#include "level/stage_manager.h"
 #include "units/enemy_marker.h"
-#include "units/warrior.h"
+#include "units/fighter.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ using test::ProgressWorld;
 namespace Keys = Qor::SaveKeys;
 
 Qor::PlayerArmy& Army() { return *Qor::SceneServices::Find<Qor::PlayerArmy>(); }
-Qor::QorStageItem& Stage() { return *Qor::SceneServices::Find<Qor::QorStagesManager>()->CurrentStageItem(); }
+Qor::Stage& Stage() { return *Qor::SceneServices::Find<Qor::StageManager>()->CurrentStageItem(); }
 
 // Each listed unit stands on the place of its index, and is a warrior or an archer as given.
 void ExpectOnPlaces(const std::vector<bool>& archers) {
@@ -29,7 +29,7 @@ void ExpectOnPlaces(const std::vector<bool>& archers) {
   ASSERT_EQ(army.PlayerWarriors.Count(), static_cast<int>(archers.size()));
   for (size_t i = 0; i < archers.size(); ++i) {
     SCOPED_TRACE("unit " + std::to_string(i));
-    Qor::QorWarrior* unit = army.PlayerWarriors[static_cast<int>(i)];
+    Qor::Fighter* unit = army.PlayerWarriors[static_cast<int>(i)];
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(test::IsArcher(*unit), archers[i]);
     EXPECT_EQ(unit->Object().GetComponent<Qor::EnemyMarker>(), nullptr);
@@ -82,7 +82,7 @@ TEST(PlayerArmy, AddingAUnitUsesTheNextPlaceAndStoresBothCounts) {
 TEST(PlayerArmy, RespawnAfterLossesBringsBackTheWholeArmyFromTheFirstPlace) {
   ProgressWorld world({{Keys::kWarriorCount, 3}, {Keys::kArcherCount, 2}});
   Qor::PlayerArmy& army = Army();
-  std::vector<qor::engine::Ref<Qor::QorWarrior>> old(army.PlayerWarriors.begin(), army.PlayerWarriors.end());
+  std::vector<qor::engine::Ref<Qor::Fighter>> old(army.PlayerWarriors.begin(), army.PlayerWarriors.end());
   // Two losses: they leave the list, the counts stay.
   army.RemoveUnit(old[0].Get());
   army.RemoveUnit(old[3].Get());
@@ -104,7 +104,7 @@ TEST(PlayerArmy, RespawnAfterLossesBringsBackTheWholeArmyFromTheFirstPlace) {
 TEST(PlayerArmy, RandomUnitPicksAnyLivingUnitAndNoneFromAnEmptyArmy) {
   {
     ProgressWorld world({{Keys::kWarriorCount, 2}, {Keys::kArcherCount, 2}});
-    std::set<Qor::QorWarrior*> picked;
+    std::set<Qor::Fighter*> picked;
     for (int i = 0; i < 200; ++i) picked.insert(Army().RandomUnit());
     EXPECT_EQ(picked.size(), 4u);
   }

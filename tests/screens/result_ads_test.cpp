@@ -1,4 +1,4 @@
-#include "screens/game_ui.h"
+#include "screens/result_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 using qor::engine::AdFormat;
 using qor::engine::PressOutcome;
 
-Qor::QorGameUI& ResultScreen() { return *Qor::SceneServices::Find<Qor::QorGameUI>(); }
+Qor::ResultScreen& ResultScreen() { return *Qor::SceneServices::Find<Qor::ResultScreen>(); }
 
 TEST(ResultScreenAds, BothPanelsShowTheBannerAndTheirButtonsHideIt) {
   test::MonetisedWorld world;

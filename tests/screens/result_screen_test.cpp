@@ -1,7 +1,7 @@
 // The result screen on the real scene: labels, the coin sound, the victory and defeat panels and
 // their buttons, which pay, count, rotate the stage look and reload, once each.
 
-#include "screens/game_ui.h"
+#include "screens/result_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ namespace {
 namespace engine = qor::engine;
 namespace Keys = Qor::SaveKeys;
 
-Qor::QorGameUI& Ui() { return *Qor::SceneServices::Find<Qor::QorGameUI>(); }
+Qor::ResultScreen& Ui() { return *Qor::SceneServices::Find<Qor::ResultScreen>(); }
 
 class ResultScreenTest : public ::testing::Test {
  protected:
@@ -99,7 +99,7 @@ TEST_F(ResultScreenTest, VictoryButtonPaysCountsRotatesAndReloadsOnce) {
 
 TEST_F(ResultScreenTest, ButtonActsOnceEvenWhenCalledAgainBeforeTheReload) {
   Ui().ShowVictory();
-  Qor::QorGameUI& ui = Ui();
+  Qor::ResultScreen& ui = Ui();
   const int clicks = test::Battle().ClickAudioSource->playCount;
   ui.WinButton();
   ui.WinButton();

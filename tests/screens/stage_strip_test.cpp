@@ -7,7 +7,7 @@
 #include "platform/game_object.h"
 #include "platform/memory_save_store.h"
 #include "platform/ui.h"
-#include "screens/stage_manager_ui.h"
+#include "screens/stage_strip.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ class StageStrip : public ::testing::Test {
                                                  engine::GameObject& row = s.CreateObject("Row");
                                                  row.GetTransform().SetPosition({120, 40, 0});
                                                  row.GetTransform().SetLocalScale({2, 2, 2});
-                                                 strip = &s.CreateObject("Strip").AddComponent<Qor::QorStageManagerUI>();
+                                                 strip = &s.CreateObject("Strip").AddComponent<Qor::StageStrip>();
                                                  strip->stagesUIParent = &row.GetTransform();
                                                  strip->_stagesUIColors = {kPassed, kCurrent};
                                                  strip->stageItemUIPrefab = std::make_shared<engine::Prefab>(
@@ -47,7 +47,7 @@ class StageStrip : public ::testing::Test {
   }
 
   std::unique_ptr<engine::Engine> engine_;
-  Qor::QorStageManagerUI* strip = nullptr;
+  Qor::StageStrip* strip = nullptr;
 };
 
 TEST_F(StageStrip, BuildIconsMakesOneIconPerStageAtTheContainersOrigin) {

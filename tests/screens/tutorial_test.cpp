@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "content/screen_layout.h"
-#include "economy/upgrade_shop_world.h"
+#include "economy/shop_world.h"
 #include "platform/ui.h"
-#include "screens/menu_ui.h"
+#include "screens/main_menu.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ using test::ShopWorld;
 namespace Screens = Qor::Content::Screens;
 using Step = Qor::TutorialStep;
 
-const Qor::QorTutorial::StepView& ViewOf(const Qor::QorTutorial& tutorial, Step step) {
+const Qor::Tutorial::StepView& ViewOf(const Qor::Tutorial& tutorial, Step step) {
   return tutorial.steps.at(static_cast<size_t>(step));
 }
 
@@ -30,7 +30,7 @@ std::set<std::string> Handlers(const std::vector<Ref<Button>>& buttons) {
   return names;
 }
 
-std::set<std::string> NonInteractive(const Qor::QorTutorial& tutorial) {
+std::set<std::string> NonInteractive(const Qor::Tutorial& tutorial) {
   std::set<std::string> names;
   for (const auto& b : tutorial.allButtons)
     if (const Button* button = b.Get(); button && !button->interactable) names.insert(button->handler);
@@ -39,7 +39,7 @@ std::set<std::string> NonInteractive(const Qor::QorTutorial& tutorial) {
 
 TEST(TutorialLayout, NoStepCanLockThePlayerOut) {
   ShopWorld world;
-  Qor::QorTutorial& tutorial = *world.Tutorial();
+  Qor::Tutorial& tutorial = *world.Tutorial();
   EXPECT_EQ(Handlers(tutorial.allButtons).count("StartBattleButton"), 0u) << "the start button is in a button list";
   for (const auto& view : tutorial.steps) EXPECT_EQ(Handlers(view.locked).count("StartBattleButton"), 0u);
   ASSERT_EQ(tutorial.steps.size(), static_cast<size_t>(Qor::kTutorialStepCount));
@@ -53,7 +53,7 @@ TEST(TutorialLayout, NoStepCanLockThePlayerOut) {
 // The guide's rows name their locks by rule; the laid-out guide holds the cards each rule means.
 TEST(TutorialLayout, EachStepLocksTheCardsItsRuleNames) {
   ShopWorld world;
-  const Qor::QorTutorial& tutorial = *world.Tutorial();
+  const Qor::Tutorial& tutorial = *world.Tutorial();
   std::set<std::string> all, units;
   for (const Qor::Purchase& purchase : Qor::Content::kPurchases) {
     all.insert(purchase.handler);
@@ -80,7 +80,7 @@ TEST(TutorialSteps, EachStepDisablesOnlyItsOwnListAndShowsThePointerAsAsked) {
                         {Step::AfterReload, true, Step::StartNextBattle},       {Step::StartNextBattle, true, Step::StartNextBattle},
                         {Step::BuyAnArcher, false, Step::BuyAnArcher}};
   ShopWorld world;
-  Qor::QorTutorial& tutorial = *world.Tutorial();
+  Qor::Tutorial& tutorial = *world.Tutorial();
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "step " << static_cast<int>(c.step) << " pointer " << c.pointer);
     tutorial.GoToStep(c.step, c.pointer);
@@ -93,7 +93,7 @@ TEST(TutorialSteps, EachStepDisablesOnlyItsOwnListAndShowsThePointerAsAsked) {
 
 TEST(TutorialSteps, ThePointerGlidesFivePercentOfTheWayEachFrame) {
   ShopWorld world;
-  Qor::QorTutorial& tutorial = *world.Tutorial();
+  Qor::Tutorial& tutorial = *world.Tutorial();
   tutorial.GoToStep(Step::BuyAnArcher, true);
   qor::engine::Transform& pointer = tutorial.tutorialPointer.Get()->GetTransform();
   const qor::engine::Vec3 target = ViewOf(tutorial, Step::BuyAnArcher).pointerTarget.Get()->Position();
@@ -112,7 +112,7 @@ TEST(TutorialSteps, ThePointerGlidesFivePercentOfTheWayEachFrame) {
 
 TEST(TutorialSteps, StepFiveStoresTutorialDoneAndTheTutorialIsGoneAtOnce) {
   ShopWorld world;
-  Qor::QorTutorial* tutorial = world.Tutorial();
+  Qor::Tutorial* tutorial = world.Tutorial();
   ASSERT_NE(tutorial, nullptr);
   tutorial->GoToStep(Step::BuyAnArcher, true);  // leaves buttons disabled, which the last step must give back
   tutorial->GoToStep(Step::Done, false);
@@ -128,7 +128,7 @@ TEST(TutorialSteps, AReloadAtStepTwoGoesStraightToStepFourWithEveryButtonOpen) {
   world.Tutorial()->GoToStep(Step::StartSecondBattle, true);
   world.GetEngine().LoadScene(0);
   world.Advance(0.1);
-  Qor::QorTutorial* tutorial = world.Tutorial();
+  Qor::Tutorial* tutorial = world.Tutorial();
   ASSERT_NE(tutorial, nullptr);
   EXPECT_EQ(tutorial->CurrentStep(), Step::StartNextBattle);
   EXPECT_TRUE(world.Shown(Screens::kPointer));
@@ -161,7 +161,7 @@ TEST(TutorialAndMenu, TheStartButtonMovesTheTutorialOnlyFromStepsZeroTwoAndFour)
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "start pressed at step " << static_cast<int>(c.step));
     ShopWorld world;
-    Qor::QorTutorial& tutorial = *world.Tutorial();
+    Qor::Tutorial& tutorial = *world.Tutorial();
     tutorial.GoToStep(c.step, true);
     const std::set<std::string> disabled = NonInteractive(tutorial);
     world.Buy("StartBattleButton");
@@ -182,9 +182,9 @@ TEST(TutorialAndMenu, TheMenuShownAtStepZeroMovesToStepOneOnly) {
   for (const Step step : {Step::StartFirstBattle, Step::BuyAnArcher, Step::StartSecondBattle, Step::StartNextBattle}) {
     SCOPED_TRACE(static_cast<int>(step));
     ShopWorld world;
-    Qor::QorTutorial& tutorial = *world.Tutorial();
+    Qor::Tutorial& tutorial = *world.Tutorial();
     tutorial.GoToStep(step, false);
-    Qor::SceneServices::Find<Qor::QorMenuUI>()->ShowMenu(true);
+    Qor::SceneServices::Find<Qor::MainMenu>()->ShowMenu(true);
     EXPECT_EQ(tutorial.CurrentStep(), step == Step::StartFirstBattle ? Step::BuyAnArcher : step);
     if (step == Step::StartFirstBattle) {
       EXPECT_TRUE(world.Shown(Screens::kPointer));

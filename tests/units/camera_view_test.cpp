@@ -9,7 +9,7 @@
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/memory_save_store.h"
-#include "units/camera_script.h"
+#include "units/follow_camera.h"
 #include "units/tilted_billboard.h"
 
 namespace {
@@ -26,7 +26,7 @@ class FollowCamera : public ::testing::Test {
     engine_ = std::make_unique<engine::Engine>(std::make_shared<engine::MemorySaveStore>(),
                                                std::vector<engine::SceneRecipe>{[=, this](engine::Scene& s) {
                                                  engine::GameObject& anchor = s.CreateObject("Anchor");
-                                                 camera = &s.CreateObject("Camera").AddComponent<Qor::QorCameraScript>();
+                                                 camera = &s.CreateObject("Camera").AddComponent<Qor::FollowCamera>();
                                                  camera->player = &anchor.GetTransform();
                                                  camera->damping = damping;
                                                  camera->offset = offset;
@@ -38,7 +38,7 @@ class FollowCamera : public ::testing::Test {
   Vec3 Position() const { return camera->GetTransform().Position(); }
 
   std::unique_ptr<engine::Engine> engine_;
-  Qor::QorCameraScript* camera = nullptr;
+  Qor::FollowCamera* camera = nullptr;
 };
 
 TEST_F(FollowCamera, EachPhysicsStepCoversDampingTimesStepOfTheRemainingDistance) {
@@ -99,10 +99,10 @@ TEST(CameraOffsets, TheStageManagerPlacesTheCameraOneStepFurtherPerStage) {
   for (int32_t stage = 0; stage <= 6; ++stage) {
     SCOPED_TRACE(stage);
     test::ProgressWorld world({{Qor::SaveKeys::kCompletedLevels, 16}, {Qor::SaveKeys::kCurrentStage, stage}});
-    Qor::QorCameraScript* camera = Qor::SceneServices::Find<Qor::QorCameraScript>();
+    Qor::FollowCamera* camera = Qor::SceneServices::Find<Qor::FollowCamera>();
     ASSERT_NE(camera, nullptr);
-    const Vec3 view = Qor::QorCameraScript::kMenuView;
-    EXPECT_EQ(camera->offset, (Vec3{view.x, view.y, static_cast<float>(stage * Qor::QorCameraScript::kStageStep) + view.z}));
+    const Vec3 view = Qor::FollowCamera::kMenuView;
+    EXPECT_EQ(camera->offset, (Vec3{view.x, view.y, static_cast<float>(stage * Qor::FollowCamera::kStageStep) + view.z}));
     // The camera follows its anchor to that offset.
     const Vec3 target = camera->player->Position() + camera->offset;
     world.Advance(8.0);

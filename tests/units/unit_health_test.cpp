@@ -10,12 +10,12 @@
 #include "economy/wallet.h"
 #include "level/battle_world.h"
 #include "platform/collider.h"
-#include "screens/game_ui.h"
+#include "screens/result_screen.h"
 #include "units/unit_names.h"
 
 namespace {
 
-using Qor::QorWarrior;
+using Qor::Fighter;
 using test::Enemies;
 using test::Players;
 
@@ -24,7 +24,7 @@ class UnitHealthTest : public ::testing::Test {
   test::TestWorld world;
   Qor::BattleController& battle = test::Battle();
 
-  const qor::engine::Texture* MainTexture(QorWarrior& unit) {
+  const qor::engine::Texture* MainTexture(Fighter& unit) {
     return unit.CharacterMesh->CurrentMaterial()->mainTexture.get();
   }
   const qor::engine::Texture* Texture(int index) { return battle.skins.textures[index].get(); }
@@ -33,7 +33,7 @@ class UnitHealthTest : public ::testing::Test {
 };
 
 TEST_F(UnitHealthTest, HitLowersHealthSetsTheBarAndFlashes) {
-  QorWarrior& player = *Players()[0];
+  Fighter& player = *Players()[0];
   ASSERT_EQ(player.HealthStartValue, 40) << "the template value on a new save";
   EXPECT_FALSE(player.HealthProgress->Object().ActiveSelf()) << "the bar is hidden until the first hit";
   player.TakeDamage(10);
@@ -46,7 +46,7 @@ TEST_F(UnitHealthTest, HitLowersHealthSetsTheBarAndFlashes) {
   world.Advance(0.02);
   EXPECT_EQ(MainTexture(player), Texture(2)) << "0.15 s after the hit the normal texture is back";
 
-  QorWarrior& enemy = *Enemies()[0];
+  Fighter& enemy = *Enemies()[0];
   enemy.TakeDamage(1);
   EXPECT_EQ(MainTexture(enemy), Texture(1));
   world.Advance(0.15);
@@ -57,7 +57,7 @@ TEST_F(UnitHealthTest, HitLowersHealthSetsTheBarAndFlashes) {
 }
 
 TEST_F(UnitHealthTest, HitThatLeavesExactlyZeroKillsAndTheBodyGoesInert) {
-  QorWarrior& enemy = *Enemies()[0];
+  Fighter& enemy = *Enemies()[0];
   const int before = Balance();
   enemy.TakeDamage(enemy.Health);
   EXPECT_EQ(enemy.Health, 0);
@@ -80,9 +80,9 @@ TEST_F(UnitHealthTest, HitThatLeavesExactlyZeroKillsAndTheBodyGoesInert) {
 }
 
 TEST_F(UnitHealthTest, TwoStrikesInOneFrameKillOnce) {
-  QorWarrior& enemy = *Enemies()[0];
-  QorWarrior& attackerA = *Players()[0];
-  QorWarrior& attackerB = *Players()[1];
+  Fighter& enemy = *Enemies()[0];
+  Fighter& attackerA = *Players()[0];
+  Fighter& attackerB = *Players()[1];
   enemy.Health = 3;
   const int before = Balance();
   attackerA.StrikeAfterDelay(&enemy);
@@ -99,7 +99,7 @@ TEST_F(UnitHealthTest, TwoStrikesInOneFrameKillOnce) {
 }
 
 TEST_F(UnitHealthTest, DeadPlayerPaysNothingAndShadowTakesItsTrigger) {
-  QorWarrior& player = *Players()[0];
+  Fighter& player = *Players()[0];
   // The templates have no shadow; one given to this unit takes the shadow's death trigger.
   auto& shadow = player.Object().AddComponent<qor::engine::Animator>();
   player.ShadowAnimator = &shadow;
@@ -113,8 +113,8 @@ TEST_F(UnitHealthTest, DeadPlayerPaysNothingAndShadowTakesItsTrigger) {
 }
 
 TEST_F(UnitHealthTest, CoinBurstGoesAfterTwoSecondsAndTheBodyAfterTen) {
-  QorWarrior& enemy = *Enemies()[0];
-  const qor::engine::Ref<QorWarrior> body(&enemy);
+  Fighter& enemy = *Enemies()[0];
+  const qor::engine::Ref<Fighter> body(&enemy);
   test::Kill(enemy);
   ASSERT_TRUE(world.Shown("CoinBurst"));
   world.Advance(1.95);
@@ -149,7 +149,7 @@ TEST_F(UnitHealthTest, KillPlaysTheCoinSoundThroughTheBackendAndTheBurst) {
 }
 
 TEST_F(UnitHealthTest, HitsOnTheDeadOnlyLowerHealthAndFlash) {
-  QorWarrior& enemy = *Enemies()[0];
+  Fighter& enemy = *Enemies()[0];
   test::Kill(enemy);
   world.Advance(0.2);
   const int balance = Balance();
@@ -165,8 +165,8 @@ TEST_F(UnitHealthTest, HitsOnTheDeadOnlyLowerHealthAndFlash) {
 }
 
 TEST_F(UnitHealthTest, StrikeLandsAfterPointTwoSecondsWithTheDamageOfThatMoment) {
-  QorWarrior& attacker = *Players()[0];
-  QorWarrior& target = *Enemies()[0];
+  Fighter& attacker = *Players()[0];
+  Fighter& target = *Enemies()[0];
   const int health = target.Health;
   attacker.StrikeAfterDelay(&target);
   attacker.Damage = 9;  // raised while the strike is in flight
@@ -181,7 +181,7 @@ TEST_F(UnitHealthTest, StrikeLandsAfterPointTwoSecondsWithTheDamageOfThatMoment)
   world.Advance(0.2);
   EXPECT_EQ(target.Health, health - 18);
   // ...only by its object's destruction.
-  QorWarrior& other = *Players()[0];
+  Fighter& other = *Players()[0];
   other.StrikeAfterDelay(&target);
   world.GetScene().DestroyNow(other.Object());
   world.Advance(0.3);
@@ -189,8 +189,8 @@ TEST_F(UnitHealthTest, StrikeLandsAfterPointTwoSecondsWithTheDamageOfThatMoment)
 }
 
 TEST_F(UnitHealthTest, StrikeOnATargetWhoseObjectIsGoneDoesNothing) {
-  QorWarrior& attacker = *Players()[0];
-  QorWarrior& target = *Enemies()[0];
+  Fighter& attacker = *Players()[0];
+  Fighter& target = *Enemies()[0];
   attacker.StrikeAfterDelay(&target);
   world.GetScene().DestroyNow(target.Object());
   world.Advance(0.3);
@@ -198,7 +198,7 @@ TEST_F(UnitHealthTest, StrikeOnATargetWhoseObjectIsGoneDoesNothing) {
 }
 
 TEST_F(UnitHealthTest, LastEnemyOfTheStageFindsItsListEmptyAtOnce) {
-  Qor::QorStageItem& first = test::CurrentStage();
+  Qor::Stage& first = test::CurrentStage();
   test::KillAll(Enemies());
   EXPECT_TRUE(first.Enemys.Empty());
   EXPECT_EQ(test::Stages().CurrentStage, 1) << "the stage was cleared during the last death";

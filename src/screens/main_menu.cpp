@@ -1,4 +1,4 @@
-#include "screens/menu_ui.h"
+#include "screens/main_menu.h"
 
 #include <string>
 
@@ -14,32 +14,32 @@ namespace Qor {
 
 namespace engine = qor::engine;
 
-void QorMenuUI::OnWake() {
+void MainMenu::OnWake() {
   // At once, not at the frame's end, so that no tutorial is found for the rest of the scene.
   if (Store().Has(SaveKeys::kTutorialDone))
     if (engine::GameObject* tutorial = TutorialWrapper.Get()) GetScene().DestroyNow(*tutorial);
 }
 
-void QorMenuUI::OnEnable() {
+void MainMenu::OnEnable() {
   if (BattleController* battle = SceneServices::Find<BattleController>())
     _nextStageListener = battle->ReadyForNextStage.Add([this] { ShowMenu(true); }, this);
 }
 
-void QorMenuUI::OnDisable() { _nextStageListener.Reset(); }
+void MainMenu::OnDisable() { _nextStageListener.Reset(); }
 
-void QorMenuUI::ShowMenu(bool show) {
+void MainMenu::ShowMenu(bool show) {
   if (show) {
     if (engine::SoundSource* sound = startAudioSource.Get()) sound->Play();
-    if (QorTutorial* tutorial = SceneServices::Find<QorTutorial>(); tutorial && tutorial->CurrentStep() == TutorialStep::StartFirstBattle)
+    if (Tutorial* tutorial = SceneServices::Find<Tutorial>(); tutorial && tutorial->CurrentStep() == TutorialStep::StartFirstBattle)
       tutorial->GoToStep(TutorialStep::BuyAnArcher, true);
   }
   if (engine::GameObject* panel = menuUIWrapper.Get()) panel->SetActive(show);
 }
 
-void QorMenuUI::StartBattleButton() {
+void MainMenu::StartBattleButton() {
   if (BattleController* battle = SceneServices::Find<BattleController>()) battle->StartBattle();
   ShowMenu(false);
-  if (QorTutorial* tutorial = SceneServices::Find<QorTutorial>()) {
+  if (Tutorial* tutorial = SceneServices::Find<Tutorial>()) {
     // The pointer hides while the battle runs; the last start ends the guide.
     if (tutorial->CurrentStep() == TutorialStep::StartFirstBattle) tutorial->GoToStep(TutorialStep::StartFirstBattle, false);
     if (tutorial->CurrentStep() == TutorialStep::StartSecondBattle) tutorial->GoToStep(TutorialStep::StartSecondBattle, false);
@@ -47,20 +47,20 @@ void QorMenuUI::StartBattleButton() {
   }
 }
 
-void QorMenuUI::OnFrame(float) {
+void MainMenu::OnFrame(float) {
   if (GetEngine().GetInput().KeyDown(engine::Key::E))
     if (Wallet* wallet = SceneServices::Find<Wallet>()) wallet->AddCoins(kDevelopmentCoins);
 }
 
-void QorUserDataUI::OnEnable() {
+void MoneyLabel::OnEnable() {
   _wallet = GetScene().FindActive<Wallet>();
   if (Wallet* wallet = _wallet.Get())
     _listener = wallet->BalanceChanged.Add([this](int32_t balance) { ShowMoney(balance); }, this);
 }
 
-void QorUserDataUI::OnDisable() { _listener.Reset(); }
+void MoneyLabel::OnDisable() { _listener.Reset(); }
 
-void QorUserDataUI::ShowMoney(int32_t balance) {
+void MoneyLabel::ShowMoney(int32_t balance) {
   if (engine::Label* label = moneyDisplayText.Get()) label->SetText(std::to_string(balance));
 }
 

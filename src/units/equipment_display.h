@@ -9,14 +9,14 @@
 
 namespace Qor {
 
-class QorWarrior;
+class Fighter;
 
-class QorAmmunitionWarrior : public qor::engine::Component {
+class EquipmentDisplay : public qor::engine::Component {
  public:
   std::vector<qor::engine::Ref<qor::engine::GameObject>> weapons;  // indices 0 to 5 are used
   qor::engine::Ref<qor::engine::GameObject> helm;
   qor::engine::Ref<qor::engine::GameObject> shield;
-  qor::engine::Ref<QorWarrior> _warrior;
+  qor::engine::Ref<Fighter> _warrior;
   int32_t _level = 0;
 
   void ShowEquipment();

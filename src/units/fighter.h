@@ -8,13 +8,13 @@
 
 namespace Qor {
 
-class QorWarrior : public Unit {
+class Fighter : public Unit {
  public:
   const UnitKind* kind = nullptr;  // its row of the kind table
   int kindIndex = 0;
   engine::Ref<engine::Transform> _target;
   bool isBoss = false;
-  engine::Ref<QorWarrior> _targetUnit;
+  engine::Ref<Fighter> _targetUnit;
   bool _isAttack = false;
   bool IsStop = true;  // units stand still until a battle releases them
   float _cooldown = 0;  // seconds until the next strike

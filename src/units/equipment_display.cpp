@@ -1,14 +1,14 @@
-#include "units/ammunition_warrior.h"
+#include "units/equipment_display.h"
 
 #include "core/scene_services.h"
-#include "economy/upgrade_ui.h"
+#include "economy/shop.h"
 #include "platform/game_object.h"
 #include "units/battlefield.h"
-#include "units/warrior.h"
+#include "units/fighter.h"
 
 namespace Qor {
 
-int QorAmmunitionWarrior::WeaponIndexFor(int32_t level) {
+int EquipmentDisplay::WeaponIndexFor(int32_t level) {
   if (level < 0 || level >= 16) return 5;
   if (level <= 2) return 0;
   if (level <= 6) return 1;
@@ -17,23 +17,23 @@ int QorAmmunitionWarrior::WeaponIndexFor(int32_t level) {
   return 4;
 }
 
-void QorAmmunitionWarrior::OnStart() {
+void EquipmentDisplay::OnStart() {
   // The unit's own start, earlier on the same object, has already set IsEnemy.
-  _warrior = Object().GetComponent<QorWarrior>();
-  const QorWarrior* warrior = _warrior.Get();
+  _warrior = Object().GetComponent<Fighter>();
+  const Fighter* warrior = _warrior.Get();
   if (!warrior) return;
   if (warrior->IsEnemy) {
     const Battlefield* battle = SceneServices::Find<Battlefield>();
     _level = battle ? battle->EnemyLevel() : 0;
   } else {
-    const QorUpgradeUI* shop = SceneServices::Find<QorUpgradeUI>();
+    const Shop* shop = SceneServices::Find<Shop>();
     _level = shop ? shop->UpgradeLevel(warrior->kindIndex) : 0;
   }
   ShowEquipment();
 }
 
-void QorAmmunitionWarrior::ShowEquipment() {
-  const QorWarrior* warrior = _warrior.Get();
+void EquipmentDisplay::ShowEquipment() {
+  const Fighter* warrior = _warrior.Get();
   if (!warrior) return;
   if (warrior->kind->equipment == EquipmentSet::HelmOnly) {
     if (_level >= 1)

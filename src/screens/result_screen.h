@@ -16,7 +16,7 @@ namespace Qor {
 
 class Wallet;
 
-class QorGameUI : public qor::engine::Component {
+class ResultScreen : public qor::engine::Component {
  public:
   static constexpr const char* kRewardPrefix = "+";
   static constexpr const char* kLevelPrefix = "Level ";

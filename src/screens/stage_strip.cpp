@@ -1,26 +1,26 @@
-#include "screens/stage_manager_ui.h"
+#include "screens/stage_strip.h"
 
 #include "core/scene_services.h"
-#include "level/stages_manager.h"
+#include "level/stage_manager.h"
 #include "platform/game_object.h"
 
 namespace Qor {
 
 namespace engine = qor::engine;
 
-void QorStageManagerUI::OnEnable() {
-  if (QorStagesManager* stages = SceneServices::Find<QorStagesManager>()) {
+void StageStrip::OnEnable() {
+  if (StageManager* stages = SceneServices::Find<StageManager>()) {
     _laidOutListener = stages->LaidOut.Add([this](int32_t count) { BuildIcons(count); }, this);
     _stageListener = stages->StageChanged.Add([this](int32_t index) { ShowCurrent(index); }, this);
   }
 }
 
-void QorStageManagerUI::OnDisable() {
+void StageStrip::OnDisable() {
   _laidOutListener.Reset();
   _stageListener.Reset();
 }
 
-void QorStageManagerUI::BuildIcons(int32_t count) {
+void StageStrip::BuildIcons(int32_t count) {
   if (!stageItemUIPrefab) return;
   for (int32_t i = 0; i < count; ++i) {
     engine::GameObject& icon = GetScene().Instantiate(*stageItemUIPrefab, {0, 0, 0}, engine::Quat{});
@@ -31,7 +31,7 @@ void QorStageManagerUI::BuildIcons(int32_t count) {
   }
 }
 
-void QorStageManagerUI::ShowCurrent(int32_t index) {
+void StageStrip::ShowCurrent(int32_t index) {
   const int32_t count = static_cast<int32_t>(_stageIcons.size());
   if (index < 0 || index >= count || _stagesUIColors.size() < 2) return;
   for (int32_t i = 0; i < index; ++i)

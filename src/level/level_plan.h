@@ -8,13 +8,13 @@
 
 namespace Qor {
 
-struct QorStageBuildItem {
+struct StagePlan {
   int32_t EnemyWarriorQty = 0;
   int32_t EnemyArcherQty = 0;
 };
 
-struct QorStageBuild {
-  std::vector<QorStageBuildItem> _stageBuildItems;  // the ordinary stages in play order
+struct LevelPlan {
+  std::vector<StagePlan> _stageBuildItems;  // the ordinary stages in play order
   qor::engine::PrefabRef BossPrefab;                 // null: no boss
   int32_t EnemyLevel = 0;
   int32_t EnemyFinalWarriors = 0;
@@ -23,9 +23,9 @@ struct QorStageBuild {
   int32_t RewardWinMoney = 0;
 };
 
-struct QorStageSetting {
-  qor::engine::PrefabRef StagePrefab;             // carries a QorStageItem
-  qor::engine::PrefabRef StageBuildFinishPrefab;  // carries a QorStageItem
+struct LookTemplates {
+  qor::engine::PrefabRef StagePrefab;             // carries a Stage
+  qor::engine::PrefabRef StageBuildFinishPrefab;  // carries a Stage
 };
 
 }  // namespace Qor

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "level/stage_build.h"
+#include "level/level_plan.h"
 #include "platform/component.h"
 #include "platform/event.h"
 #include "platform/nav_agent.h"
@@ -14,17 +14,17 @@
 
 namespace Qor {
 
-class QorStageItem;
+class Stage;
 
-class QorStagesManager : public qor::engine::Component {
+class StageManager : public qor::engine::Component {
  public:
   static constexpr float StageSpacing = 22.6f;  // metres between stages along local Z
   static constexpr int32_t kFirstRedrawnLevel = 17;  // once all are won, levels come from here on
 
   int32_t CurrentStage = 0;
-  std::vector<QorStageSetting> _stageSetting;
-  std::vector<QorStageBuild> levels;
-  std::vector<qor::engine::Ref<QorStageItem>> stageItems;
+  std::vector<LookTemplates> _stageSetting;
+  std::vector<LevelPlan> levels;
+  std::vector<qor::engine::Ref<Stage>> stageItems;
   qor::engine::Ref<qor::engine::NavSurface> _navSurface;
   int32_t StageSetIndex = 0;
   int32_t _levelIndex = 0;
@@ -35,10 +35,10 @@ class QorStagesManager : public qor::engine::Component {
   qor::engine::Event<int32_t> LaidOut;
   qor::engine::Event<int32_t> StageChanged;
 
-  QorStageItem* CurrentStageItem() const;
+  Stage* CurrentStageItem() const;
   bool AdvanceStage();
   int32_t EnemyLevel() const;
-  const QorStageBuild& Level() const { return levels[_levelIndex]; }
+  const LevelPlan& Level() const { return levels[_levelIndex]; }
   int32_t OrdinaryStageCount() const { return static_cast<int32_t>(Level()._stageBuildItems.size()); }
 
  protected:
@@ -48,7 +48,7 @@ class QorStagesManager : public qor::engine::Component {
  private:
   void ChooseLevel();
   void BuildLevel();
-  QorStageItem* PlaceStage(const qor::engine::Prefab& prefab, int32_t index);
+  Stage* PlaceStage(const qor::engine::Prefab& prefab, int32_t index);
   bool _built = false;
 };
 

@@ -18,7 +18,7 @@ namespace Qor {
 
 class Wallet;
 
-class QorUpgradeUI : public qor::engine::Component {
+class Shop : public qor::engine::Component {
  public:
   static constexpr const char* kNotEnoughCoinsTip = "No coins!";
   static constexpr float kTipSeconds = 1.0f;

@@ -1,4 +1,4 @@
-#include "level/stages_manager.h"
+#include "level/stage_manager.h"
 
 #include <algorithm>
 
@@ -9,24 +9,24 @@
 #include "core/scene_services.h"
 #include "level/level_counter.h"
 #include "level/look_rotation.h"
-#include "level/stage_item.h"
+#include "level/stage.h"
 #include "platform/log.h"
 #include "platform/random.h"
-#include "units/camera_script.h"
+#include "units/follow_camera.h"
 
 namespace Qor {
 
 namespace engine = qor::engine;
 
-void QorStagesManager::OnWake() {
+void StageManager::OnWake() {
   _navSurface = Object().GetComponent<engine::NavSurface>();
   CurrentStage = Store().GetInt(SaveKeys::kCurrentStage, 0);
   if (CurrentStage < 0) {
     engine::Log::Info("stored CurrentStage {} is below 0; starting at the first stage", CurrentStage);
     CurrentStage = 0;
   }
-  if (QorCameraScript* camera = SceneServices::Find<QorCameraScript>())
-    camera->offset = QorCameraScript::StageOffset(CurrentStage, QorCameraScript::kMenuView);
+  if (FollowCamera* camera = SceneServices::Find<FollowCamera>())
+    camera->offset = FollowCamera::StageOffset(CurrentStage, FollowCamera::kMenuView);
   StageSetIndex = Store().GetInt(SaveKeys::kStageSetIndex, 0);
   // The rotation only ever writes its own looks (and reads them in the same range), and a look
   // must exist for it.
@@ -37,7 +37,7 @@ void QorStagesManager::OnWake() {
   }
 }
 
-void QorStagesManager::OnEnable() {
+void StageManager::OnEnable() {
   // Built once, during the scene load; a later re-enable must not lay the level out again.
   if (_built) return;
   _built = true;
@@ -47,7 +47,7 @@ void QorStagesManager::OnEnable() {
   StageChanged.Raise(CurrentStage);
 }
 
-void QorStagesManager::ChooseLevel() {
+void StageManager::ChooseLevel() {
   const LevelCounter* counter = SceneServices::Find<LevelCounter>();
   const int32_t completed = counter ? counter->CompletedLevels : 0;
   const int32_t count = static_cast<int32_t>(levels.size());
@@ -59,22 +59,22 @@ void QorStagesManager::ChooseLevel() {
   }
 }
 
-QorStageItem* QorStagesManager::PlaceStage(const engine::Prefab& prefab, int32_t index) {
+Stage* StageManager::PlaceStage(const engine::Prefab& prefab, int32_t index) {
   engine::GameObject& stage = GetScene().Instantiate(prefab, {0, 0, 0}, engine::Quat{});
   stage.GetTransform().SetParent(&GetTransform(), true);
   stage.GetTransform().SetLocalPosition({0, 0, static_cast<float>(index) * StageSpacing});
-  auto* item = stage.GetComponent<QorStageItem>();
+  auto* item = stage.GetComponent<Stage>();
   stageItems.emplace_back(item);
   return item;
 }
 
-void QorStagesManager::BuildLevel() {
-  const QorStageBuild& level = Level();
-  const QorStageSetting& look = _stageSetting[StageSetIndex];
+void StageManager::BuildLevel() {
+  const LevelPlan& level = Level();
+  const LookTemplates& look = _stageSetting[StageSetIndex];
   const int32_t n = OrdinaryStageCount();
   int32_t enemies = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const QorStageBuildItem& stage = level._stageBuildItems[i];
+    const StagePlan& stage = level._stageBuildItems[i];
     const int32_t perKind[] = {stage.EnemyWarriorQty, stage.EnemyArcherQty};
     PlaceStage(*look.StagePrefab, i)->SpawnEnemies(perKind, nullptr);
     enemies += stage.EnemyWarriorQty + stage.EnemyArcherQty;
@@ -90,19 +90,19 @@ void QorStagesManager::BuildLevel() {
   RewardsSet.Raise(level.RewardWinMoney, level.RewardLoseMoney);
 }
 
-QorStageItem* QorStagesManager::CurrentStageItem() const {
+Stage* StageManager::CurrentStageItem() const {
   if (stageItems.empty()) return nullptr;
   const int32_t last = static_cast<int32_t>(stageItems.size()) - 1;
   return stageItems[std::clamp(CurrentStage, 0, last)].Get();
 }
 
-bool QorStagesManager::AdvanceStage() {
+bool StageManager::AdvanceStage() {
   CurrentStage = SaturatingAdd(CurrentStage, 1);
   Store().SetInt(SaveKeys::kCurrentStage, CurrentStage);
   StageChanged.Raise(CurrentStage);
   return CurrentStage <= OrdinaryStageCount();
 }
 
-int32_t QorStagesManager::EnemyLevel() const { return levels.empty() ? 0 : Level().EnemyLevel; }
+int32_t StageManager::EnemyLevel() const { return levels.empty() ? 0 : Level().EnemyLevel; }
 
 }  // namespace Qor

@@ -1,13 +1,13 @@
-#include "startup/server_info.h"
+#include "startup/switch_answer.h"
 
 #include "platform/json_record.h"
 
 namespace Qor {
 
-std::optional<QorServerInfo> QorServerInfo::FromJson(std::string_view text) {
+std::optional<SwitchAnswer> SwitchAnswer::FromJson(std::string_view text) {
   nlohmann::json object;
   if (!qor::engine::ParseJsonObject(text, object)) return std::nullopt;
-  QorServerInfo info;
+  SwitchAnswer info;
   info.appName = qor::engine::GetString(object, "appName").value_or("");
   info.version = qor::engine::GetString(object, "version").value_or("");
   info.openAd = qor::engine::GetBool(object, "openAd").value_or(false);

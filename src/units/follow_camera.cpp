@@ -1,4 +1,4 @@
-#include "units/camera_script.h"
+#include "units/follow_camera.h"
 
 #include <algorithm>
 
@@ -11,14 +11,14 @@ namespace {
 qor::engine::TextureRef g_cursor;
 }
 
-const qor::engine::Texture* QorCameraScript::InstalledCursor() { return g_cursor.get(); }
+const qor::engine::Texture* FollowCamera::InstalledCursor() { return g_cursor.get(); }
 
-void QorCameraScript::OnStart() {
+void FollowCamera::OnStart() {
   if (showCursor) g_cursor = cursorTexture;
   _animator = Object().GetComponent<qor::engine::Animator>();
 }
 
-void QorCameraScript::OnPhysicsStep(float dt) {
+void FollowCamera::OnPhysicsStep(float dt) {
   const qor::engine::Transform* anchor = player.Get();
   if (!anchor) return;
   const qor::engine::Vec3 target = anchor->Position() + offset;
@@ -28,7 +28,7 @@ void QorCameraScript::OnPhysicsStep(float dt) {
   self.SetPosition(current + (target - current) * t);
 }
 
-void QorCameraScript::PlayCameraTrigger() {
+void FollowCamera::PlayCameraTrigger() {
   if (auto* animator = _animator.Get()) animator->SetTrigger(UnitNames::kCameraTrigger);
 }
 

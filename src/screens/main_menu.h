@@ -10,7 +10,7 @@
 
 namespace Qor {
 
-class QorMenuUI : public qor::engine::Component {
+class MainMenu : public qor::engine::Component {
  public:
   static constexpr int32_t kDevelopmentCoins = 1440;
 
@@ -34,7 +34,7 @@ class QorMenuUI : public qor::engine::Component {
 class Wallet;
 
 // The menu's coin label: written only when the wallet announces a change.
-class QorUserDataUI : public qor::engine::Component {
+class MoneyLabel : public qor::engine::Component {
  public:
   qor::engine::Ref<qor::engine::Label> moneyDisplayText;
   qor::engine::Ref<Wallet> _wallet;

@@ -19,31 +19,31 @@
 namespace {
 
 namespace engine = qor::engine;
-using Qor::QorWarrior;
+using Qor::Fighter;
 using test::Enemies;
 using test::Players;
 namespace Keys = Qor::SaveKeys;
 
 constexpr double kFrame = 1.0 / 60.0;
 
-float FlatDistanceTo(QorWarrior& unit, engine::Vec3 p) {
+float FlatDistanceTo(Fighter& unit, engine::Vec3 p) {
   const engine::Vec3 at = unit.GetTransform().Position();
   return std::hypot(at.x - p.x, at.z - p.z);
 }
-float Distance(QorWarrior& a, QorWarrior& b) { return engine::Distance(a.GetTransform().Position(), b.GetTransform().Position()); }
+float Distance(Fighter& a, Fighter& b) { return engine::Distance(a.GetTransform().Position(), b.GetTransform().Position()); }
 
 // Puts `unit` right behind `other`, touching it and no other unit of the army's front row.
-void PlaceBehind(QorWarrior& unit, QorWarrior& other) {
+void PlaceBehind(Fighter& unit, Fighter& other) {
   const engine::Vec3 p = other.GetTransform().Position();
   test::Teleport(unit, {p.x, p.y, p.z - 0.8f});
 }
 
 TEST(WarriorStart, LearnsItsSideCooldownAndSound) {
   test::TestWorld world;
-  const std::vector<QorWarrior*> enemies = Enemies();
-  std::vector<QorWarrior*> all = enemies;
-  for (QorWarrior* p : Players()) all.push_back(p);
-  for (QorWarrior* unit : all) {
+  const std::vector<Fighter*> enemies = Enemies();
+  std::vector<Fighter*> all = enemies;
+  for (Fighter* p : Players()) all.push_back(p);
+  for (Fighter* unit : all) {
     EXPECT_EQ(unit->IsEnemy, std::find(enemies.begin(), enemies.end(), unit) != enemies.end());
     EXPECT_GE(unit->_cooldown, 0.4f);
     EXPECT_LE(unit->_cooldown, 1.0f);
@@ -73,8 +73,8 @@ TEST(WarriorLevelBonus, AddsOneBonusToHealthAndDamageBySide) {
   };
   for (const Case& c : cases) {
     auto world = test::WorldWith(c.stored);
-    const std::vector<QorWarrior*> units = c.enemy ? Enemies() : Players();
-    auto it = std::find_if(units.begin(), units.end(), [&](QorWarrior* u) { return test::IsArcher(*u) == c.archer; });
+    const std::vector<Fighter*> units = c.enemy ? Enemies() : Players();
+    auto it = std::find_if(units.begin(), units.end(), [&](Fighter* u) { return test::IsArcher(*u) == c.archer; });
     ASSERT_NE(it, units.end()) << c.what;
     EXPECT_EQ((*it)->Health, c.health) << c.what;
     EXPECT_EQ((*it)->Damage, c.damage) << c.what;
@@ -85,13 +85,13 @@ TEST(WarriorLevelBonus, AddsOneBonusToHealthAndDamageBySide) {
 TEST(WarriorLevelBonus, BossGainsThreePerCompletedLevel) {
   // Level 5 (four won) has a boss on its final stage, stage 2.
   auto world = test::WorldWith({{Keys::kCompletedLevels, 4}, {Keys::kCurrentStage, 2}});
-  std::vector<QorWarrior*> bosses;
-  for (QorWarrior* u : Enemies())
+  std::vector<Fighter*> bosses;
+  for (Fighter* u : Enemies())
     if (u->isBoss) bosses.push_back(u);
   ASSERT_EQ(bosses.size(), 1u);
   EXPECT_EQ(bosses[0]->Health, 260 + 12);
   EXPECT_EQ(bosses[0]->Damage, 14 + 12);
-  for (QorWarrior* u : Enemies()) {
+  for (Fighter* u : Enemies()) {
     if (u->isBoss) continue;
     EXPECT_EQ(u->Damage, (test::IsArcher(*u) ? 3 : 5) + 3) << "the rest of the final group takes EnemyLevel 3";
   }
@@ -101,8 +101,8 @@ TEST(WarriorLevelBonus, BossGainsThreePerCompletedLevel) {
   test::TestWorld fresh;
   engine::GameObject& boss = fresh.GetScene().Instantiate(*fresh.GetGame().Content().boss, {0, 0, 5}, {});
   fresh.Advance(kFrame);
-  EXPECT_EQ(boss.GetComponent<QorWarrior>()->Health, 260);
-  EXPECT_EQ(boss.GetComponent<QorWarrior>()->Damage, 14);
+  EXPECT_EQ(boss.GetComponent<Fighter>()->Health, 260);
+  EXPECT_EQ(boss.GetComponent<Fighter>()->Damage, 14);
 }
 
 class WarriorTest : public ::testing::Test {
@@ -113,25 +113,25 @@ class WarriorTest : public ::testing::Test {
 };
 
 TEST_F(WarriorTest, StoppedUnitsPickNoTarget) {
-  QorWarrior& player = *Players()[0];
+  Fighter& player = *Players()[0];
   ASSERT_TRUE(player.IsStop) << "units stand until a battle releases them";
   player.AcquireTarget();
   EXPECT_FALSE(player._target);
   Advance(1);
   EXPECT_EQ(Enemies().size(), 2u);
-  for (QorWarrior* u : Players()) EXPECT_EQ(u->Health, u->HealthStartValue);
+  for (Fighter* u : Players()) EXPECT_EQ(u->Health, u->HealthStartValue);
 }
 
 TEST_F(WarriorTest, MeleeChasesAndStrikesOnlyAfterContact) {
   Start();
-  for (QorWarrior* p : Players()) {
+  for (Fighter* p : Players()) {
     ASSERT_TRUE(p->_target);
     EXPECT_FALSE(p->_isAttack) << "a melee unit does not attack before it touches";
     EXPECT_TRUE(p->_targetUnit->IsEnemy);
   }
-  for (QorWarrior* e : Enemies()) EXPECT_FALSE(e->_targetUnit->IsEnemy);
+  for (Fighter* e : Enemies()) EXPECT_FALSE(e->_targetUnit->IsEnemy);
   Advance(0.2);
-  QorWarrior& walker = *Players()[0];
+  Fighter& walker = *Players()[0];
   EXPECT_GT(walker.NavMeshAgent->Velocity().SqrLength(), 0.0f);
   EXPECT_TRUE(walker.AgentAnimator->GetBool(Qor::UnitNames::kRunFlag));
   // Set each frame from where the target stood before the crowd moved it on.
@@ -140,18 +140,18 @@ TEST_F(WarriorTest, MeleeChasesAndStrikesOnlyAfterContact) {
 
   // Until the first contact nobody loses health.
   const auto anyAttacking = [] {
-    for (QorWarrior* u : Players())
+    for (Fighter* u : Players())
       if (u->_isAttack) return true;
     return false;
   };
   ASSERT_TRUE(world->Until(anyAttacking, 20));
-  for (QorWarrior* u : Enemies()) EXPECT_EQ(u->Health, u->HealthStartValue);
-  QorWarrior* attacker = nullptr;
-  for (QorWarrior* u : Players())
+  for (Fighter* u : Enemies()) EXPECT_EQ(u->Health, u->HealthStartValue);
+  Fighter* attacker = nullptr;
+  for (Fighter* u : Players())
     if (u->_isAttack) attacker = u;
   EXPECT_LT(Distance(*attacker, *attacker->_targetUnit), 1.15f) << "engaged only on touching";
   // The first strike comes once the start cooldown has run out, and lands 0.2 s later.
-  QorWarrior& target = *attacker->_targetUnit;
+  Fighter& target = *attacker->_targetUnit;
   const int health = target.Health;
   const double engagedAt = world->Now();
   const float cooldown = attacker->_cooldown;
@@ -164,9 +164,9 @@ TEST_F(WarriorTest, MeleeChasesAndStrikesOnlyAfterContact) {
 }
 
 TEST_F(WarriorTest, ContactRuleEngagesTheOtherSideOnlyAndIgnoresIsStop) {
-  QorWarrior& player = *Players()[0];
-  QorWarrior& friendUnit = *Players()[1];
-  QorWarrior& enemy = *Enemies()[0];
+  Fighter& player = *Players()[0];
+  Fighter& friendUnit = *Players()[1];
+  Fighter& enemy = *Enemies()[0];
   PlaceBehind(friendUnit, player);
   Advance(0.05);
   EXPECT_FALSE(player._isAttack) << "a unit of its own side does nothing";
@@ -186,9 +186,9 @@ TEST_F(WarriorTest, ContactRuleEngagesTheOtherSideOnlyAndIgnoresIsStop) {
 }
 
 TEST_F(WarriorTest, EveryNewContactRetargetsButAnOldOneDoesNot) {
-  QorWarrior& player = *Players()[0];
-  QorWarrior& first = *Enemies()[0];
-  QorWarrior& second = *Enemies()[1];
+  Fighter& player = *Players()[0];
+  Fighter& first = *Enemies()[0];
+  Fighter& second = *Enemies()[1];
   PlaceBehind(second, player);
   Advance(0.05);
   ASSERT_EQ(player._targetUnit.Get(), &second);
@@ -216,8 +216,8 @@ TEST_F(WarriorTest, EveryNewContactRetargetsButAnOldOneDoesNot) {
 }
 
 TEST_F(WarriorTest, CooldownRunsOnlyWhileAttackingAndStrikesEveryAttackTimer) {
-  QorWarrior& player = *Players()[0];
-  QorWarrior& enemy = *Enemies()[0];
+  Fighter& player = *Players()[0];
+  Fighter& enemy = *Enemies()[0];
   const float startCooldown = player._cooldown;
   Advance(0.5);
   EXPECT_EQ(player._cooldown, startCooldown) << "no countdown while not attacking";
@@ -245,7 +245,7 @@ TEST_F(WarriorTest, CooldownRunsOnlyWhileAttackingAndStrikesEveryAttackTimer) {
 }
 
 TEST_F(WarriorTest, LaggingFillFollowsTheBarAtTwoThirdsPerSecond) {
-  QorWarrior& player = *Players()[0];
+  Fighter& player = *Players()[0];
   player.TakeDamage(player.HealthStartValue / 2);
   ASSERT_FLOAT_EQ(player.HealthProgress->value, 0.5f);
   Advance(0.7);
@@ -260,7 +260,7 @@ TEST_F(WarriorTest, LaggingFillFollowsTheBarAtTwoThirdsPerSecond) {
 TEST_F(WarriorTest, MoveToLeavesTheFightAndWalksAfterPointSixSeconds) {
   Start();
   Advance(0.3);
-  QorWarrior& player = *Players()[0];
+  Fighter& player = *Players()[0];
   const engine::Vec3 chased = player.NavMeshAgent->Destination();
   const engine::Vec3 place = player.GetTransform().Position() + engine::Vec3{2, 0, -3};
   player.MoveTo(place);
@@ -280,7 +280,7 @@ TEST_F(WarriorTest, CelebrateStopsAndCheersFromARandomPoint) {
   Start();
   Advance(0.3);
   std::set<float> starts;
-  for (QorWarrior* u : Players()) {
+  for (Fighter* u : Players()) {
     u->Celebrate();
     EXPECT_FALSE(u->_target);
     EXPECT_FALSE(u->_isAttack);
@@ -301,8 +301,8 @@ TEST_F(WarriorTest, CelebrateStopsAndCheersFromARandomPoint) {
 TEST_F(WarriorTest, TargetWhoseObjectIsGoneIsLostAndReplaced) {
   // As when the army is re-created: the enemies' targets are destroyed under them.
   Start();
-  QorWarrior& enemy = *Enemies()[0];
-  QorWarrior& doomed = *enemy._targetUnit;
+  Fighter& enemy = *Enemies()[0];
+  Fighter& doomed = *enemy._targetUnit;
   world->GetScene().DestroyNow(doomed.Object());
   test::Army().RemoveUnit(&doomed);
   EXPECT_FALSE(enemy._target);
@@ -311,15 +311,15 @@ TEST_F(WarriorTest, TargetWhoseObjectIsGoneIsLostAndReplaced) {
   EXPECT_EQ(enemy._targetUnit.Get(), Players()[0]);
 
   // An attacker notices when its cooldown runs out.
-  QorWarrior& player = *Players()[0];
-  QorWarrior& attacker = *Enemies()[1];
+  Fighter& player = *Players()[0];
+  Fighter& attacker = *Enemies()[1];
   PlaceBehind(attacker, player);
   Advance(0.05);
   ASSERT_TRUE(attacker._isAttack);
   attacker._cooldown = 0.3f;
-  QorWarrior& replacement =
+  Fighter& replacement =
       *world->GetScene().Instantiate(*test::Battle().PlayerPrefabs[test::kWarriorKind], player.GetTransform().Position() + engine::Vec3{0, 0, -6}, {})
-           .GetComponent<QorWarrior>();
+           .GetComponent<Fighter>();
   test::Army().PlayerWarriors.Add(&replacement);
   world->GetScene().DestroyNow(player.Object());
   test::Army().RemoveUnit(&player);
@@ -330,9 +330,9 @@ TEST_F(WarriorTest, TargetWhoseObjectIsGoneIsLostAndReplaced) {
 
 TEST_F(WarriorTest, ChaserWalksToADeadTargetUntilItsBodyIsRemoved) {
   Start();
-  QorWarrior& chaser = *Players()[0];
-  QorWarrior& doomed = *chaser._targetUnit;
-  QorWarrior* other = Enemies()[0] == &doomed ? Enemies()[1] : Enemies()[0];
+  Fighter& chaser = *Players()[0];
+  Fighter& doomed = *chaser._targetUnit;
+  Fighter* other = Enemies()[0] == &doomed ? Enemies()[1] : Enemies()[0];
   // The other enemy stands aside, out of everyone's way.
   const engine::Vec3 at = other->GetTransform().Position();
   test::Teleport(*other, {at.x + 12, at.y, at.z});
@@ -350,9 +350,9 @@ TEST_F(WarriorTest, ChaserWalksToADeadTargetUntilItsBodyIsRemoved) {
 
 TEST_F(WarriorTest, EnemyRetargetsWhenItsTargetDiesAndNotWhenAllAreGone) {
   Start();
-  QorWarrior& enemy = *Enemies()[0];
-  QorWarrior& first = *Players()[0];
-  QorWarrior& second = *Players()[1];
+  Fighter& enemy = *Enemies()[0];
+  Fighter& first = *Players()[0];
+  Fighter& second = *Players()[1];
   PlaceBehind(enemy, first);
   Advance(0.05);
   ASSERT_EQ(enemy._targetUnit.Get(), &first);
@@ -369,7 +369,7 @@ TEST_F(WarriorTest, EnemyRetargetsWhenItsTargetDiesAndNotWhenAllAreGone) {
 TEST_F(WarriorTest, BossWritesItsContactLine) {
   std::vector<std::string> lines;
   engine::Log::SetCapture([&](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
-  QorWarrior& boss = *world->GetScene().Instantiate(*world->GetGame().Content().boss, {0, 0, 5}, {}).GetComponent<QorWarrior>();
+  Fighter& boss = *world->GetScene().Instantiate(*world->GetGame().Content().boss, {0, 0, 5}, {}).GetComponent<Fighter>();
   Advance(kFrame);
   test::Teleport(*Players()[1], {6, 0, -4.5f});
   PlaceBehind(boss, *Players()[0]);
@@ -389,12 +389,12 @@ class ArcherTest : public WarriorTest {
 
 TEST_F(ArcherTest, ShootsFromWhereItStandsFacingItsTarget) {
   ASSERT_EQ(Players().size(), 1u);
-  QorWarrior& archer = *Players()[0];
+  Fighter& archer = *Players()[0];
   ASSERT_TRUE(test::IsArcher(archer));
   const engine::Vec3 stand = archer.GetTransform().Position();
   Start();
   EXPECT_TRUE(archer._isAttack) << "an archer attacks as soon as it has a target";
-  QorWarrior& target = *archer._targetUnit;
+  Fighter& target = *archer._targetUnit;
   const int health = target.Health;
   const float cooldown = archer._cooldown;
   engine::ParticleEffect& shot = *archer.ArcherParticle;
@@ -415,9 +415,9 @@ TEST_F(ArcherTest, ShootsFromWhereItStandsFacingItsTarget) {
 }
 
 TEST_F(ArcherTest, NewTargetIsShotInTheFrameAfterTheOldOneIsFoundDead) {
-  QorWarrior& archer = *Players()[0];
+  Fighter& archer = *Players()[0];
   Start();
-  QorWarrior& first = *archer._targetUnit;
+  Fighter& first = *archer._targetUnit;
   test::Kill(first);
   engine::ParticleEffect& shot = *archer.ArcherParticle;
   ASSERT_TRUE(world->Until([&] { return archer._targetUnit.Get() != &first; }, 2));

@@ -2,21 +2,21 @@
 
 #include <vector>
 
-#include "economy/upgrade_shop_world.h"
+#include "economy/shop_world.h"
 #include "level/battle_controller.h"
-#include "level/stage_item.h"
-#include "level/stages_manager.h"
+#include "level/stage.h"
+#include "level/stage_manager.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/sound_source.h"
-#include "units/ammunition_warrior.h"
-#include "units/warrior.h"
+#include "units/equipment_display.h"
+#include "units/fighter.h"
 
 namespace {
 
 using qor::engine::AdFormat;
 using qor::engine::PressOutcome;
-using Qor::QorUpgradeUI;
+using Qor::Shop;
 using test::SavedRun;
 using test::ShopWorld;
 using Viewer = test::ShopWorld::Viewer;
@@ -24,8 +24,8 @@ namespace Keys = Qor::SaveKeys;
 
 constexpr int kAbsent = -1;  // what ShopWorld::Stored reads for a value never written
 
-std::vector<qor::engine::Ref<Qor::QorWarrior>> UnitsOf(Qor::PlayerArmy& army) {
-  std::vector<qor::engine::Ref<Qor::QorWarrior>> units;
+std::vector<qor::engine::Ref<Qor::Fighter>> UnitsOf(Qor::PlayerArmy& army) {
+  std::vector<qor::engine::Ref<Qor::Fighter>> units;
   for (int i = 0; i < army.PlayerWarriors.Count(); ++i) units.emplace_back(army.PlayerWarriors[i]);
   return units;
 }
@@ -37,8 +37,8 @@ int ClickPlays() { return Plays(Qor::SceneServices::Find<Qor::BattleController>(
 std::vector<int> ShownLevels(Qor::PlayerArmy& army, bool archers) {
   std::vector<int> levels;
   for (int i = 0; i < army.PlayerWarriors.Count(); ++i)
-    if (Qor::QorWarrior* unit = army.PlayerWarriors[i]; unit && test::IsArcher(*unit) == archers)
-      levels.push_back(unit->Object().GetComponent<Qor::QorAmmunitionWarrior>()->_level);
+    if (Qor::Fighter* unit = army.PlayerWarriors[i]; unit && test::IsArcher(*unit) == archers)
+      levels.push_back(unit->Object().GetComponent<Qor::EquipmentDisplay>()->_level);
   return levels;
 }
 
@@ -49,7 +49,7 @@ TEST(ShopWithCoins, NewPlayerWithFiveCoinsIsRefusedAWarriorAndTheTipHidesAfterOn
   const int clicks = ClickPlays();
   world.Buy("BuyWarrior");
   const double pressed = world.Now();
-  EXPECT_EQ(world.Tip(), QorUpgradeUI::kNotEnoughCoinsTip);
+  EXPECT_EQ(world.Tip(), Shop::kNotEnoughCoinsTip);
   EXPECT_EQ(ClickPlays(), clicks + 1) << "every press clicks";
   EXPECT_EQ(Plays(world.Shop().upgradeAudioSource), 0) << "a refusal plays no purchase sound";
   EXPECT_EQ(world.Balance(), 5);
@@ -57,7 +57,7 @@ TEST(ShopWithCoins, NewPlayerWithFiveCoinsIsRefusedAWarriorAndTheTipHidesAfterOn
   EXPECT_EQ(world.Stored(Keys::kWarriorsBought), kAbsent);
   EXPECT_EQ(world.Stored(Keys::kWarriorCount), kAbsent);
   ASSERT_TRUE(world.Until([&] { return world.Now() - pressed >= 0.95; }, 2));
-  EXPECT_EQ(world.Tip(), QorUpgradeUI::kNotEnoughCoinsTip);
+  EXPECT_EQ(world.Tip(), Shop::kNotEnoughCoinsTip);
   world.Advance(0.1);
   EXPECT_EQ(world.Tip(), "");
 }
@@ -122,10 +122,10 @@ TEST(ShopWithCoins, NewUnitsStandOnTheNextPlacesAtOnce) {
   world.Buy("BuyWarrior");
   Qor::PlayerArmy& army = world.Army();
   ASSERT_EQ(army.PlayerWarriors.Count(), 4);
-  Qor::QorWarrior* added = army.PlayerWarriors[3];
+  Qor::Fighter* added = army.PlayerWarriors[3];
   ASSERT_NE(added, nullptr);
   EXPECT_FALSE(test::IsArcher(*added));
-  const qor::engine::Transform* place = Qor::SceneServices::Find<Qor::QorStagesManager>()->CurrentStageItem()->PlayerPoint(3);
+  const qor::engine::Transform* place = Qor::SceneServices::Find<Qor::StageManager>()->CurrentStageItem()->PlayerPoint(3);
   ASSERT_NE(place, nullptr);
   const qor::engine::Vec3 at = added->GetTransform().Position();
   EXPECT_NEAR(at.x, place->Position().x, 1e-3);
@@ -269,7 +269,7 @@ TEST(ShopAdIcons, TheTutorialKeepsUnitVideosClosedUntilItEnds) {
     EXPECT_TRUE(world.AdIconShown("UpgradeWarriors"));
     world.Buy("BuyArcher");
     EXPECT_FALSE(world.VideoShowing());
-    EXPECT_EQ(world.Tip(), QorUpgradeUI::kNotEnoughCoinsTip);
+    EXPECT_EQ(world.Tip(), Shop::kNotEnoughCoinsTip);
     world.Advance(1.1);
   }
   // Upgrades are not gated by the tutorial.

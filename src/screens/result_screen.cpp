@@ -1,4 +1,4 @@
-#include "screens/game_ui.h"
+#include "screens/result_screen.h"
 
 #include <string>
 
@@ -9,7 +9,7 @@
 #include "economy/wallet.h"
 #include "level/battle_controller.h"
 #include "level/level_counter.h"
-#include "level/stages_manager.h"
+#include "level/stage_manager.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "startup/ad_manager.h"
@@ -23,7 +23,7 @@ constexpr int kGameScene = 0;
 constexpr int32_t kFirstInterstitialAfter = 3;  // levels won before interstitials begin
 }  // namespace
 
-void QorGameUI::OnEnable() {
+void ResultScreen::OnEnable() {
   _wallet = GetScene().FindActive<Wallet>();
   if (Wallet* wallet = _wallet.Get())
     _moneyListener = wallet->BalanceChanged.Add([this](int32_t balance) { ShowMoney(balance); }, this);
@@ -33,18 +33,18 @@ void QorGameUI::OnEnable() {
     _wonListener = battle->Won.Add([this] { ShowVictory(); }, this);
     _lostListener = battle->Lost.Add([this] { ShowDefeat(); }, this);
   }
-  if (QorStagesManager* stages = SceneServices::Find<QorStagesManager>())
+  if (StageManager* stages = SceneServices::Find<StageManager>())
     _rewardsListener = stages->RewardsSet.Add([this](int32_t win, int32_t lose) { SetRewards(win, lose); }, this);
 }
 
-void QorGameUI::OnDisable() {
+void ResultScreen::OnDisable() {
   _moneyListener.Reset();
   _wonListener.Reset();
   _lostListener.Reset();
   _rewardsListener.Reset();
 }
 
-void QorGameUI::OnStart() {
+void ResultScreen::OnStart() {
   _rotation.Load();
   engine::Log::Info("result screen: stage look {}", _rotation.Look());
   engine::Log::Info("result screen: wins in look {}", _rotation.WinsOnLook());
@@ -53,18 +53,18 @@ void QorGameUI::OnStart() {
     label->SetText(kLevelPrefix + std::to_string(SaturatingAdd(counter ? counter->CompletedLevels : 0, 1)));
 }
 
-void QorGameUI::ShowMoney(int32_t balance) {
+void ResultScreen::ShowMoney(int32_t balance) {
   if (engine::Label* label = moneyDisplayText.Get()) label->SetText(std::to_string(balance));
 }
 
-void QorGameUI::SetRewards(int32_t win, int32_t lose) {
+void ResultScreen::SetRewards(int32_t win, int32_t lose) {
   _winReward = win;
   _loseReward = lose;
   if (engine::Label* label = rewardLoseDisplayText.Get()) label->SetText(kRewardPrefix + std::to_string(lose));
   if (engine::Label* label = rewardWinDisplayText.Get()) label->SetText(kRewardPrefix + std::to_string(win));
 }
 
-void QorGameUI::ShowVictory() {
+void ResultScreen::ShowVictory() {
   if (_resultShown) return;
   if (engine::GameObject* panel = winnerWrapper.Get()) panel->SetActive(true);
   Store().Delete(SaveKeys::kCurrentStage);
@@ -72,14 +72,14 @@ void QorGameUI::ShowVictory() {
   AdManager::Instance().ShowBanner();
 }
 
-void QorGameUI::ShowDefeat() {
+void ResultScreen::ShowDefeat() {
   if (_resultShown) return;
   if (engine::GameObject* panel = loseWrapper.Get()) panel->SetActive(true);
   _resultShown = true;
   AdManager::Instance().ShowBanner();
 }
 
-void QorGameUI::WinButton() {
+void ResultScreen::WinButton() {
   if (_resultPaid) return;
   _resultPaid = true;
   if (BattleController* battle = SceneServices::Find<BattleController>()) battle->PlayClick();
@@ -93,7 +93,7 @@ void QorGameUI::WinButton() {
   GetEngine().LoadScene(kGameScene);
 }
 
-void QorGameUI::LoseButton() {
+void ResultScreen::LoseButton() {
   if (_resultPaid) return;
   _resultPaid = true;
   if (BattleController* battle = SceneServices::Find<BattleController>()) battle->PlayClick();
@@ -102,6 +102,6 @@ void QorGameUI::LoseButton() {
   GetEngine().LoadScene(kGameScene);
 }
 
-void QorGameUI::AdvanceStageSet() { _rotation.CountWin(); }
+void ResultScreen::AdvanceStageSet() { _rotation.CountWin(); }
 
 }  // namespace Qor

@@ -1,8 +1,8 @@
-#include "units/warrior.h"
+#include "units/fighter.h"
 
 #include "core/saturating.h"
 #include "core/scene_services.h"
-#include "economy/upgrade_ui.h"
+#include "economy/shop.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "units/battlefield.h"
@@ -16,7 +16,7 @@ constexpr float kLaggingFillPerSecond = 1.0f / 1.5f;  // share of the whole bar
 constexpr double kWalkDelaySeconds = 0.6;
 }  // namespace
 
-void QorWarrior::OnStart() {
+void Fighter::OnStart() {
   IsEnemy = Object().GetComponent<EnemyMarker>() != nullptr;
   _cooldown = engine::Random::Range(0.4f, 1.0f);
   ApplyLevelBonus();
@@ -24,19 +24,19 @@ void QorWarrior::OnStart() {
   _attackAudio = Object().GetComponent<engine::SoundSource>();
 }
 
-void QorWarrior::ApplyLevelBonus() {
+void Fighter::ApplyLevelBonus() {
   int32_t bonus = 0;
   if (IsEnemy) {
     if (const Battlefield* battle = SceneServices::Find<Battlefield>())
       bonus = isBoss && kind->bossGainsPerLevelWon ? SaturatingMul(3, battle->LevelsWon()) : battle->EnemyLevel();
-  } else if (const QorUpgradeUI* shop = SceneServices::Find<QorUpgradeUI>()) {
+  } else if (const Shop* shop = SceneServices::Find<Shop>()) {
     bonus = shop->UpgradeLevel(kindIndex);
   }
   Health = SaturatingAdd(Health, bonus);
   Damage = SaturatingAdd(Damage, bonus);
 }
 
-void QorWarrior::OnFrame(float dt) {
+void Fighter::OnFrame(float dt) {
   engine::NavAgent* agent = NavMeshAgent.Get();
   if (engine::Animator* animator = AgentAnimator.Get())
     animator->SetBool(UnitNames::kRunFlag, agent && agent->Velocity().SqrLength() > 0);
@@ -66,7 +66,7 @@ void QorWarrior::OnFrame(float dt) {
     return;
   }
   // A target that is dead, or whose object is gone (the army was re-created), is lost.
-  QorWarrior* targetUnit = _targetUnit.Get();
+  Fighter* targetUnit = _targetUnit.Get();
   if (!targetUnit || targetUnit->IsDead) {
     _isAttack = false;
     _target.Reset();
@@ -92,10 +92,10 @@ void QorWarrior::OnFrame(float dt) {
   }
 }
 
-void QorWarrior::AcquireTarget() {
+void Fighter::AcquireTarget() {
   if (IsStop) return;
   Battlefield* battle = SceneServices::Find<Battlefield>();
-  QorWarrior* picked = battle ? battle->PickOpponent(IsEnemy) : nullptr;
+  Fighter* picked = battle ? battle->PickOpponent(IsEnemy) : nullptr;
   if (picked) _target = &picked->GetTransform();
   engine::Transform* target = _target.Get();
   if (!target) {
@@ -103,26 +103,26 @@ void QorWarrior::AcquireTarget() {
   } else if (kind->attack == AttackStyle::Ranged) {
     _isAttack = true;
   }
-  if (target) _targetUnit = target->Object().GetComponent<QorWarrior>();
+  if (target) _targetUnit = target->Object().GetComponent<Fighter>();
 }
 
-void QorWarrior::LeaveBattle() {
+void Fighter::LeaveBattle() {
   if (Battlefield* battle = SceneServices::Find<Battlefield>()) battle->UnitFell(*this);
 }
 
-void QorWarrior::MoveTo(engine::Vec3 point) {
+void Fighter::MoveTo(engine::Vec3 point) {
   _target.Reset();
   if (engine::NavAgent* agent = NavMeshAgent.Get()) agent->stoppingDistance = 0;
   _isAttack = false;
   StartRoutine(WalkAfterDelay(point));
 }
 
-engine::Routine QorWarrior::WalkAfterDelay(engine::Vec3 point) {
+engine::Routine Fighter::WalkAfterDelay(engine::Vec3 point) {
   co_await engine::Wait(kWalkDelaySeconds);
   if (engine::NavAgent* agent = NavMeshAgent.Get()) agent->SetDestination(point);
 }
 
-void QorWarrior::Celebrate() {
+void Fighter::Celebrate() {
   _target.Reset();
   _isAttack = false;
   if (engine::NavAgent* agent = NavMeshAgent.Get()) agent->Stop();
@@ -132,7 +132,7 @@ void QorWarrior::Celebrate() {
   }
 }
 
-void QorWarrior::OnContact(engine::Collider& other) {
+void Fighter::OnContact(engine::Collider& other) {
   const char* wanted = IsEnemy ? UnitNames::kPlayerUnitTag : UnitNames::kEnemyUnitTag;
   if (!other.Object().CompareTag(wanted)) return;
   _target = &other.GetTransform();
@@ -140,10 +140,10 @@ void QorWarrior::OnContact(engine::Collider& other) {
   if (IsEnemy && isBoss) engine::Log::Info(UnitNames::kBossContactLine);
 }
 
-void QorWarrior::Engage() {
+void Fighter::Engage() {
   _isAttack = true;
   engine::Transform* target = _target.Get();
-  _targetUnit = target ? target->Object().GetComponent<QorWarrior>() : nullptr;
+  _targetUnit = target ? target->Object().GetComponent<Fighter>() : nullptr;
 }
 
 }  // namespace Qor

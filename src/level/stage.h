@@ -12,22 +12,22 @@
 
 namespace Qor {
 
-class QorWarrior;
+class Fighter;
 
-class QorStageItem : public qor::engine::Component {
+class Stage : public qor::engine::Component {
  public:
   std::vector<qor::engine::Ref<qor::engine::Transform>> enemyPoints;   // used in order
   std::vector<qor::engine::Ref<qor::engine::Transform>> playerPoints;  // one per unit, in order
   qor::engine::Ref<qor::engine::Transform> bossPoint;
-  RefList<QorWarrior> Enemys;
+  RefList<Fighter> Enemys;
   int32_t _spawnIndex = 0;
 
   // `perKind[k]` enemies of kind k, kind by kind, then the boss (when there is one).
   void SpawnEnemies(std::span<const int32_t> perKind, const qor::engine::PrefabRef& boss);
   // The place of player unit `index`; callers use its world position.
   qor::engine::Transform* PlayerPoint(int32_t index) const;
-  QorWarrior* RandomUnit() const;
-  void RemoveUnit(QorWarrior* unit);
+  Fighter* RandomUnit() const;
+  void RemoveUnit(Fighter* unit);
 
  private:
   void SpawnOne(const qor::engine::Prefab& prefab, qor::engine::Vec3 position);

@@ -9,13 +9,13 @@
 #include "core/scene_services.h"
 #include "level/player_army.h"
 #include "level/progress_world.h"
-#include "level/stage_item.h"
-#include "level/stages_manager.h"
-#include "screens/game_ui.h"
-#include "screens/stage_manager_ui.h"
-#include "units/camera_script.h"
+#include "level/stage.h"
+#include "level/stage_manager.h"
+#include "screens/result_screen.h"
+#include "screens/stage_strip.h"
+#include "units/follow_camera.h"
 #include "units/enemy_marker.h"
-#include "units/warrior.h"
+#include "units/fighter.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ using qor::engine::Vec3;
 using test::ProgressWorld;
 namespace Keys = Qor::SaveKeys;
 
-Qor::QorStagesManager& Stages() {
-  Qor::QorStagesManager* stages = Qor::SceneServices::Find<Qor::QorStagesManager>();
+Qor::StageManager& Stages() {
+  Qor::StageManager* stages = Qor::SceneServices::Find<Qor::StageManager>();
   if (!stages) throw std::runtime_error("no stage manager in the scene");
   return *stages;
 }
@@ -40,31 +40,31 @@ constexpr int32_t kThreeStageLevel = 8;
 
 TEST(StageLayout, ThreeOrdinaryStagesInARowAtTheStageSpacingWithFourStripIcons) {
   ProgressWorld world({{Keys::kCompletedLevels, kThreeStageLevel}});
-  Qor::QorStagesManager& stages = Stages();
+  Qor::StageManager& stages = Stages();
   EXPECT_EQ(stages._levelIndex, kThreeStageLevel);
   ASSERT_EQ(stages.OrdinaryStageCount(), 3);
   ASSERT_EQ(stages.stageItems.size(), 4u);
   for (int i = 0; i < 4; ++i) {
-    const float expectedZ = static_cast<float>(i) * Qor::QorStagesManager::StageSpacing;
-    Qor::QorStageItem* item = stages.stageItems[i].Get();
+    const float expectedZ = static_cast<float>(i) * Qor::StageManager::StageSpacing;
+    Qor::Stage* item = stages.stageItems[i].Get();
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(&item->GetTransform().Parent()->Object(), &stages.Object());
     EXPECT_FLOAT_EQ(item->GetTransform().LocalPosition().z, expectedZ);
     EXPECT_EQ(item->GetTransform().LocalPosition().x, 0.0f);
   }
   EXPECT_EQ(stages.stageItems[3]->Object().Name(), "FinalStage");
-  auto* strip = world.GetScene().FindActive<Qor::QorStageManagerUI>();
+  auto* strip = world.GetScene().FindActive<Qor::StageStrip>();
   ASSERT_NE(strip, nullptr);
   EXPECT_EQ(strip->_stageIcons.size(), 4u);
   // Every stage is filled, with the counts of the catalogue.
-  const Qor::QorStageBuild& level = stages.Level();
+  const Qor::LevelPlan& level = stages.Level();
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(stages.stageItems[i]->Enemys.Count(),
               level._stageBuildItems[i].EnemyWarriorQty + level._stageBuildItems[i].EnemyArcherQty);
   EXPECT_EQ(stages.stageItems[3]->Enemys.Count(),
             level.EnemyFinalWarriors + level.EnemyFinalArchers + (level.BossPrefab ? 1 : 0));
   // The rewards reach the result screen.
-  Qor::QorGameUI* ui = Qor::SceneServices::Find<Qor::QorGameUI>();
+  Qor::ResultScreen* ui = Qor::SceneServices::Find<Qor::ResultScreen>();
   ASSERT_NE(ui, nullptr);
   EXPECT_EQ(ui->_winReward, level.RewardWinMoney);
   EXPECT_EQ(ui->_loseReward, level.RewardLoseMoney);
@@ -72,12 +72,12 @@ TEST(StageLayout, ThreeOrdinaryStagesInARowAtTheStageSpacingWithFourStripIcons) 
 
 TEST(StageLayout, ALevelWithoutOrdinaryStagesLaysOutOnlyTheFinalOneAndClearingItWins) {
   ProgressWorld world({}, "valid.json");
-  Qor::QorStagesManager& stages = Stages();
+  Qor::StageManager& stages = Stages();
   ASSERT_EQ(stages.OrdinaryStageCount(), 0);
   ASSERT_EQ(stages.stageItems.size(), 1u);
   EXPECT_EQ(stages.stageItems[0]->GetTransform().LocalPosition().z, 0.0f);
   EXPECT_EQ(stages.CurrentStageItem(), stages.stageItems[0].Get());
-  EXPECT_EQ(world.GetScene().FindActive<Qor::QorStageManagerUI>()->_stageIcons.size(), 1u);
+  EXPECT_EQ(world.GetScene().FindActive<Qor::StageStrip>()->_stageIcons.size(), 1u);
   EXPECT_FALSE(stages.AdvanceStage());
   world.Advance(0.1);
   EXPECT_EQ(world.Save().GetInt(Keys::kCurrentStage, -1), 1);
@@ -86,14 +86,14 @@ TEST(StageLayout, ALevelWithoutOrdinaryStagesLaysOutOnlyTheFinalOneAndClearingIt
 TEST(StageLayout, EnemiesStandOnTheirSpawnPointsInOrderFacingThePlayer) {
   // Second fixture level: one stage of 2 warriors and 3 archers, a final of 1 and 1 without boss.
   ProgressWorld world({{Keys::kCompletedLevels, 1}}, "valid.json");
-  Qor::QorStagesManager& stages = Stages();
+  Qor::StageManager& stages = Stages();
   ASSERT_EQ(stages.stageItems.size(), 2u);
-  Qor::QorStageItem& stage = *stages.stageItems[0].Get();
+  Qor::Stage& stage = *stages.stageItems[0].Get();
   ASSERT_EQ(stage.Enemys.Count(), 5);
   EXPECT_EQ(stage._spawnIndex, 5);
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE("enemy " + std::to_string(i));
-    Qor::QorWarrior* unit = stage.Enemys[i];
+    Qor::Fighter* unit = stage.Enemys[i];
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(test::IsArcher(*unit), i >= 2);
     EXPECT_NE(unit->Object().GetComponent<Qor::EnemyMarker>(), nullptr);
@@ -104,18 +104,18 @@ TEST(StageLayout, EnemiesStandOnTheirSpawnPointsInOrderFacingThePlayer) {
     // Turned half a turn about the vertical: forward is -Z.
     ExpectNear(unit->GetTransform().Rotation().Rotate({0, 0, 1}), {0, 0, -1}, 1e-4f, "faces the player");
   }
-  Qor::QorStageItem& final = *stages.stageItems[1].Get();
+  Qor::Stage& final = *stages.stageItems[1].Get();
   ASSERT_EQ(final.Enemys.Count(), 2);
   EXPECT_EQ(final._spawnIndex, 2) << "no boss, so the boss point is not used";
-  for (Qor::QorWarrior* unit : {final.Enemys[0], final.Enemys[1]}) EXPECT_FALSE(unit->isBoss);
+  for (Qor::Fighter* unit : {final.Enemys[0], final.Enemys[1]}) EXPECT_FALSE(unit->isBoss);
 }
 
 TEST(StageLayout, TheBossComesLastOnItsOwnPoint) {
   // Third fixture level: a final of 2 warriors, 2 archers and the boss.
   ProgressWorld world({{Keys::kCompletedLevels, 2}}, "valid.json");
-  Qor::QorStageItem& final = *Stages().stageItems.back().Get();
+  Qor::Stage& final = *Stages().stageItems.back().Get();
   ASSERT_EQ(final.Enemys.Count(), 5);
-  Qor::QorWarrior* boss = final.Enemys[4];
+  Qor::Fighter* boss = final.Enemys[4];
   ASSERT_NE(boss, nullptr);
   EXPECT_TRUE(boss->isBoss);
   ASSERT_TRUE(final.bossPoint);
@@ -126,13 +126,13 @@ TEST(StageLayout, TheBossComesLastOnItsOwnPoint) {
 
 TEST(StageLayout, RandomUnitAndRemoveUnitWorkOnTheLivingEnemies) {
   ProgressWorld world({{Keys::kCompletedLevels, 1}}, "valid.json");
-  Qor::QorStageItem& stage = *Stages().stageItems[0].Get();
-  std::set<Qor::QorWarrior*> picked;
+  Qor::Stage& stage = *Stages().stageItems[0].Get();
+  std::set<Qor::Fighter*> picked;
   for (int i = 0; i < 200; ++i) picked.insert(stage.RandomUnit());
   EXPECT_EQ(picked.size(), 5u) << "every enemy can be picked";
   EXPECT_EQ(picked.count(nullptr), 0u);
-  Qor::QorWarrior* first = stage.Enemys[0];
-  Qor::QorWarrior* stranger = Stages().stageItems[1]->Enemys[0];
+  Qor::Fighter* first = stage.Enemys[0];
+  Qor::Fighter* stranger = Stages().stageItems[1]->Enemys[0];
   stage.RemoveUnit(stranger);
   EXPECT_EQ(stage.Enemys.Count(), 5);
   stage.RemoveUnit(first);
@@ -166,9 +166,9 @@ TEST(LevelChoice, OnceEveryLevelIsWonEachLoadDrawsALevelFromTheEighteenthOn) {
 
 TEST(StoredProgress, ArmyResumesOnTheStoredStageWithItsCameraAndStrip) {
   ProgressWorld world({{Keys::kCompletedLevels, kThreeStageLevel}, {Keys::kCurrentStage, 2}, {Keys::kArcherCount, 1}});
-  Qor::QorStagesManager& stages = Stages();
+  Qor::StageManager& stages = Stages();
   EXPECT_EQ(stages.CurrentStage, 2);
-  Qor::QorStageItem* current = stages.CurrentStageItem();
+  Qor::Stage* current = stages.CurrentStageItem();
   ASSERT_EQ(current, stages.stageItems[2].Get());
   Qor::PlayerArmy* army = Qor::SceneServices::Find<Qor::PlayerArmy>();
   ASSERT_NE(army, nullptr);
@@ -180,13 +180,13 @@ TEST(StoredProgress, ArmyResumesOnTheStoredStageWithItsCameraAndStrip) {
     EXPECT_NEAR(at.z, place.z, 0.05f);
   }
   EXPECT_NEAR(army->PlayerWarriors[0]->GetTransform().Position().z,
-              2 * Qor::QorStagesManager::StageSpacing + current->playerPoints[0]->LocalPosition().z, 0.05f);
+              2 * Qor::StageManager::StageSpacing + current->playerPoints[0]->LocalPosition().z, 0.05f);
 
-  Qor::QorCameraScript* camera = Qor::SceneServices::Find<Qor::QorCameraScript>();
+  Qor::FollowCamera* camera = Qor::SceneServices::Find<Qor::FollowCamera>();
   ASSERT_NE(camera, nullptr);
   ExpectNear(camera->offset, {-3.75f, 12, 33}, 0, "camera offset for stage 2");
 
-  auto* strip = world.GetScene().FindActive<Qor::QorStageManagerUI>();
+  auto* strip = world.GetScene().FindActive<Qor::StageStrip>();
   ASSERT_EQ(strip->_stageIcons.size(), 4u);
   EXPECT_EQ(strip->_stageIcons[0]->color, strip->_stagesUIColors[0]);
   EXPECT_EQ(strip->_stageIcons[1]->color, strip->_stagesUIColors[0]);
@@ -207,12 +207,12 @@ TEST(StoredProgress, ArmyResumesOnTheStoredStageWithItsCameraAndStrip) {
 
 TEST(StoredProgress, NewPlayerStartsOnTheFirstLevelFirstStageAndFirstLook) {
   ProgressWorld world({});
-  Qor::QorStagesManager& stages = Stages();
+  Qor::StageManager& stages = Stages();
   EXPECT_EQ(stages._levelIndex, 0);
   EXPECT_EQ(stages.CurrentStage, 0);
   EXPECT_EQ(stages.StageSetIndex, 0);
-  ExpectNear(Qor::SceneServices::Find<Qor::QorCameraScript>()->offset, {-3.75f, 12, -13}, 0, "camera offset for stage 0");
-  auto* strip = world.GetScene().FindActive<Qor::QorStageManagerUI>();
+  ExpectNear(Qor::SceneServices::Find<Qor::FollowCamera>()->offset, {-3.75f, 12, -13}, 0, "camera offset for stage 0");
+  auto* strip = world.GetScene().FindActive<Qor::StageStrip>();
   EXPECT_EQ(strip->_stageIcons[0]->color, strip->_stagesUIColors[1]);
   for (size_t i = 1; i < strip->_stageIcons.size(); ++i) EXPECT_NE(strip->_stageIcons[i]->color, strip->_stagesUIColors[1]);
 }
@@ -224,7 +224,7 @@ TEST(StoredProgress, ALookTheRotationNeverWritesIsNotUsedEvenWhenTheCatalogueHas
   }
   ProgressWorld world({{Keys::kStageSetIndex, 3}}, "four_looks.json");
   EXPECT_EQ(Stages().StageSetIndex, 0);
-  EXPECT_EQ(Qor::SceneServices::Find<Qor::QorGameUI>()->Rotation().Look(), 0) << "the result screen agrees";
+  EXPECT_EQ(Qor::SceneServices::Find<Qor::ResultScreen>()->Rotation().Look(), 0) << "the result screen agrees";
 }
 
 struct OutOfRange {
@@ -256,7 +256,7 @@ TEST(StoredProgress, ValuesTheGameNeverWritesStillGiveAPlayableScene) {
   for (const OutOfRange& c : cases) {
     SCOPED_TRACE(c.what);
     ProgressWorld world(c.stored);
-    Qor::QorStagesManager& stages = Stages();
+    Qor::StageManager& stages = Stages();
     EXPECT_EQ(stages.StageSetIndex, c.stageSetIndex);
     EXPECT_EQ(stages.CurrentStage, c.currentStage);
     EXPECT_GE(stages._levelIndex, 0);
@@ -265,10 +265,10 @@ TEST(StoredProgress, ValuesTheGameNeverWritesStillGiveAPlayableScene) {
     if (c.currentStage > stages.OrdinaryStageCount()) {
       EXPECT_EQ(stages.CurrentStageItem(), stages.stageItems.back().Get());
     }
-    const Vec3 offset = Qor::SceneServices::Find<Qor::QorCameraScript>()->offset;
+    const Vec3 offset = Qor::SceneServices::Find<Qor::FollowCamera>()->offset;
     EXPECT_TRUE(std::isfinite(offset.z));
-    EXPECT_FLOAT_EQ(offset.z, static_cast<float>(static_cast<int64_t>(c.currentStage) * Qor::QorCameraScript::kStageStep) +
-                                  Qor::QorCameraScript::kMenuView.z);
+    EXPECT_FLOAT_EQ(offset.z, static_cast<float>(static_cast<int64_t>(c.currentStage) * Qor::FollowCamera::kStageStep) +
+                                  Qor::FollowCamera::kMenuView.z);
     Qor::PlayerArmy& army = *Qor::SceneServices::Find<Qor::PlayerArmy>();
     EXPECT_EQ(army.Count(test::kWarriorKind), c.warriors);
     EXPECT_EQ(army.Count(test::kArcherKind), c.archers);

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "content/table_rows.h"
-#include "economy/upgrade_shop_world.h"
-#include "level/stages_manager.h"
-#include "units/ammunition_warrior.h"
-#include "units/warrior.h"
+#include "economy/shop_world.h"
+#include "level/stage_manager.h"
+#include "units/equipment_display.h"
+#include "units/fighter.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ std::ostream& operator<<(std::ostream& out, const Pieces& p) {
   return out << "{weapon " << p.weapon << ", shield " << p.shield << ", helm " << p.helm << "}";
 }
 
-Pieces Shown(const Qor::QorWarrior& unit) {
-  const auto* display = unit.Object().GetComponent<Qor::QorAmmunitionWarrior>();
+Pieces Shown(const Qor::Fighter& unit) {
+  const auto* display = unit.Object().GetComponent<Qor::EquipmentDisplay>();
   const auto shown = [](const qor::engine::Ref<qor::engine::GameObject>& piece) {
     return piece.Get() && piece.Get()->ActiveSelf();  // an archer's template has no shield
   };
@@ -36,10 +36,10 @@ Pieces Shown(const Qor::QorWarrior& unit) {
   return pieces;
 }
 
-std::vector<Qor::QorWarrior*> Units(ShopWorld& world, bool enemies, bool archers) {
-  std::vector<Qor::QorWarrior*> all, chosen;
+std::vector<Qor::Fighter*> Units(ShopWorld& world, bool enemies, bool archers) {
+  std::vector<Qor::Fighter*> all, chosen;
   world.GetScene().FindAllActive(all);
-  for (Qor::QorWarrior* unit : all)
+  for (Qor::Fighter* unit : all)
     if (unit->IsEnemy == enemies && test::IsArcher(*unit) == archers) chosen.push_back(unit);
   return chosen;
 }
@@ -61,7 +61,7 @@ TEST(EquipmentDisplay, AMeleeUnitShowsTheWeaponShieldAndHelmOfItsLevel) {
     ShopWorld world(SavedRun{.warriors = 2, .archers = 1, .warriorLevel = c.level, .tutorialDone = true});
     const auto warriors = Units(world, false, false);
     ASSERT_EQ(warriors.size(), 2u);
-    for (const Qor::QorWarrior* unit : warriors) EXPECT_EQ(Shown(*unit), c.pieces);
+    for (const Qor::Fighter* unit : warriors) EXPECT_EQ(Shown(*unit), c.pieces);
   }
 }
 
@@ -72,7 +72,7 @@ TEST(EquipmentDisplay, AnArcherGetsAHelmFromLevelOneAndNothingElseChanges) {
     ShopWorld world(SavedRun{.warriors = 0, .archers = 2, .warriorLevel = 9, .archerLevel = level, .tutorialDone = true});
     const auto archers = Units(world, false, true);
     ASSERT_EQ(archers.size(), 2u);
-    for (const Qor::QorWarrior* unit : archers) {
+    for (const Qor::Fighter* unit : archers) {
       const Pieces pieces = Shown(*unit);
       EXPECT_EQ(pieces.helm, level >= 1);
       if (level == 0) atLevelZero = pieces;
@@ -92,17 +92,17 @@ TEST(EquipmentDisplay, EnemiesAndTheBossShowTheLevelsEnemyLevel) {
   for (const Case c : {Case{4, 3, {1, true, false}}, Case{9, 8, {2, true, true}}}) {
     SCOPED_TRACE(c.completedLevels);
     ShopWorld world(SavedRun{.warriorLevel = 16, .archerLevel = 0, .completedLevels = c.completedLevels, .tutorialDone = true});
-    ASSERT_EQ(Qor::SceneServices::Find<Qor::QorStagesManager>()->EnemyLevel(), c.enemyLevel);
+    ASSERT_EQ(Qor::SceneServices::Find<Qor::StageManager>()->EnemyLevel(), c.enemyLevel);
     const auto melee = Units(world, true, false);
     ASSERT_FALSE(melee.empty());
     bool sawBoss = false;
-    for (const Qor::QorWarrior* unit : melee) {
+    for (const Qor::Fighter* unit : melee) {
       EXPECT_EQ(Shown(*unit), c.melee) << (unit->isBoss ? "boss" : "enemy warrior");
       sawBoss = sawBoss || unit->isBoss;
     }
     EXPECT_TRUE(sawBoss) << "these levels hold a boss";
-    for (const Qor::QorWarrior* unit : Units(world, true, true)) EXPECT_TRUE(Shown(*unit).helm);
-    for (const Qor::QorWarrior* unit : Units(world, false, false)) EXPECT_EQ(Shown(*unit), (Pieces{5, true, true}));
+    for (const Qor::Fighter* unit : Units(world, true, true)) EXPECT_TRUE(Shown(*unit).helm);
+    for (const Qor::Fighter* unit : Units(world, false, false)) EXPECT_EQ(Shown(*unit), (Pieces{5, true, true}));
   }
 }
 

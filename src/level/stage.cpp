@@ -1,9 +1,9 @@
-#include "level/stage_item.h"
+#include "level/stage.h"
 
 #include "core/scene_services.h"
 #include "level/battle_controller.h"
 #include "platform/log.h"
-#include "units/warrior.h"
+#include "units/fighter.h"
 
 namespace Qor {
 
@@ -14,7 +14,7 @@ namespace {
 const engine::Quat kFacingPlayer = engine::Quat::EulerRadians(0, engine::kPi, 0);
 }  // namespace
 
-engine::Vec3 QorStageItem::NextEnemyPoint() {
+engine::Vec3 Stage::NextEnemyPoint() {
   // The catalogue check guarantees enough points; should one still run out, the last is reused
   // with a small offset rather than reading past the list.
   if (enemyPoints.empty()) return GetTransform().Position();
@@ -25,13 +25,13 @@ engine::Vec3 QorStageItem::NextEnemyPoint() {
   return p;
 }
 
-void QorStageItem::SpawnOne(const engine::Prefab& prefab, engine::Vec3 position) {
+void Stage::SpawnOne(const engine::Prefab& prefab, engine::Vec3 position) {
   engine::GameObject& object = GetScene().Instantiate(prefab, position, kFacingPlayer);
-  Enemys.Add(object.GetComponent<QorWarrior>());
+  Enemys.Add(object.GetComponent<Fighter>());
   ++_spawnIndex;
 }
 
-void QorStageItem::SpawnEnemies(std::span<const int32_t> perKind, const engine::PrefabRef& boss) {
+void Stage::SpawnEnemies(std::span<const int32_t> perKind, const engine::PrefabRef& boss) {
   BattleController* battle = SceneServices::Find<BattleController>();
   if (!battle) return;
   for (size_t kind = 0; kind < perKind.size() && kind < battle->EnemyPrefabs.size(); ++kind)
@@ -42,15 +42,15 @@ void QorStageItem::SpawnEnemies(std::span<const int32_t> perKind, const engine::
   }
 }
 
-engine::Transform* QorStageItem::PlayerPoint(int32_t index) const {
+engine::Transform* Stage::PlayerPoint(int32_t index) const {
   if (playerPoints.empty()) return const_cast<engine::Transform*>(&GetTransform());
   // The army never passes the number of places; clamp rather than read past the list.
   const int32_t last = static_cast<int32_t>(playerPoints.size()) - 1;
   return playerPoints[std::clamp(index, 0, last)].Get();
 }
 
-QorWarrior* QorStageItem::RandomUnit() const { return Enemys.RandomPick(); }
+Fighter* Stage::RandomUnit() const { return Enemys.RandomPick(); }
 
-void QorStageItem::RemoveUnit(QorWarrior* unit) { Enemys.Remove(unit); }
+void Stage::RemoveUnit(Fighter* unit) { Enemys.Remove(unit); }
 
 }  // namespace Qor

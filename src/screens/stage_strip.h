@@ -14,7 +14,7 @@
 
 namespace Qor {
 
-class QorStageManagerUI : public qor::engine::Component {
+class StageStrip : public qor::engine::Component {
  public:
   // Follows the stage manager: icons as its level is laid out, colours as the army moves on.
   qor::engine::Ref<qor::engine::Transform> stagesUIParent;

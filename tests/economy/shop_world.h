@@ -12,7 +12,7 @@
 #include "core/save_keys.h"
 #include "core/scene_services.h"
 #include "content/table_rows.h"
-#include "economy/upgrade_ui.h"
+#include "economy/shop.h"
 #include "economy/wallet.h"
 #include "flows/test_world.h"
 #include "level/player_army.h"
@@ -72,10 +72,10 @@ class ShopWorld : public TestWorld {
     Advance(0.1);
   }
 
-  Qor::QorUpgradeUI& Shop() { return *Require(Qor::SceneServices::Find<Qor::QorUpgradeUI>()); }
+  Qor::Shop& Shop() { return *Require(Qor::SceneServices::Find<Qor::Shop>()); }
   Qor::PlayerArmy& Army() { return *Require(Qor::SceneServices::Find<Qor::PlayerArmy>()); }
   Qor::Wallet& Purse() { return *Require(Qor::SceneServices::Find<Qor::Wallet>()); }
-  Qor::QorTutorial* Tutorial() { return Qor::SceneServices::Find<Qor::QorTutorial>(); }
+  Qor::Tutorial* Tutorial() { return Qor::SceneServices::Find<Qor::Tutorial>(); }
   int32_t Balance() { return Purse().Balance; }
   int32_t Stored(const char* key) { return Save().GetInt(key, -1); }
 

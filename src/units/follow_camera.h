@@ -14,7 +14,7 @@ namespace Qor {
 
 enum class CursorMode { Auto, ForceSoftware };
 
-class QorCameraScript : public qor::engine::Component {
+class FollowCamera : public qor::engine::Component {
  public:
   // The camera moves on 23 m a stage (the stages stand 22.6 m apart, so it gains a little on
   // each), and looks at a stage from one of two offsets.

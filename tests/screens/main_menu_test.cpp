@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "content/screen_layout.h"
-#include "economy/upgrade_shop_world.h"
+#include "economy/shop_world.h"
 #include "platform/input.h"
 #include "platform/sound_source.h"
-#include "screens/menu_ui.h"
+#include "screens/main_menu.h"
 
 namespace {
 
@@ -14,10 +14,10 @@ using test::SavedRun;
 using test::ShopWorld;
 namespace Screens = Qor::Content::Screens;
 
-Qor::QorMenuUI& Menu() { return *Qor::SceneServices::Find<Qor::QorMenuUI>(); }
+Qor::MainMenu& Menu() { return *Qor::SceneServices::Find<Qor::MainMenu>(); }
 
 TEST(DevelopmentKey, EachPressOfEAddsItsCoinsOnceHoweverLongItIsHeld) {
-  constexpr int32_t kCoins = Qor::QorMenuUI::kDevelopmentCoins;
+  constexpr int32_t kCoins = Qor::MainMenu::kDevelopmentCoins;
   struct Case {
     const char* what;
     int presses;
@@ -49,7 +49,7 @@ TEST(DevelopmentKey, WorksDuringABattleToo) {
   const int32_t before = world.Balance();
   world.GetEngine().GetInput().PressKey(Key::E);
   world.Advance(1.0 / 60);
-  EXPECT_EQ(world.Balance(), before + Qor::QorMenuUI::kDevelopmentCoins);
+  EXPECT_EQ(world.Balance(), before + Qor::MainMenu::kDevelopmentCoins);
 }
 
 TEST(MenuMoneyLabel, ShowsEveryAnnouncedBalance) {
@@ -66,7 +66,7 @@ TEST(MenuMoneyLabel, ShowsEveryAnnouncedBalance) {
 
 TEST(MenuMoneyLabel, KeepsItsLastTextWhileDisabledAndCatchesUpAtTheNextChange) {
   ShopWorld world(SavedRun{.coins = 20, .tutorialDone = true});
-  auto* label = Menu().Object().GetComponent<Qor::QorUserDataUI>();
+  auto* label = Menu().Object().GetComponent<Qor::MoneyLabel>();
   ASSERT_NE(label, nullptr);
   label->SetEnabled(false);
   world.SetBalance(50);

@@ -1,4 +1,4 @@
-#include "economy/upgrade_ui.h"
+#include "economy/shop.h"
 
 #include <string>
 
@@ -21,7 +21,7 @@ namespace Qor {
 
 namespace engine = qor::engine;
 
-void QorUpgradeUI::OnWake() {
+void Shop::OnWake() {
   HideMaxLevelTips();
   _purchaseLevels.assign(purchases.size(), 0);
   for (size_t i = 0; i < purchases.size(); ++i) {
@@ -36,7 +36,7 @@ void QorUpgradeUI::OnWake() {
   RefreshLabels();
 }
 
-void QorUpgradeUI::OnStart() {
+void Shop::OnStart() {
   RefreshAdIcons();
   if (Wallet* wallet = _wallet.Get())
     _balanceListener = wallet->BalanceChanged.Add([this](int32_t balance) { RefreshUnitAdIcons(balance); }, this);
@@ -44,31 +44,31 @@ void QorUpgradeUI::OnStart() {
     _adsEnabledListener = gate->OnAdsEnabled.Add([this] { RefreshAdIcons(); }, this);
 }
 
-void QorUpgradeUI::OnDestroyed() {
+void Shop::OnDestroyed() {
   _balanceListener.Reset();
   _adsEnabledListener.Reset();
 }
 
-int32_t QorUpgradeUI::PriceOf(int purchase) const {
+int32_t Shop::PriceOf(int purchase) const {
   return PriceTable::Price(purchases[purchase].price, _purchaseLevels[purchase]);
 }
 
-int32_t QorUpgradeUI::UpgradeLevel(int kind) const {
+int32_t Shop::UpgradeLevel(int kind) const {
   for (size_t i = 0; i < purchases.size() && i < _purchaseLevels.size(); ++i)
     if (purchases[i].grant == Grant::Upgrade && purchases[i].kind == kind) return _purchaseLevels[i];
   return 0;
 }
 
-int32_t QorUpgradeUI::Balance() const {
+int32_t Shop::Balance() const {
   const Wallet* wallet = _wallet.Get();
   return wallet ? wallet->Balance : 0;
 }
 
-void QorUpgradeUI::PlayClick() const {
+void Shop::PlayClick() const {
   if (engine::SoundSource* click = clickSound.Get()) click->Play();
 }
 
-void QorUpgradeUI::RefreshLabels() {
+void Shop::RefreshLabels() {
   for (size_t i = 0; i < cards.size() && i < _purchaseLevels.size(); ++i) {
     if (engine::Label* price = cards[i].price.Get()) price->SetText(std::to_string(PriceOf(static_cast<int>(i))));
     if (engine::Label* level = cards[i].level.Get())
@@ -76,13 +76,13 @@ void QorUpgradeUI::RefreshLabels() {
   }
 }
 
-bool QorUpgradeUI::VideoAllowedByTutorial() const {
+bool Shop::VideoAllowedByTutorial() const {
   const ShopGuide* tutorial = SceneServices::Find<ShopGuide>();
   // Videos for units open only once the guide has shown the last start.
   return !tutorial || tutorial->CurrentStep() > TutorialStep::StartNextBattle;
 }
 
-void QorUpgradeUI::RefreshUnitAdIcons(int32_t) {
+void Shop::RefreshUnitAdIcons(int32_t) {
   const int32_t balance = Balance();
   for (size_t i = 0; i < cards.size(); ++i) {
     const Purchase& purchase = purchases[i];
@@ -97,7 +97,7 @@ void QorUpgradeUI::RefreshUnitAdIcons(int32_t) {
   }
 }
 
-void QorUpgradeUI::RefreshAdIcons() {
+void Shop::RefreshAdIcons() {
   RefreshUnitAdIcons(Balance());
   for (size_t i = 0; i < cards.size(); ++i) {
     if (purchases[i].grant != Grant::Upgrade) continue;
@@ -106,47 +106,47 @@ void QorUpgradeUI::RefreshAdIcons() {
   }
 }
 
-void QorUpgradeUI::SaveLevels() {
+void Shop::SaveLevels() {
   for (size_t i = 0; i < purchases.size(); ++i) Store().SetInt(purchases[i].levelKey, _purchaseLevels[i]);
   if (engine::SoundSource* sound = upgradeAudioSource.Get()) sound->Play();
 }
 
-void QorUpgradeUI::ShowTip(const std::string& text) {
+void Shop::ShowTip(const std::string& text) {
   engine::Label* tip = maxlevelTipsText.Get();
   if (!tip) return;
   tip->SetText(text);
   if (!tip->Object().ActiveSelf()) {
     ShowMaxLevelTips();
-    RunLater(&QorUpgradeUI::HideMaxLevelTips, kTipSeconds);
+    RunLater(&Shop::HideMaxLevelTips, kTipSeconds);
   }
 }
 
-void QorUpgradeUI::ShowCapTip(int purchase) { ShowTip(fmt::format(fmt::runtime(purchases[purchase].capTip), kArmyCap)); }
+void Shop::ShowCapTip(int purchase) { ShowTip(fmt::format(fmt::runtime(purchases[purchase].capTip), kArmyCap)); }
 
-void QorUpgradeUI::ShowMaxLevelTips() {
+void Shop::ShowMaxLevelTips() {
   if (engine::Label* tip = maxlevelTipsText.Get()) tip->Object().SetActive(true);
 }
 
-void QorUpgradeUI::HideMaxLevelTips() {
+void Shop::HideMaxLevelTips() {
   if (engine::Label* tip = maxlevelTipsText.Get()) tip->Object().SetActive(false);
 }
 
-void QorUpgradeUI::Buy(int purchase) {
+void Shop::Buy(int purchase) {
   if (purchase < 0 || purchase >= static_cast<int>(purchases.size())) return;
   if (purchases[purchase].grant == Grant::Unit) BuyUnit(purchase);
   else Upgrade(purchase);
 }
 
-void QorUpgradeUI::WatchForReward(int purchase) {
+void Shop::WatchForReward(int purchase) {
   // The completion holds the shop by reference: a reward that arrives after a reload finds it
   // gone and does nothing.
-  engine::Ref<QorUpgradeUI> self(this);
+  engine::Ref<Shop> self(this);
   AdManager::Instance().ShowRewarded([self, purchase](bool earned) {
-    if (QorUpgradeUI* shop = self.Get()) shop->OnRewarded(purchase, earned);
+    if (Shop* shop = self.Get()) shop->OnRewarded(purchase, earned);
   });
 }
 
-void QorUpgradeUI::BuyUnit(int purchase) {
+void Shop::BuyUnit(int purchase) {
   PlayClick();
   const ShopArmy* army = SceneServices::Find<ShopArmy>();
   const int32_t n = army ? army->FieldedUnits() : 0;
@@ -172,14 +172,14 @@ void QorUpgradeUI::BuyUnit(int purchase) {
       tutorial->GoToStep(move->to, true);
 }
 
-void QorUpgradeUI::GrantUnit(int purchase) {
+void Shop::GrantUnit(int purchase) {
   _purchaseLevels[purchase] = SaturatingAdd(_purchaseLevels[purchase], 1);
   if (ShopArmy* army = SceneServices::Find<ShopArmy>()) army->AddUnit(purchases[purchase].kind);
   SaveLevels();
   RefreshLabels();
 }
 
-void QorUpgradeUI::Upgrade(int purchase) {
+void Shop::Upgrade(int purchase) {
   PlayClick();
   if (AppFlags::AdsEnabled) {
     WatchForReward(purchase);
@@ -194,14 +194,14 @@ void QorUpgradeUI::Upgrade(int purchase) {
   }
 }
 
-void QorUpgradeUI::GrantUpgrade(int purchase) {
+void Shop::GrantUpgrade(int purchase) {
   _purchaseLevels[purchase] = SaturatingAdd(_purchaseLevels[purchase], 1);
   if (ShopArmy* army = SceneServices::Find<ShopArmy>()) army->Respawn();
   SaveLevels();
   RefreshLabels();
 }
 
-void QorUpgradeUI::OnRewarded(int purchase, bool earned) {
+void Shop::OnRewarded(int purchase, bool earned) {
   if (!earned) return;
   if (purchases[purchase].grant == Grant::Upgrade) {
     GrantUpgrade(purchase);
