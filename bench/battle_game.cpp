@@ -68,18 +68,18 @@ bool BattleGame::StartBattle() {
 
 int BattleGame::PlayerUnits() {
   Qor::PlayerArmy* army = Qor::SceneServices::Find<Qor::PlayerArmy>();
-  return army ? army->PlayerWarriors.Count() : 0;
+  return army ? army->Units().Count() : 0;
 }
 
 int BattleGame::EnemyUnits() {
   Qor::StageManager* stages = Qor::SceneServices::Find<Qor::StageManager>();
-  Qor::Stage* stage = stages ? stages->CurrentStageItem() : nullptr;
-  return stage ? stage->Enemys.Count() : 0;
+  Qor::Stage* stage = stages ? stages->CurrentStage() : nullptr;
+  return stage ? stage->Enemies().Count() : 0;
 }
 
 bool BattleGame::Fighting() {
   Qor::BattleController* battle = Qor::SceneServices::Find<Qor::BattleController>();
-  return battle && !battle->_outcomeDecided && PlayerUnits() > 0 && EnemyUnits() > 0;
+  return battle && !battle->OutcomeDecided() && PlayerUnits() > 0 && EnemyUnits() > 0;
 }
 
 std::pair<int32_t, int32_t> BattleGame::LargestFinalGroupLevel() {

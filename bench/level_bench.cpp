@@ -40,7 +40,7 @@ void LevelBuild(benchmark::State& state) {
     game->Game().Frame();
   }
   Qor::StageManager* stages = Qor::SceneServices::Find<Qor::StageManager>();
-  state.counters["stages"] = stages ? static_cast<double>(stages->stageItems.size()) : 0;
+  state.counters["stages"] = stages ? static_cast<double>(stages->Stages().size()) : 0;
   state.counters["units"] = game->PlayerUnits() + game->EnemyUnits();
 }
 BENCHMARK(LevelBuild)->Unit(benchmark::kMillisecond);

@@ -36,7 +36,7 @@ int32_t LargestLevel(const Qor::Content::Catalogue& catalogue) {
   auto size = [&](int32_t i) {
     const auto& l = catalogue.levels[i];
     int32_t enemies = l.finalWarriors + l.finalArchers + (l.boss.empty() ? 0 : 1);
-    for (const auto& s : l.stages) enemies += s.EnemyWarriorQty + s.EnemyArcherQty;
+    for (const auto& s : l.stages) enemies += s.warriors + s.archers;
     return std::pair<size_t, int32_t>(l.stages.size(), enemies);
   };
   for (int32_t i = 1; i < static_cast<int32_t>(catalogue.levels.size()); ++i)
@@ -64,7 +64,7 @@ Qor::Game& LargestLevelGame() {
   return *game;
 }
 
-engine::NavSurface& Surface() { return *Qor::SceneServices::Find<Qor::StageManager>()->_navSurface.Get(); }
+engine::NavSurface& Surface() { return *Qor::SceneServices::Find<Qor::StageManager>()->Surface(); }
 
 // The geometry the surface bakes from, gathered as it gathers it.
 NavGeometry LevelGeometry(Qor::Game& game) {
@@ -78,9 +78,9 @@ NavGeometry LevelGeometry(Qor::Game& game) {
 void SetLevelCounters(benchmark::State& state) {
   const Qor::StageManager& stages = *Qor::SceneServices::Find<Qor::StageManager>();
   int enemies = 0;
-  for (const auto& item : stages.stageItems) enemies += item->Enemys.Count();
-  state.counters["level"] = stages._levelIndex + 1;
-  state.counters["stages"] = static_cast<double>(stages.stageItems.size());
+  for (const auto& item : stages.Stages()) enemies += item->Enemies().Count();
+  state.counters["level"] = stages.LevelIndex() + 1;
+  state.counters["stages"] = static_cast<double>(stages.Stages().size());
   state.counters["enemies"] = enemies;
 }
 
@@ -205,7 +205,7 @@ engine::NavCrowdSettings Avoidance(int divisions, int rings, int depth) {
 void CrowdUpdate(benchmark::State& state, engine::NavCrowdSettings settings) {
   Qor::Game& game = LargestLevelGame();
   const NavMesh& mesh = *Surface().Mesh();
-  const Vec3 centre = Qor::SceneServices::Find<Qor::StageManager>()->stageItems[1]->GetTransform().Position();
+  const Vec3 centre = Qor::SceneServices::Find<Qor::StageManager>()->Stages()[1]->GetTransform().Position();
   (void)game;
   Battle battle(mesh, centre, static_cast<int>(state.range(0)), settings);
   if (static_cast<int>(battle.ids.size()) != state.range(0)) state.SkipWithError("not every agent found the mesh");

@@ -20,8 +20,8 @@ void CheckRules(const Qor::Content::Catalogue& c) {
   FUZZ_CHECK(static_cast<int32_t>(c.levels.size()) >= kMinLevels);
   for (const LevelEntry& level : c.levels) {
     for (const auto& stage : level.stages) {
-      FUZZ_CHECK(stage.EnemyWarriorQty >= 0 && stage.EnemyArcherQty >= 0);
-      FUZZ_CHECK(stage.EnemyWarriorQty + stage.EnemyArcherQty >= 1);
+      FUZZ_CHECK(stage.warriors >= 0 && stage.archers >= 0);
+      FUZZ_CHECK(stage.warriors + stage.archers >= 1);
     }
     FUZZ_CHECK(level.finalWarriors >= 0 && level.finalArchers >= 0);
     FUZZ_CHECK(level.finalWarriors + level.finalArchers >= 1 || !level.boss.empty());

@@ -25,8 +25,8 @@ std::optional<BuyingPolicy::ShopView> BuyingPolicy::Look(Game& game) {
   const PlayerArmy* army = SceneServices::Find<PlayerArmy>();
   if (!shop || !wallet || !army) return std::nullopt;
   ShopView view;
-  view.balance = wallet->Balance;
-  view.armySize = army->SpawnedCount;
+  view.balance = wallet->Balance();
+  view.armySize = army->FieldedUnits();
   view.armyCap = kArmyCap;
   view.rewardedReady = game.AdNetwork().ReadyNow(engine::AdFormat::Rewarded) && !game.AdNetwork().GetStats().showing;
   for (size_t i = 0; i < Content::kPurchases.size(); ++i) {
@@ -76,7 +76,7 @@ BuyingPolicy::Trip BuyingPolicy::GoShopping(Game& game) {
       continue;
     }
     const Wallet* wallet = SceneServices::Find<Wallet>();
-    const int32_t spent = wallet ? view->balance - wallet->Balance : 0;
+    const int32_t spent = wallet ? view->balance - wallet->Balance() : 0;
     if (spent <= 0) break;  // the shop refused after all: stop rather than press again
     ++trip.coinPurchases;
     trip.coinsSpent += spent;

@@ -45,28 +45,28 @@ CampaignSummary Campaign::Play(int levels, const Progress& progress) {
 void Campaign::AnswerInterstitial() {
   // An interstitial follows the victory button from the fourth won level on; it is watched
   // to its end like every ad the autoplayer meets.
-  engine::InProcessAdNetwork& network = _game.AdNetwork();
+  engine::InProcessAdNetwork& network = game_.AdNetwork();
   if (!network.GetStats().showing) return;
   network.Complete();
-  _game.Frame();
+  game_.Frame();
 }
 
 bool Campaign::PlayBattle(CampaignSummary& summary) {
-  const GameProbe probe(_game);
+  const GameProbe probe(game_);
   AnswerInterstitial();
-  if (!_game.AdvanceUntil([&] { return probe.Holds(ProbeCondition::Menu); }, kScreenLimitSeconds)) {
+  if (!game_.AdvanceUntil([&] { return probe.Holds(ProbeCondition::Menu); }, kScreenLimitSeconds)) {
     summary.error = "the menu did not come up";
     return false;
   }
-  const BuyingPolicy::Trip trip = BuyingPolicy::GoShopping(_game);
+  const BuyingPolicy::Trip trip = BuyingPolicy::GoShopping(game_);
   summary.coinPurchases += trip.coinPurchases;
   summary.videosWatched += trip.videosWatched;
-  if (const engine::PressOutcome pressed = _game.Press(kStartButton); pressed != engine::PressOutcome::Pressed) {
+  if (const engine::PressOutcome pressed = game_.Press(kStartButton); pressed != engine::PressOutcome::Pressed) {
     summary.error = fmt::format("the start button could not be pressed: {}", engine::ToString(pressed));
     return false;
   }
   ++summary.battles;
-  if (!_game.AdvanceUntil([&] { return probe.Holds(ProbeCondition::BattleOver); }, kBattleLimitSeconds)) {
+  if (!game_.AdvanceUntil([&] { return probe.Holds(ProbeCondition::BattleOver); }, kBattleLimitSeconds)) {
     summary.error = fmt::format("battle {} had no outcome after {} s of game time", summary.battles, kBattleLimitSeconds);
     return false;
   }
@@ -88,12 +88,12 @@ bool Campaign::PlayBattle(CampaignSummary& summary) {
 }
 
 bool Campaign::ClaimResult(const char* panel, const char* button, CampaignSummary& summary) {
-  const GameProbe probe(_game);
-  if (!_game.AdvanceUntil([&] { return probe.PanelShown(panel); }, kScreenLimitSeconds)) {
+  const GameProbe probe(game_);
+  if (!game_.AdvanceUntil([&] { return probe.PanelShown(panel); }, kScreenLimitSeconds)) {
     summary.error = fmt::format("the {} panel did not come up", panel);
     return false;
   }
-  if (const engine::PressOutcome pressed = _game.Press(button); pressed != engine::PressOutcome::Pressed) {
+  if (const engine::PressOutcome pressed = game_.Press(button); pressed != engine::PressOutcome::Pressed) {
     summary.error = fmt::format("the {} button could not be pressed: {}", panel, engine::ToString(pressed));
     return false;
   }
@@ -102,8 +102,8 @@ bool Campaign::ClaimResult(const char* panel, const char* button, CampaignSummar
 }
 
 void Campaign::Fill(CampaignSummary& summary) const {
-  if (const Wallet* wallet = SceneServices::Find<Wallet>()) summary.coins = wallet->Balance;
-  if (const LevelCounter* counter = SceneServices::Find<LevelCounter>()) summary.completedLevels = counter->CompletedLevels;
+  if (const Wallet* wallet = SceneServices::Find<Wallet>()) summary.coins = wallet->Balance();
+  if (const LevelCounter* counter = SceneServices::Find<LevelCounter>()) summary.completedLevels = counter->CompletedLevels();
   const PlayerArmy* army = SceneServices::Find<PlayerArmy>();
   const Shop* shop = SceneServices::Find<Shop>();
   summary.unitCounts.assign(Content::kUnitKinds.size(), 0);
@@ -112,7 +112,7 @@ void Campaign::Fill(CampaignSummary& summary) const {
     if (army) summary.unitCounts[kind] = army->Count(kind);
     if (shop) summary.upgradeLevels[kind] = shop->UpgradeLevel(kind);
   }
-  summary.gameSeconds = _game.GetEngine().GetTime().time;
+  summary.gameSeconds = game_.GetEngine().GetTime().time;
 }
 
 }  // namespace Qor::App

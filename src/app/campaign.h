@@ -44,7 +44,7 @@ class Campaign {
   // Called before the first level and after each played one.
   using Progress = std::function<void(const CampaignSummary& soFar, int levelsWanted)>;
 
-  explicit Campaign(Game& game) : _game(game) {}
+  explicit Campaign(Game& game) : game_(game) {}
   CampaignSummary Play(int levels, const Progress& progress = {});
 
  private:
@@ -54,7 +54,7 @@ class Campaign {
   void AnswerInterstitial();
   void Fill(CampaignSummary& summary) const;
 
-  Game& _game;
+  Game& game_;
 };
 
 }  // namespace Qor::App

@@ -21,7 +21,7 @@ json Refused(std::string error) { return {{"ok", false}, {"error", std::move(err
 }  // namespace
 
 json DriveSession::Handle(std::string_view line) {
-  if (_finished) return Refused("the session has ended");
+  if (finished_) return Refused("the session has ended");
   DriveParse parsed = ParseDriveCommand(line);
   if (!parsed.command) return Refused(std::move(parsed.error));
   return Run(*parsed.command);
@@ -31,7 +31,7 @@ void DriveSession::Frame() {
   const StartupGate* gate = StartupGate::Instance();
   if (gate && gate->State() == SwitchState::Requesting)
     std::this_thread::sleep_for(std::chrono::duration<double>(Game::kFrameSeconds));
-  _game->Frame();
+  game_->Frame();
 }
 
 template <class Pred>
@@ -44,14 +44,14 @@ bool DriveSession::RunFrames(Pred done, double seconds) {
   return done();
 }
 
-json DriveSession::Done() const { return {{"ok", true}, {"time", _game->GetEngine().GetTime().time}}; }
+json DriveSession::Done() const { return {{"ok", true}, {"time", game_->GetEngine().GetTime().time}}; }
 
 json DriveSession::Run(const DriveCommand& command) {
-  const GameProbe probe(*_game);
+  const GameProbe probe(*game_);
   switch (command.kind) {
     case DriveCommandKind::Press: return Press(command.button);
     case DriveCommandKind::Key:
-      _game->GetEngine().GetInput().PressKey(command.key, command.seconds);
+      game_->GetEngine().GetInput().PressKey(command.key, command.seconds);
       Frame();
       return Done();
     case DriveCommandKind::Advance:
@@ -71,24 +71,24 @@ json DriveSession::Run(const DriveCommand& command) {
     }
     case DriveCommandKind::Restart: return Restart();
     case DriveCommandKind::Quit:
-      _finished = true;
+      finished_ = true;
       return Done();
   }
   return Refused("unknown command");
 }
 
 json DriveSession::Press(const std::string& button) {
-  engine::Scene& scene = _game->GetScene();
-  if (GameProbe(*_game).AdShowing() || engine::UiPresses::OverlayUp(scene))
+  engine::Scene& scene = game_->GetScene();
+  if (GameProbe(*game_).AdShowing() || engine::UiPresses::OverlayUp(scene))
     return Refused("an ad is showing; answer it first, e.g. {\"cmd\":\"ad\",\"action\":\"complete\"}");
-  const engine::PressOutcome outcome = _game->Press(button);
+  const engine::PressOutcome outcome = game_->Press(button);
   if (outcome != engine::PressOutcome::Pressed)
     return Refused(fmt::format("cannot press \"{}\": {}", button, engine::ToString(outcome)));
   return Done();
 }
 
 json DriveSession::Ad(const DriveCommand& command) {
-  engine::InProcessAdNetwork& network = _game->AdNetwork();
+  engine::InProcessAdNetwork& network = game_->AdNetwork();
   switch (command.action) {
     case AdAction::Ready:
     case AdAction::Unready:
@@ -107,10 +107,10 @@ json DriveSession::Ad(const DriveCommand& command) {
 }
 
 json DriveSession::Restart() {
-  if (std::string error = _game->Restart(); !error.empty()) {
+  if (std::string error = game_->Restart(); !error.empty()) {
     // The old game is gone and no new one runs: nothing can be driven any more.
-    _finished = true;
-    _exitCode = 1;
+    finished_ = true;
+    exitCode_ = 1;
     return Refused("the game could not start again: " + error);
   }
   return Done();

@@ -23,7 +23,7 @@ namespace Qor::App {
 
 class DriveSession {
  public:
-  explicit DriveSession(std::unique_ptr<Game> game) : _game(std::move(game)) {}
+  explicit DriveSession(std::unique_ptr<Game> game) : game_(std::move(game)) {}
 
   // The answer to one line; a refused command answers {"ok":false,"error":...} and changes
   // nothing.
@@ -31,10 +31,10 @@ class DriveSession {
   nlohmann::json Run(const DriveCommand& command);
 
   // After quit, or after a restart that could not start the game again.
-  bool Finished() const { return _finished; }
+  bool Finished() const { return finished_; }
   // Non-zero when the session ended because the game could not go on.
-  int ExitCode() const { return _exitCode; }
-  Game& GetGame() { return *_game; }
+  int ExitCode() const { return exitCode_; }
+  Game& GetGame() { return *game_; }
 
  private:
   nlohmann::json Press(const std::string& button);
@@ -46,9 +46,9 @@ class DriveSession {
   bool RunFrames(Pred done, double seconds);
   void Frame();
 
-  std::unique_ptr<Game> _game;
-  bool _finished = false;
-  int _exitCode = 0;
+  std::unique_ptr<Game> game_;
+  bool finished_ = false;
+  int exitCode_ = 0;
 };
 
 }  // namespace Qor::App

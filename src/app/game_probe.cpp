@@ -101,11 +101,11 @@ const char* ToString(ProbeCondition condition) {
 }
 
 bool GameProbe::PanelShown(const char* name) const {
-  const engine::GameObject* object = _game.GetScene().FindObjectByName(name);
+  const engine::GameObject* object = game_.GetScene().FindObjectByName(name);
   return object && !object->IsDestroyed() && object->ActiveInScene();
 }
 
-bool GameProbe::AdShowing() const { return _game.AdNetwork().GetStats().showing.has_value(); }
+bool GameProbe::AdShowing() const { return game_.AdNetwork().GetStats().showing.has_value(); }
 
 bool GameProbe::SwitchDone() const {
   const StartupGate* gate = StartupGate::Instance();
@@ -127,7 +127,7 @@ BattleState GameProbe::Battle() const {
   if (PanelShown(Content::Screens::kDefeat)) return BattleState::Lost;
   if (PanelShown(Content::Screens::kMenu)) return BattleState::Idle;
   const BattleController* battle = SceneServices::Find<BattleController>();
-  if (!battle || !battle->_outcomeDecided) return BattleState::Running;
+  if (!battle || !battle->OutcomeDecided()) return BattleState::Running;
   return battle->ArmyLost() ? BattleState::Lost : BattleState::Cleared;
 }
 
@@ -148,7 +148,7 @@ bool GameProbe::Holds(ProbeCondition condition) const {
 
 json GameProbe::Store() const {
   json store = json::object();
-  engine::SaveStore& save = _game.Save();
+  engine::SaveStore& save = game_.Save();
   for (const char* key : SaveKeys::kAll)
     if (save.Has(key)) store[key] = save.GetInt(key, 0);
   return store;
@@ -157,22 +157,22 @@ json GameProbe::Store() const {
 json GameProbe::Level() const {
   json out;
   const LevelCounter* counter = SceneServices::Find<LevelCounter>();
-  out["level"] = counter ? json(counter->CompletedLevels + 1) : json(nullptr);
+  out["level"] = counter ? json(counter->CompletedLevels() + 1) : json(nullptr);
   const StageManager* stages = SceneServices::Find<StageManager>();
-  out["level_index"] = stages ? json(stages->_levelIndex) : json(nullptr);
-  out["stage"] = stages ? json(stages->CurrentStage) : json(nullptr);
+  out["level_index"] = stages ? json(stages->LevelIndex()) : json(nullptr);
+  out["stage"] = stages ? json(stages->CurrentStageIndex()) : json(nullptr);
   out["stage_count"] = stages && !stages->levels.empty() ? json(stages->OrdinaryStageCount() + 1) : json(nullptr);
-  const Stage* item = stages ? stages->CurrentStageItem() : nullptr;
-  out["enemies_alive"] = item ? item->Enemys.Count() : 0;
+  const Stage* item = stages ? stages->CurrentStage() : nullptr;
+  out["enemies_alive"] = item ? item->Enemies().Count() : 0;
   const FollowCamera* camera = SceneServices::Find<FollowCamera>();
-  out["camera_offset"] = camera ? json::array({camera->offset.x, camera->offset.y, camera->offset.z}) : json(nullptr);
+  out["camera_offset"] = camera ? json::array({camera->Offset().x, camera->Offset().y, camera->Offset().z}) : json(nullptr);
   return out;
 }
 
 json GameProbe::Army() const {
   const PlayerArmy* army = SceneServices::Find<PlayerArmy>();
   if (!army) return nullptr;
-  json out = {{"alive", army->PlayerWarriors.Count()}, {"spawned", army->SpawnedCount}};
+  json out = {{"alive", army->Units().Count()}, {"spawned", army->FieldedUnits()}};
   for (size_t kind = 0; kind < Content::kUnitKinds.size(); ++kind)
     out[Content::kUnitKinds[kind].plural] = army->Count(static_cast<int>(kind));
   return out;
@@ -186,7 +186,7 @@ json GameProbe::Panels() const {
 
 json GameProbe::Labels() const {
   json labels = json::object();
-  engine::Scene& scene = _game.GetScene();
+  engine::Scene& scene = game_.GetScene();
   for (const char* name : kLabels) {
     const engine::GameObject* object = scene.FindObjectByName(name);
     labels[name] = LabelJson(object ? object->GetComponent<engine::Label>() : nullptr);
@@ -215,7 +215,7 @@ json GameProbe::Buttons() const {
     return false;
   };
   json buttons = json::object();
-  for (const auto& object : _game.GetScene().Objects()) {
+  for (const auto& object : game_.GetScene().Objects()) {
     if (object->IsDestroyed()) continue;
     const auto* button = object->GetComponent<engine::Button>();
     if (!button || button->handler.empty()) continue;
@@ -229,7 +229,7 @@ json GameProbe::Buttons() const {
 }
 
 json GameProbe::Tip() const {
-  const engine::GameObject* object = _game.GetScene().FindObjectByName(Content::Screens::kTips);
+  const engine::GameObject* object = game_.GetScene().FindObjectByName(Content::Screens::kTips);
   const auto* label = object ? object->GetComponent<engine::Label>() : nullptr;
   if (!label || !object->ActiveInScene()) return nullptr;
   return label->text;
@@ -247,11 +247,11 @@ json GameProbe::Tutorial() const {
 json GameProbe::Strip() const {
   json icons = json::array();
   const StageStrip* strip = SceneServices::Find<StageStrip>();
-  if (!strip || strip->_stagesUIColors.size() < 2) return icons;
-  for (const auto& ref : strip->_stageIcons) {
+  if (!strip || strip->stagesUIColors_.size() < 2) return icons;
+  for (const auto& ref : strip->stageIcons_) {
     const engine::Image* image = ref.Get();
-    const bool passed = image && image->color == strip->_stagesUIColors[0];
-    const bool current = image && image->color == strip->_stagesUIColors[1];
+    const bool passed = image && image->color == strip->stagesUIColors_[0];
+    const bool current = image && image->color == strip->stagesUIColors_[1];
     icons.push_back({{"passed", passed}, {"current", current}});
   }
   return icons;
@@ -260,11 +260,11 @@ json GameProbe::Strip() const {
 json GameProbe::Switch() const {
   const StartupGate* gate = StartupGate::Instance();
   if (!gate) return {{"state", ToString(SwitchState::Idle)}, {"requests", 0}};
-  return {{"state", ToString(gate->State())}, {"requests", gate->_attempts}};
+  return {{"state", ToString(gate->State())}, {"requests", gate->attempts_}};
 }
 
 json GameProbe::Ads() const {
-  const engine::InProcessAdNetwork& network = _game.AdNetwork();
+  const engine::InProcessAdNetwork& network = game_.AdNetwork();
   const engine::InProcessAdNetwork::Stats& stats = network.GetStats();
   const AdManager& manager = AdManager::Instance();
   json ready = json::object();
@@ -288,11 +288,11 @@ json GameProbe::Analytics() const {
 
 json GameProbe::State() const {
   json state;
-  state["time"] = _game.GetEngine().GetTime().time;
-  state["scene_loads"] = _game.GetEngine().SceneLoads();
+  state["time"] = game_.GetEngine().GetTime().time;
+  state["scene_loads"] = game_.GetEngine().SceneLoads();
   state["store"] = Store();
   const Wallet* wallet = SceneServices::Find<Wallet>();
-  state["balance"] = wallet ? json(wallet->Balance) : json(nullptr);
+  state["balance"] = wallet ? json(wallet->Balance()) : json(nullptr);
   state.update(Level());
   state["battle"] = ToString(Battle());
   state["army"] = Army();

@@ -45,7 +45,7 @@ const char* ToString(ProbeCondition condition);
 
 class GameProbe {
  public:
-  explicit GameProbe(Game& game) : _game(game) {}
+  explicit GameProbe(Game& game) : game_(game) {}
 
   // The whole state, field names as the driver's protocol gives them.
   nlohmann::json State() const;
@@ -71,7 +71,7 @@ class GameProbe {
   nlohmann::json Ads() const;
   nlohmann::json Analytics() const;
 
-  Game& _game;
+  Game& game_;
 };
 
 }  // namespace Qor::App

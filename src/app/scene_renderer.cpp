@@ -204,7 +204,7 @@ void SceneRenderer::AddParticles(const engine::ParticleEffect& effect, const Mat
     // The arrow flies from the bow to the archer's target in the time the strike takes to land.
     Vec3 end = origin + Vec3{world.At(0, 2), world.At(1, 2), world.At(2, 2)}.Normalized() * 8.0f;
     if (const auto* archer = effect.Object().GetComponentInParent<Fighter>())
-      if (const engine::Transform* target = archer->_target.Get()) end = target->Position() + Vec3{0, kArrowLift, 0};
+      if (const engine::Transform* target = archer->Target()) end = target->Position() + Vec3{0, kArrowLift, 0};
     const float distance = engine::Distance(origin, end);
     const float arc = kArrowArc * distance;
     const Vec3 at = engine::Lerp(origin, end, t) + Vec3{0, 4 * arc * t * (1 - t), 0};

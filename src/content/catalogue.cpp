@@ -207,7 +207,7 @@ void CheckLooksFitLevels(Reader& r, const Catalogue& c) {
 int32_t Catalogue::LargestOrdinaryGroup() const {
   int32_t most = 0;
   for (const LevelEntry& l : levels)
-    for (const StagePlan& s : l.stages) most = std::max(most, s.EnemyWarriorQty + s.EnemyArcherQty);
+    for (const StagePlan& s : l.stages) most = std::max(most, s.warriors + s.archers);
   return most;
 }
 

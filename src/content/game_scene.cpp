@@ -37,16 +37,16 @@ std::shared_ptr<const GameContent> MakeGameContent(Catalogue catalogue) {
   }
   content->boss = MakeUnitPrefab(BossUnitTemplate());
   content->coinBurst = MakeCoinBurstPrefab();
-  for (const StageLook& look : catalogue.looks) content->stageSettings.push_back(MakeStageSetting(look));
+  for (const StageLook& look : catalogue.looks) content->stageSettings.push_back(MakeLookTemplates(look));
   for (const LevelEntry& entry : catalogue.levels) {
     LevelPlan level;
-    level._stageBuildItems = entry.stages;
-    level.BossPrefab = entry.boss.empty() ? nullptr : content->boss;
-    level.EnemyLevel = entry.enemyLevel;
-    level.EnemyFinalWarriors = entry.finalWarriors;
-    level.EnemyFinalArchers = entry.finalArchers;
-    level.RewardWinMoney = entry.rewardWin;
-    level.RewardLoseMoney = entry.rewardLose;
+    level.stages = entry.stages;
+    level.boss = entry.boss.empty() ? nullptr : content->boss;
+    level.enemyLevel = entry.enemyLevel;
+    level.finalWarriors = entry.finalWarriors;
+    level.finalArchers = entry.finalArchers;
+    level.rewardWin = entry.rewardWin;
+    level.rewardLose = entry.rewardLose;
     content->levels.push_back(std::move(level));
   }
   content->catalogue = std::move(catalogue);
@@ -76,7 +76,7 @@ void BuildCamera(Scene& scene) {
   auto& camera = cameraObject.AddComponent<engine::Camera>();
   camera.fovYDegrees = 60;
   auto& follow = cameraObject.AddComponent<FollowCamera>();
-  follow.player = &anchor.GetTransform();
+  follow.anchor = &anchor.GetTransform();
   // The stage manager sets the offset for the stage the army stands on when it wakes; the
   // camera starts where the first stage is seen from and looks down the row of stages from
   // behind the army's left, aimed a little short of the front line so the whole army shows.
@@ -98,10 +98,10 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   auto& battle = battleObject.AddComponent<BattleController>();
   const Art& art = Art::Get();
   battle.skins = {art.deathMaterial, art.characterTextures};
-  battle.PlayerPrefabs = content.playerUnits;
-  battle.EnemyPrefabs = content.enemyUnits;
-  battle.GoldForDeadPrefab = content.coinBurst;
-  battle.ClickAudioSource = &battleObject.AddComponent<engine::SoundSource>(Sounds::kClick);
+  battle.playerTemplates = content.playerUnits;
+  battle.enemyTemplates = content.enemyUnits;
+  battle.coinBurst = content.coinBurst;
+  battle.clickSound = &battleObject.AddComponent<engine::SoundSource>(Sounds::kClick);
   battle.coinSound = parts.coinSound;
 
   GameObject& shopObject = scene.CreateObject(SceneObjects::kShop);
@@ -116,7 +116,7 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   }
   shop.maxlevelTipsText = parts.tips;
   shop.upgradeAudioSource = &shopObject.AddComponent<engine::SoundSource>(Sounds::kCoin);
-  shop.clickSound = battle.ClickAudioSource;
+  shop.clickSound = battle.clickSound;
 
   GameObject& stagesObject = scene.CreateObject(SceneObjects::kStages);
   // Stages are flat ground with box obstacles: no drops but the ground's edge.
@@ -124,7 +124,7 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   surface.settings.filterLedges = false;
   surface.settings.cellSize = 0.3f;
   auto& stages = stagesObject.AddComponent<StageManager>();
-  stages._stageSetting = content.stageSettings;
+  stages.lookTemplates = content.stageSettings;
   stages.levels = content.levels;
 
   scene.CreateObject(SceneObjects::kArmy).AddComponent<PlayerArmy>().kinds = kUnitKinds;

@@ -12,7 +12,7 @@
 namespace Qor::Content {
 
 // Every purchase costs the same: 10 coins, growing 1.4 times with each level.
-inline constexpr PriceRow kStandardPrice{.BasePrice = 10, .Growth = 1.4f, .SpareFactor = 1.0f};
+inline constexpr PriceRow kStandardPrice{.basePrice = 10, .growth = 1.4f, .spareFactor = 1.0f};
 
 inline constexpr auto kPurchases = std::to_array<Purchase>({
     {.handler = "BuyWarrior",

@@ -113,7 +113,7 @@ ScreenParts BuildScreens(Scene& scene) {
   strip.AddComponent<engine::RowLayout>().spacing = 10;
   auto& stripUi = strip.AddComponent<StageStrip>();
   stripUi.stagesUIParent = &strip.GetTransform();
-  stripUi._stagesUIColors = {Color::Rgb(250, 196, 60), Color::Rgb(255, 255, 255)};
+  stripUi.stagesUIColors_ = {Color::Rgb(250, 196, 60), Color::Rgb(255, 255, 255)};
   stripUi.stageItemUIPrefab = std::make_shared<engine::Prefab>(engine::Prefab{"StageIcon", [](Scene& s) -> GameObject& {
     GameObject& icon = s.CreateObject("StageIcon");
     icon.AddComponent<engine::UiRect>().size = {44, 18};

@@ -82,6 +82,6 @@ Vec3 EnemyPoint(int index) {
   return {RowX(k, kEnemyColumns, kEnemySpacingX), 0, kEnemyFrontZ + static_cast<float>(row) * kEnemySpacingZ};
 }
 
-LookTemplates MakeStageSetting(const StageLook& look) { return {StagePrefab(look, false), StagePrefab(look, true)}; }
+LookTemplates MakeLookTemplates(const StageLook& look) { return {StagePrefab(look, false), StagePrefab(look, true)}; }
 
 }  // namespace Qor::Content

@@ -14,9 +14,9 @@ inline constexpr float kStageWidth = 40.0f;    // metres along X
 // stand within 13 m of the middle, and the navigation bake's cost grows with the area baked, so
 // the outer metres that nobody walks on are left out.
 inline constexpr float kWalkableWidth = 32.0f;  // metres along X
-inline constexpr float kStageLength = StageManager::StageSpacing;  // metres along Z: stages join
+inline constexpr float kStageLength = StageManager::kStageSpacing;  // metres along Z: stages join
 
-LookTemplates MakeStageSetting(const StageLook& look);
+LookTemplates MakeLookTemplates(const StageLook& look);
 
 // Formation places in stage space.
 qor::engine::Vec3 PlayerPlace(int index);

@@ -65,9 +65,9 @@ GameObject& BuildUnit(Scene& scene, const UnitTemplate& unit) {
   root.GetTransform().SetLocalScale({stats.scale, stats.scale, stats.scale});
 
   auto& warrior = root.AddComponent<Fighter>();
-  warrior.Health = stats.health;
-  warrior.Damage = stats.damage;
-  warrior.AttackTimer = stats.attackTimer;
+  warrior.SetHealth(stats.health);
+  warrior.SetDamage(stats.damage);
+  warrior.SetAttackTimer(stats.attackTimer);
   warrior.kind = &kind;
   warrior.kindIndex = unit.kind;
   warrior.isBoss = unit.boss;
@@ -77,10 +77,10 @@ GameObject& BuildUnit(Scene& scene, const UnitTemplate& unit) {
   agent.speed = stats.speed;
   agent.radius = 0.35f * stats.scale;
   agent.stoppingDistance = 0.6f * stats.scale;
-  warrior.NavMeshAgent = &agent;
+  warrior.navAgent = &agent;
 
   auto& animator = root.AddComponent<engine::Animator>(UnitAnimatorController());
-  warrior.AgentAnimator = &animator;
+  warrior.bodyAnimator = &animator;
 
   // The contact collider reaches a little past the body, so units that stand close touch.
   auto& contact = root.AddComponent<engine::CapsuleCollider>();
@@ -98,7 +98,7 @@ GameObject& BuildUnit(Scene& scene, const UnitTemplate& unit) {
   torsoRenderer.shadowRadius = 0.55f;
   // Each side wears its own body texture from the start, the one the hit flash returns to.
   torsoRenderer.GetMaterial().mainTexture = art.characterTextures[unit.enemy ? 0 : 2];
-  warrior.CharacterMesh = &torsoRenderer;
+  warrior.bodyRenderer = &torsoRenderer;
   GameObject& head = Part(scene, "Head", body.GetTransform(), {0, 1.42f, 0}, boss ? parts.bossHead : parts.head, &torsoRenderer);
   GameObject& armLeft = Part(scene, "ArmLeft", body.GetTransform(), {-0.34f, 1.32f, 0}, parts.arm, &torsoRenderer);
   GameObject& armRight = Part(scene, "ArmRight", body.GetTransform(), {0.34f, 1.32f, 0}, parts.arm, &torsoRenderer);
@@ -136,11 +136,11 @@ GameObject& BuildUnit(Scene& scene, const UnitTemplate& unit) {
   if (boss) Part(scene, "Crown", head.GetTransform(), {0, 0.36f, 0}, parts.crown, nullptr);
 
   GameObject& inner = scene.CreateObject("InnerCollider", &root.GetTransform());
-  auto& innerCollider = inner.AddComponent<engine::CapsuleCollider>();
-  innerCollider.radius = 0.3f;
-  innerCollider.height = 1.7f;
-  innerCollider.center = {0, 0.85f, 0};
-  warrior.InnerCapsuleCollider = &inner;
+  auto& innerCapsule = inner.AddComponent<engine::CapsuleCollider>();
+  innerCapsule.radius = 0.3f;
+  innerCapsule.height = 1.7f;
+  innerCapsule.center = {0, 0.85f, 0};
+  warrior.innerCollider = &inner;
 
   if (kind.shotParticle) {
     GameObject& shot = scene.CreateObject("Shot", &root.GetTransform());
@@ -148,7 +148,7 @@ GameObject& BuildUnit(Scene& scene, const UnitTemplate& unit) {
     auto& effect = shot.AddComponent<engine::ParticleEffect>();
     effect.kind = kind.shotParticle;
     effect.duration = 0.2f;
-    warrior.ArcherParticle = &effect;
+    warrior.shotEffect = &effect;
   }
 
   // The health bar floats over the unit, tilted toward the camera, hidden until the first hit.
@@ -166,8 +166,8 @@ GameObject& BuildUnit(Scene& scene, const UnitTemplate& unit) {
   lagRect.size = barRect.size;
   auto& lagImage = lag.AddComponent<engine::Image>();
   lagImage.color = engine::Color::Rgb(255, 236, 140);
-  warrior.HealthProgress = &slider;
-  warrior.HealthProgressAnim = &lagImage;
+  warrior.healthBar = &slider;
+  warrior.healthLag = &lagImage;
   bar.SetActive(false);
   return root;
 }

@@ -8,16 +8,16 @@
 namespace Qor {
 
 struct PriceRow {
-  int32_t BasePrice = 10;
-  float Growth = 1.4f;  // the float nearest 1.4, just below it: level 1 costs 13, not 14
-  float SpareFactor = 1.0f;
+  int32_t basePrice = 10;
+  float growth = 1.4f;  // the float nearest 1.4, just below it: level 1 costs 13, not 14
+  float spareFactor = 1.0f;
 };
 
 struct PriceTable {
-  static constexpr int32_t StartingMoney = 5;
-  static constexpr int32_t SpareAmount = 0;
+  static constexpr int32_t kStartingMoney = 5;
+  static constexpr int32_t kSpareAmount = 0;
 
-  // BasePrice x Growth^level in double precision, truncated; clamped to the 32-bit maximum.
+  // basePrice x growth^level in double precision, truncated; clamped to the 32-bit maximum.
   static int32_t Price(const PriceRow& row, int32_t level);
 };
 

@@ -23,45 +23,45 @@ namespace engine = qor::engine;
 
 void Shop::OnWake() {
   HideMaxLevelTips();
-  _purchaseLevels.assign(purchases.size(), 0);
+  purchaseLevels_.assign(purchases.size(), 0);
   for (size_t i = 0; i < purchases.size(); ++i) {
     const char* key = purchases[i].levelKey;
-    _purchaseLevels[i] = Store().GetInt(key, 0);
-    if (_purchaseLevels[i] < 0) {
-      engine::Log::Info("stored {} {} is below 0; using 0", key, _purchaseLevels[i]);
-      _purchaseLevels[i] = 0;
+    purchaseLevels_[i] = Store().GetInt(key, 0);
+    if (purchaseLevels_[i] < 0) {
+      engine::Log::Info("stored {} {} is below 0; using 0", key, purchaseLevels_[i]);
+      purchaseLevels_[i] = 0;
     }
   }
-  _wallet = GetScene().FindActive<Wallet>();
+  wallet_ = GetScene().FindActive<Wallet>();
   RefreshLabels();
 }
 
 void Shop::OnStart() {
   RefreshAdIcons();
-  if (Wallet* wallet = _wallet.Get())
-    _balanceListener = wallet->BalanceChanged.Add([this](int32_t balance) { RefreshUnitAdIcons(balance); }, this);
+  if (Wallet* wallet = wallet_.Get())
+    balanceListener_ = wallet->balanceChanged.Add([this](int32_t balance) { RefreshUnitAdIcons(balance); }, this);
   if (StartupGate* gate = StartupGate::Instance())
-    _adsEnabledListener = gate->OnAdsEnabled.Add([this] { RefreshAdIcons(); }, this);
+    adsEnabledListener_ = gate->OnAdsEnabled.Add([this] { RefreshAdIcons(); }, this);
 }
 
 void Shop::OnDestroyed() {
-  _balanceListener.Reset();
-  _adsEnabledListener.Reset();
+  balanceListener_.Reset();
+  adsEnabledListener_.Reset();
 }
 
 int32_t Shop::PriceOf(int purchase) const {
-  return PriceTable::Price(purchases[purchase].price, _purchaseLevels[purchase]);
+  return PriceTable::Price(purchases[purchase].price, purchaseLevels_[purchase]);
 }
 
 int32_t Shop::UpgradeLevel(int kind) const {
-  for (size_t i = 0; i < purchases.size() && i < _purchaseLevels.size(); ++i)
-    if (purchases[i].grant == Grant::Upgrade && purchases[i].kind == kind) return _purchaseLevels[i];
+  for (size_t i = 0; i < purchases.size() && i < purchaseLevels_.size(); ++i)
+    if (purchases[i].grant == Grant::Upgrade && purchases[i].kind == kind) return purchaseLevels_[i];
   return 0;
 }
 
 int32_t Shop::Balance() const {
-  const Wallet* wallet = _wallet.Get();
-  return wallet ? wallet->Balance : 0;
+  const Wallet* wallet = wallet_.Get();
+  return wallet ? wallet->Balance() : 0;
 }
 
 void Shop::PlayClick() const {
@@ -69,10 +69,10 @@ void Shop::PlayClick() const {
 }
 
 void Shop::RefreshLabels() {
-  for (size_t i = 0; i < cards.size() && i < _purchaseLevels.size(); ++i) {
+  for (size_t i = 0; i < cards.size() && i < purchaseLevels_.size(); ++i) {
     if (engine::Label* price = cards[i].price.Get()) price->SetText(std::to_string(PriceOf(static_cast<int>(i))));
     if (engine::Label* level = cards[i].level.Get())
-      level->SetText(std::to_string(SaturatingAdd(_purchaseLevels[i], purchases[i].levelLabelOffset)));
+      level->SetText(std::to_string(SaturatingAdd(purchaseLevels_[i], purchases[i].levelLabelOffset)));
   }
 }
 
@@ -107,7 +107,7 @@ void Shop::RefreshAdIcons() {
 }
 
 void Shop::SaveLevels() {
-  for (size_t i = 0; i < purchases.size(); ++i) Store().SetInt(purchases[i].levelKey, _purchaseLevels[i]);
+  for (size_t i = 0; i < purchases.size(); ++i) Store().SetInt(purchases[i].levelKey, purchaseLevels_[i]);
   if (engine::SoundSource* sound = upgradeAudioSource.Get()) sound->Play();
 }
 
@@ -164,7 +164,7 @@ void Shop::BuyUnit(int purchase) {
     ShowCapTip(purchase);
     return;
   }
-  if (Wallet* wallet = _wallet.Get()) wallet->SpendCoins(price);
+  if (Wallet* wallet = wallet_.Get()) wallet->SpendCoins(price);
   GrantUnit(purchase);
   const Purchase& row = purchases[purchase];
   if (const auto& move = row.coinPurchaseMovesTutorial)
@@ -173,7 +173,7 @@ void Shop::BuyUnit(int purchase) {
 }
 
 void Shop::GrantUnit(int purchase) {
-  _purchaseLevels[purchase] = SaturatingAdd(_purchaseLevels[purchase], 1);
+  purchaseLevels_[purchase] = SaturatingAdd(purchaseLevels_[purchase], 1);
   if (ShopArmy* army = SceneServices::Find<ShopArmy>()) army->AddUnit(purchases[purchase].kind);
   SaveLevels();
   RefreshLabels();
@@ -187,7 +187,7 @@ void Shop::Upgrade(int purchase) {
   }
   const int32_t price = PriceOf(purchase);
   if (Balance() >= price) {
-    if (Wallet* wallet = _wallet.Get()) wallet->SpendCoins(price);
+    if (Wallet* wallet = wallet_.Get()) wallet->SpendCoins(price);
     GrantUpgrade(purchase);
   } else {
     ShowTip(kNotEnoughCoinsTip);
@@ -195,7 +195,7 @@ void Shop::Upgrade(int purchase) {
 }
 
 void Shop::GrantUpgrade(int purchase) {
-  _purchaseLevels[purchase] = SaturatingAdd(_purchaseLevels[purchase], 1);
+  purchaseLevels_[purchase] = SaturatingAdd(purchaseLevels_[purchase], 1);
   if (ShopArmy* army = SceneServices::Find<ShopArmy>()) army->Respawn();
   SaveLevels();
   RefreshLabels();

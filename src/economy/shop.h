@@ -42,7 +42,7 @@ class Shop : public qor::engine::Component {
   // The upgrade level units of the kind are created with: the level of the kind's upgrade.
   int32_t UpgradeLevel(int kind) const;
   int32_t PriceOf(int purchase) const;
-  const std::vector<int32_t>& PurchaseLevels() const { return _purchaseLevels; }
+  const std::vector<int32_t>& PurchaseLevels() const { return purchaseLevels_; }
 
   void RefreshLabels();
   void RefreshUnitAdIcons(int32_t balance);
@@ -71,10 +71,10 @@ class Shop : public qor::engine::Component {
   void SaveLevels();
   void PlayClick() const;
 
-  std::vector<int32_t> _purchaseLevels;  // by purchase
-  qor::engine::Ref<Wallet> _wallet;
-  qor::engine::Subscription _balanceListener;
-  qor::engine::Subscription _adsEnabledListener;
+  std::vector<int32_t> purchaseLevels_;  // by purchase
+  qor::engine::Ref<Wallet> wallet_;
+  qor::engine::Subscription balanceListener_;
+  qor::engine::Subscription adsEnabledListener_;
 };
 
 }  // namespace Qor

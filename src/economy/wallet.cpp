@@ -9,22 +9,22 @@ namespace Qor {
 
 void Wallet::OnWake() {
   qor::engine::SaveStore& store = Store();
-  Balance = store.Has(SaveKeys::kCoins) ? store.GetInt(SaveKeys::kCoins, 0) : PriceTable::StartingMoney;
+  balance_ = store.Has(SaveKeys::kCoins) ? store.GetInt(SaveKeys::kCoins, 0) : PriceTable::kStartingMoney;
 }
 
 void Wallet::AddCoins(int32_t amount) {
-  Balance = SaturatingAdd(Balance, amount);
+  balance_ = SaturatingAdd(balance_, amount);
   StoreAndAnnounce();
 }
 
 void Wallet::SpendCoins(int32_t amount) {
-  Balance = SaturatingSub(Balance, amount);
+  balance_ = SaturatingSub(balance_, amount);
   StoreAndAnnounce();
 }
 
 void Wallet::StoreAndAnnounce() {
-  Store().SetInt(SaveKeys::kCoins, Balance);
-  if (BalanceChanged.ListenerCount() > 0) BalanceChanged.Raise(Balance);
+  Store().SetInt(SaveKeys::kCoins, balance_);
+  if (balanceChanged.ListenerCount() > 0) balanceChanged.Raise(balance_);
 }
 
 }  // namespace Qor

@@ -10,17 +10,20 @@ namespace Qor {
 
 class Wallet : public qor::engine::Component {
  public:
-  int32_t Balance = 0;
-  qor::engine::Event<int32_t> BalanceChanged;
+  qor::engine::Event<int32_t> balanceChanged;  // with the new balance
 
+  int32_t Balance() const { return balance_; }
   // Additions stop at the largest 32-bit value rather than wrapping.
   void AddCoins(int32_t amount);
   void SpendCoins(int32_t amount);
-  void StoreAndAnnounce();
 
  protected:
   void OnWake() override;
   void OnStart() override { StoreAndAnnounce(); }
+
+ private:
+  void StoreAndAnnounce();
+  int32_t balance_ = 0;  // coins
 };
 
 }  // namespace Qor

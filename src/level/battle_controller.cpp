@@ -32,61 +32,61 @@ std::vector<Fighter*> Snapshot(const RefList<Fighter>* list) {
 }  // namespace
 
 void BattleController::PlayClick() {
-  if (engine::SoundSource* click = ClickAudioSource.Get()) click->Play();
+  if (engine::SoundSource* click = clickSound.Get()) click->Play();
 }
 
 void BattleController::RefreshLists() {
   StageManager* stages = SceneServices::Find<StageManager>();
-  Stage* stage = stages ? stages->CurrentStageItem() : nullptr;
+  Stage* stage = stages ? stages->CurrentStage() : nullptr;
   PlayerArmy* army = SceneServices::Find<PlayerArmy>();
-  EnemyStageWarriors = stage ? &stage->Enemys : nullptr;
-  PlayerStageWarriors = army ? &army->PlayerWarriors : nullptr;
+  enemies_ = stage ? &stage->Enemies() : nullptr;
+  army_ = army ? &army->Units() : nullptr;
 }
 
 void BattleController::StartBattle() {
   PlayClick();
-  _outcomeDecided = false;
-  _armyLost = false;
+  outcomeDecided_ = false;
+  armyLost_ = false;
   RefreshLists();
-  for (Fighter* enemy : Snapshot(EnemyStageWarriors)) {
-    enemy->IsStop = false;
+  for (Fighter* enemy : Snapshot(enemies_)) {
+    enemy->SetHolding(false);
     enemy->AcquireTarget();
   }
-  for (Fighter* unit : Snapshot(PlayerStageWarriors)) {
-    unit->IsStop = false;
+  for (Fighter* unit : Snapshot(army_)) {
+    unit->SetHolding(false);
     unit->AcquireTarget();
   }
   // Outcomes are otherwise checked only at a death: a side that starts empty would never end.
-  if ((EnemyStageWarriors && EnemyStageWarriors->Empty()) || (PlayerStageWarriors && PlayerStageWarriors->Empty()))
+  if ((enemies_ && enemies_->Empty()) || (army_ && army_->Empty()))
     CheckStageOutcome();
 }
 
 void BattleController::CheckStageOutcome() {
   RefreshLists();
-  const bool enemiesGone = !EnemyStageWarriors || EnemyStageWarriors->Empty();
-  const bool armyGone = !PlayerStageWarriors || PlayerStageWarriors->Empty();
-  if (enemiesGone && !_outcomeDecided) {
-    _outcomeDecided = true;
+  const bool enemiesGone = !enemies_ || enemies_->Empty();
+  const bool armyGone = !army_ || army_->Empty();
+  if (enemiesGone && !outcomeDecided_) {
+    outcomeDecided_ = true;
     StageManager* stages = SceneServices::Find<StageManager>();
     if (stages && stages->AdvanceStage()) {
-      _moveIndex = 0;
-      Stage* next = stages->CurrentStageItem();
-      for (Fighter* unit : Snapshot(PlayerStageWarriors)) {
-        unit->IsStop = true;
-        if (const engine::Transform* place = next ? next->PlayerPoint(_moveIndex) : nullptr) unit->MoveTo(place->Position());
-        ++_moveIndex;
+      moveIndex_ = 0;
+      Stage* next = stages->CurrentStage();
+      for (Fighter* unit : Snapshot(army_)) {
+        unit->SetHolding(true);
+        if (const engine::Transform* place = next ? next->PlayerPoint(moveIndex_) : nullptr) unit->MoveTo(place->Position());
+        ++moveIndex_;
       }
       StartRoutine(StageClearedSequence());
     } else {
-      for (Fighter* unit : Snapshot(PlayerStageWarriors)) unit->Celebrate();
-      Won.Raise();
+      for (Fighter* unit : Snapshot(army_)) unit->Celebrate();
+      won.Raise();
     }
   }
-  if (armyGone && !_outcomeDecided) {
-    _outcomeDecided = true;
-    _armyLost = true;
-    for (Fighter* enemy : Snapshot(EnemyStageWarriors)) {
-      enemy->IsStop = true;
+  if (armyGone && !outcomeDecided_) {
+    outcomeDecided_ = true;
+    armyLost_ = true;
+    for (Fighter* enemy : Snapshot(enemies_)) {
+      enemy->SetHolding(true);
       enemy->Celebrate();
     }
     StartRoutine(DefeatSequence());
@@ -97,15 +97,15 @@ engine::Routine BattleController::StageClearedSequence() {
   co_await engine::Wait(kCameraMoveDelay);
   const StageManager* stages = SceneServices::Find<StageManager>();
   if (FollowCamera* camera = SceneServices::Find<FollowCamera>(); camera && stages)
-    camera->offset = FollowCamera::StageOffset(stages->CurrentStage, FollowCamera::kMarchView);
+    camera->SetOffset(FollowCamera::StageOffset(stages->CurrentStageIndex(), FollowCamera::kMarchView));
   co_await engine::Wait(kRespawnDelay);
   if (PlayerArmy* army = SceneServices::Find<PlayerArmy>()) army->Respawn();
-  ReadyForNextStage.Raise();
+  readyForNextStage.Raise();
 }
 
 engine::Routine BattleController::DefeatSequence() {
   co_await engine::Wait(kDefeatPanelDelay);
-  Lost.Raise();
+  lost.Raise();
 }
 
 void BattleController::RunAfter(float seconds, std::function<void()> action) { RunAfterSeconds(seconds, std::move(action)); }
@@ -116,7 +116,7 @@ Fighter* BattleController::PickOpponent(bool pickerIsEnemy) {
     return army ? army->RandomUnit() : nullptr;
   }
   const StageManager* stages = SceneServices::Find<StageManager>();
-  const Stage* stage = stages ? stages->CurrentStageItem() : nullptr;
+  const Stage* stage = stages ? stages->CurrentStage() : nullptr;
   return stage ? stage->RandomUnit() : nullptr;
 }
 
@@ -127,20 +127,20 @@ int32_t BattleController::EnemyLevel() const {
 
 int32_t BattleController::LevelsWon() const {
   const LevelCounter* counter = SceneServices::Find<LevelCounter>();
-  return counter ? counter->CompletedLevels : 0;
+  return counter ? counter->CompletedLevels() : 0;
 }
 
 void BattleController::UnitFell(Fighter& unit) {
   if (StageManager* stages = SceneServices::Find<StageManager>())
-    if (Stage* stage = stages->CurrentStageItem()) stage->RemoveUnit(&unit);
+    if (Stage* stage = stages->CurrentStage()) stage->RemoveUnit(&unit);
   if (PlayerArmy* army = SceneServices::Find<PlayerArmy>()) army->RemoveUnit(&unit);
   CheckStageOutcome();
 }
 
 void BattleController::PayForKill(engine::Vec3 at) {
-  if (GoldForDeadPrefab) {
+  if (coinBurst) {
     engine::Scene& scene = GetScene();
-    engine::GameObject& burst = scene.Instantiate(*GoldForDeadPrefab, at, engine::Quat{});
+    engine::GameObject& burst = scene.Instantiate(*coinBurst, at, engine::Quat{});
     scene.Destroy(burst, kCoinBurstSeconds);
   }
   if (Wallet* wallet = SceneServices::Find<Wallet>()) wallet->AddCoins(Unit::kCoinsPerKill);

@@ -25,25 +25,27 @@ class Fighter;
 class BattleController : public qor::engine::Component, public Battlefield, public SceneTimer {
  public:
   UnitSkins skins;
-  std::vector<qor::engine::PrefabRef> PlayerPrefabs;  // by kind
-  std::vector<qor::engine::PrefabRef> EnemyPrefabs;   // by kind
-  qor::engine::PrefabRef GoldForDeadPrefab;
-  qor::engine::Ref<qor::engine::SoundSource> ClickAudioSource;
+  std::vector<qor::engine::PrefabRef> playerTemplates;  // by kind
+  std::vector<qor::engine::PrefabRef> enemyTemplates;   // by kind
+  qor::engine::PrefabRef coinBurst;
+  qor::engine::Ref<qor::engine::SoundSource> clickSound;
   qor::engine::Ref<qor::engine::SoundSource> coinSound;  // the coins of a kill
-  const RefList<Fighter>* EnemyStageWarriors = nullptr;   // the current stage's list, not a copy
-  const RefList<Fighter>* PlayerStageWarriors = nullptr;  // the army's list, not a copy
-  int32_t _moveIndex = 0;
-  bool _outcomeDecided = false;
 
   // The last stage was won; the army was wiped out (told 0.8 s later, when the panel is due);
   // a cleared stage lies behind and the army stands on the next one.
-  qor::engine::Event<> Won;
-  qor::engine::Event<> Lost;
-  qor::engine::Event<> ReadyForNextStage;
+  qor::engine::Event<> won;
+  qor::engine::Event<> lost;
+  qor::engine::Event<> readyForNextStage;
 
-  // Whether this battle was decided by the army's loss (tools tell a defeat from a cleared stage
-  // by it, also in the 0.8 s before the defeat panel).
-  bool ArmyLost() const { return _armyLost; }
+  // Whether this battle has an outcome; whether the army's loss decided it (tools tell a defeat
+  // from a cleared stage by it, also in the 0.8 s before the defeat panel).
+  bool OutcomeDecided() const { return outcomeDecided_; }
+  bool ArmyLost() const { return armyLost_; }
+  // The lists the battle fights with (the current stage's enemies, the army), not copies; and
+  // how many of the army were sent on to the next stage's places.
+  const RefList<Fighter>* EnemiesInBattle() const { return enemies_; }
+  const RefList<Fighter>* ArmyInBattle() const { return army_; }
+  int32_t UnitsMovedOn() const { return moveIndex_; }
 
   void StartBattle();
   void CheckStageOutcome();
@@ -61,9 +63,13 @@ class BattleController : public qor::engine::Component, public Battlefield, publ
 
  private:
   void RefreshLists();
+  const RefList<Fighter>* enemies_ = nullptr;  // the current stage's list, not a copy
+  const RefList<Fighter>* army_ = nullptr;     // the army's list, not a copy
+  int32_t moveIndex_ = 0;
+  bool outcomeDecided_ = false;
   qor::engine::Routine StageClearedSequence();
   qor::engine::Routine DefeatSequence();
-  bool _armyLost = false;
+  bool armyLost_ = false;
 };
 
 }  // namespace Qor

@@ -8,16 +8,16 @@
 namespace Qor {
 
 void LevelCounter::OnWake() {
-  CompletedLevels = Store().GetInt(SaveKeys::kCompletedLevels, 0);
-  if (CompletedLevels < 0) {
-    qor::engine::Log::Info("stored CompletedLevels {} is below 0; playing from the first level", CompletedLevels);
-    CompletedLevels = 0;
+  completedLevels_ = Store().GetInt(SaveKeys::kCompletedLevels, 0);
+  if (completedLevels_ < 0) {
+    qor::engine::Log::Info("stored CompletedLevels {} is below 0; playing from the first level", completedLevels_);
+    completedLevels_ = 0;
   }
 }
 
 void LevelCounter::Increment() {
-  CompletedLevels = SaturatingAdd(CompletedLevels, 1);
-  Store().SetInt(SaveKeys::kCompletedLevels, CompletedLevels);
+  completedLevels_ = SaturatingAdd(completedLevels_, 1);
+  Store().SetInt(SaveKeys::kCompletedLevels, completedLevels_);
 }
 
 }  // namespace Qor

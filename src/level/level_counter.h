@@ -9,11 +9,14 @@ namespace Qor {
 
 class LevelCounter : public qor::engine::Component {
  public:
-  int32_t CompletedLevels = 0;
+  int32_t CompletedLevels() const { return completedLevels_; }
   void Increment();
 
  protected:
   void OnWake() override;
+
+ private:
+  int32_t completedLevels_ = 0;
 };
 
 }  // namespace Qor

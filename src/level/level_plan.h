@@ -1,5 +1,6 @@
 #pragma once
-// The authored level catalogue: levels, their ordinary stages, and the stage looks.
+// A level as it is played: its ordinary stages' enemies, the final stage's group and boss, the
+// level enemies are made stronger by, and the rewards; and the stage templates of one look.
 
 #include <cstdint>
 #include <vector>
@@ -8,24 +9,25 @@
 
 namespace Qor {
 
+// The enemies of an ordinary stage, by kind.
 struct StagePlan {
-  int32_t EnemyWarriorQty = 0;
-  int32_t EnemyArcherQty = 0;
+  int32_t warriors = 0;
+  int32_t archers = 0;
 };
 
 struct LevelPlan {
-  std::vector<StagePlan> _stageBuildItems;  // the ordinary stages in play order
-  qor::engine::PrefabRef BossPrefab;                 // null: no boss
-  int32_t EnemyLevel = 0;
-  int32_t EnemyFinalWarriors = 0;
-  int32_t EnemyFinalArchers = 0;
-  int32_t RewardLoseMoney = 0;
-  int32_t RewardWinMoney = 0;
+  std::vector<StagePlan> stages;  // the ordinary stages in play order
+  qor::engine::PrefabRef boss;    // null: no boss
+  int32_t enemyLevel = 0;
+  int32_t finalWarriors = 0;
+  int32_t finalArchers = 0;
+  int32_t rewardLose = 0;
+  int32_t rewardWin = 0;
 };
 
 struct LookTemplates {
-  qor::engine::PrefabRef StagePrefab;             // carries a Stage
-  qor::engine::PrefabRef StageBuildFinishPrefab;  // carries a Stage
+  qor::engine::PrefabRef stage;       // carries a Stage
+  qor::engine::PrefabRef finalStage;  // carries a Stage
 };
 
 }  // namespace Qor

@@ -65,7 +65,7 @@ void PlayerArmy::SaveCounts() {
 }
 
 void PlayerArmy::SpawnAll() {
-  SpawnedCount = 0;
+  spawnedCount_ = 0;
   for (size_t kind = 0; kind < counts_.size(); ++kind)
     for (int32_t i = 0; i < counts_[kind]; ++i) SpawnOne(static_cast<int>(kind));
 }
@@ -73,13 +73,13 @@ void PlayerArmy::SpawnAll() {
 void PlayerArmy::SpawnOne(int kind) {
   BattleController* battle = SceneServices::Find<BattleController>();
   StageManager* stages = SceneServices::Find<StageManager>();
-  Stage* stage = stages ? stages->CurrentStageItem() : nullptr;
-  if (!battle || !stage || kind >= static_cast<int>(battle->PlayerPrefabs.size())) return;
-  const engine::PrefabRef& prefab = battle->PlayerPrefabs[kind];
-  const engine::Transform* place = stage->PlayerPoint(SpawnedCount);
+  Stage* stage = stages ? stages->CurrentStage() : nullptr;
+  if (!battle || !stage || kind >= static_cast<int>(battle->playerTemplates.size())) return;
+  const engine::PrefabRef& prefab = battle->playerTemplates[kind];
+  const engine::Transform* place = stage->PlayerPoint(spawnedCount_);
   engine::GameObject& unit = GetScene().Instantiate(*prefab, place ? place->Position() : engine::Vec3{}, engine::Quat{});
-  PlayerWarriors.Add(unit.GetComponent<Fighter>());
-  SpawnedCount = SaturatingAdd(SpawnedCount, 1);
+  units_.Add(unit.GetComponent<Fighter>());
+  spawnedCount_ = SaturatingAdd(spawnedCount_, 1);
 }
 
 void PlayerArmy::AddUnit(int kind) {
@@ -90,14 +90,16 @@ void PlayerArmy::AddUnit(int kind) {
 }
 
 void PlayerArmy::Respawn() {
-  for (const auto& unit : PlayerWarriors)
+  for (const auto& unit : units_)
     if (Fighter* u = unit.Get()) GetScene().Destroy(u->Object());
-  PlayerWarriors.Clear();
+  units_.Clear();
   SpawnAll();
 }
 
-Fighter* PlayerArmy::RandomUnit() const { return PlayerWarriors.RandomPick(); }
+Fighter* PlayerArmy::RandomUnit() const { return units_.RandomPick(); }
 
-void PlayerArmy::RemoveUnit(Fighter* unit) { PlayerWarriors.Remove(unit); }
+void PlayerArmy::RemoveUnit(Fighter* unit) { units_.Remove(unit); }
+
+void PlayerArmy::Join(Fighter& unit) { units_.Add(&unit); }
 
 }  // namespace Qor

@@ -19,23 +19,23 @@ engine::Vec3 Stage::NextEnemyPoint() {
   // with a small offset rather than reading past the list.
   if (enemyPoints.empty()) return GetTransform().Position();
   const int32_t last = static_cast<int32_t>(enemyPoints.size()) - 1;
-  const int32_t i = std::min(_spawnIndex, last);
+  const int32_t i = std::min(spawnIndex_, last);
   engine::Vec3 p = enemyPoints[i] ? enemyPoints[i]->Position() : GetTransform().Position();
-  if (_spawnIndex > last) p.x += 0.6f * static_cast<float>(_spawnIndex - last);
+  if (spawnIndex_ > last) p.x += 0.6f * static_cast<float>(spawnIndex_ - last);
   return p;
 }
 
 void Stage::SpawnOne(const engine::Prefab& prefab, engine::Vec3 position) {
   engine::GameObject& object = GetScene().Instantiate(prefab, position, kFacingPlayer);
-  Enemys.Add(object.GetComponent<Fighter>());
-  ++_spawnIndex;
+  enemies_.Add(object.GetComponent<Fighter>());
+  ++spawnIndex_;
 }
 
 void Stage::SpawnEnemies(std::span<const int32_t> perKind, const engine::PrefabRef& boss) {
   BattleController* battle = SceneServices::Find<BattleController>();
   if (!battle) return;
-  for (size_t kind = 0; kind < perKind.size() && kind < battle->EnemyPrefabs.size(); ++kind)
-    for (int32_t i = 0; i < perKind[kind]; ++i) SpawnOne(*battle->EnemyPrefabs[kind], NextEnemyPoint());
+  for (size_t kind = 0; kind < perKind.size() && kind < battle->enemyTemplates.size(); ++kind)
+    for (int32_t i = 0; i < perKind[kind]; ++i) SpawnOne(*battle->enemyTemplates[kind], NextEnemyPoint());
   if (boss) {
     const engine::Vec3 at = bossPoint ? bossPoint->Position() : NextEnemyPoint();
     SpawnOne(*boss, at);
@@ -49,8 +49,8 @@ engine::Transform* Stage::PlayerPoint(int32_t index) const {
   return playerPoints[std::clamp(index, 0, last)].Get();
 }
 
-Fighter* Stage::RandomUnit() const { return Enemys.RandomPick(); }
+Fighter* Stage::RandomUnit() const { return enemies_.RandomPick(); }
 
-void Stage::RemoveUnit(Fighter* unit) { Enemys.Remove(unit); }
+void Stage::RemoveUnit(Fighter* unit) { enemies_.Remove(unit); }
 
 }  // namespace Qor

@@ -19,8 +19,6 @@ class Stage : public qor::engine::Component {
   std::vector<qor::engine::Ref<qor::engine::Transform>> enemyPoints;   // used in order
   std::vector<qor::engine::Ref<qor::engine::Transform>> playerPoints;  // one per unit, in order
   qor::engine::Ref<qor::engine::Transform> bossPoint;
-  RefList<Fighter> Enemys;
-  int32_t _spawnIndex = 0;
 
   // `perKind[k]` enemies of kind k, kind by kind, then the boss (when there is one).
   void SpawnEnemies(std::span<const int32_t> perKind, const qor::engine::PrefabRef& boss);
@@ -28,10 +26,15 @@ class Stage : public qor::engine::Component {
   qor::engine::Transform* PlayerPoint(int32_t index) const;
   Fighter* RandomUnit() const;
   void RemoveUnit(Fighter* unit);
+  // The living enemies of the stage, and how many were placed.
+  const RefList<Fighter>& Enemies() const { return enemies_; }
+  int32_t EnemiesPlaced() const { return spawnIndex_; }
 
  private:
   void SpawnOne(const qor::engine::Prefab& prefab, qor::engine::Vec3 position);
   qor::engine::Vec3 NextEnemyPoint();
+  RefList<Fighter> enemies_;
+  int32_t spawnIndex_ = 0;
 };
 
 }  // namespace Qor

@@ -19,90 +19,90 @@ namespace Qor {
 namespace engine = qor::engine;
 
 void StageManager::OnWake() {
-  _navSurface = Object().GetComponent<engine::NavSurface>();
-  CurrentStage = Store().GetInt(SaveKeys::kCurrentStage, 0);
-  if (CurrentStage < 0) {
-    engine::Log::Info("stored CurrentStage {} is below 0; starting at the first stage", CurrentStage);
-    CurrentStage = 0;
+  navSurface_ = Object().GetComponent<engine::NavSurface>();
+  currentStage_ = Store().GetInt(SaveKeys::kCurrentStage, 0);
+  if (currentStage_ < 0) {
+    engine::Log::Info("stored CurrentStage {} is below 0; starting at the first stage", currentStage_);
+    currentStage_ = 0;
   }
   if (FollowCamera* camera = SceneServices::Find<FollowCamera>())
-    camera->offset = FollowCamera::StageOffset(CurrentStage, FollowCamera::kMenuView);
-  StageSetIndex = Store().GetInt(SaveKeys::kStageSetIndex, 0);
+    camera->SetOffset(FollowCamera::StageOffset(currentStage_, FollowCamera::kMenuView));
+  look_ = Store().GetInt(SaveKeys::kStageSetIndex, 0);
   // The rotation only ever writes its own looks (and reads them in the same range), and a look
   // must exist for it.
-  const int32_t looks = std::min(static_cast<int32_t>(_stageSetting.size()), LookRotation::kLooks);
-  if (StageSetIndex < 0 || StageSetIndex >= looks) {
-    engine::Log::Info("stored StageSetIndex {} has no stage look; using look 0", StageSetIndex);
-    StageSetIndex = 0;
+  const int32_t looks = std::min(static_cast<int32_t>(lookTemplates.size()), LookRotation::kLooks);
+  if (look_ < 0 || look_ >= looks) {
+    engine::Log::Info("stored StageSetIndex {} has no stage look; using look 0", look_);
+    look_ = 0;
   }
 }
 
 void StageManager::OnEnable() {
   // Built once, during the scene load; a later re-enable must not lay the level out again.
-  if (_built) return;
-  _built = true;
+  if (built_) return;
+  built_ = true;
   ChooseLevel();
   BuildLevel();
-  LaidOut.Raise(OrdinaryStageCount() + 1);
-  StageChanged.Raise(CurrentStage);
+  laidOut.Raise(OrdinaryStageCount() + 1);
+  stageChanged.Raise(currentStage_);
 }
 
 void StageManager::ChooseLevel() {
   const LevelCounter* counter = SceneServices::Find<LevelCounter>();
-  const int32_t completed = counter ? counter->CompletedLevels : 0;
+  const int32_t completed = counter ? counter->CompletedLevels() : 0;
   const int32_t count = static_cast<int32_t>(levels.size());
   if (completed < count) {
-    _levelIndex = completed;
+    levelIndex_ = completed;
   } else {
     // Every level has been won: draw one of the later levels anew at every load.
-    _levelIndex = engine::Random::Range(std::min(kFirstRedrawnLevel, count - 1), count);
+    levelIndex_ = engine::Random::Range(std::min(kFirstRedrawnLevel, count - 1), count);
   }
 }
 
 Stage* StageManager::PlaceStage(const engine::Prefab& prefab, int32_t index) {
   engine::GameObject& stage = GetScene().Instantiate(prefab, {0, 0, 0}, engine::Quat{});
   stage.GetTransform().SetParent(&GetTransform(), true);
-  stage.GetTransform().SetLocalPosition({0, 0, static_cast<float>(index) * StageSpacing});
+  stage.GetTransform().SetLocalPosition({0, 0, static_cast<float>(index) * kStageSpacing});
   auto* item = stage.GetComponent<Stage>();
-  stageItems.emplace_back(item);
+  stages_.emplace_back(item);
   return item;
 }
 
 void StageManager::BuildLevel() {
-  const LevelPlan& level = Level();
-  const LookTemplates& look = _stageSetting[StageSetIndex];
+  const LevelPlan& level = Plan();
+  const LookTemplates& look = lookTemplates[look_];
   const int32_t n = OrdinaryStageCount();
   int32_t enemies = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const StagePlan& stage = level._stageBuildItems[i];
-    const int32_t perKind[] = {stage.EnemyWarriorQty, stage.EnemyArcherQty};
-    PlaceStage(*look.StagePrefab, i)->SpawnEnemies(perKind, nullptr);
-    enemies += stage.EnemyWarriorQty + stage.EnemyArcherQty;
+    const StagePlan& stage = level.stages[i];
+    const int32_t perKind[] = {stage.warriors, stage.archers};
+    PlaceStage(*look.stage, i)->SpawnEnemies(perKind, nullptr);
+    enemies += stage.warriors + stage.archers;
   }
-  const int32_t finalPerKind[] = {level.EnemyFinalWarriors, level.EnemyFinalArchers};
-  PlaceStage(*look.StageBuildFinishPrefab, n)->SpawnEnemies(finalPerKind, level.BossPrefab);
-  enemies += level.EnemyFinalWarriors + level.EnemyFinalArchers + (level.BossPrefab ? 1 : 0);
-  if (engine::NavSurface* surface = _navSurface.Get()) {
+  const int32_t finalPerKind[] = {level.finalWarriors, level.finalArchers};
+  PlaceStage(*look.finalStage, n)->SpawnEnemies(finalPerKind, level.boss);
+  enemies += level.finalWarriors + level.finalArchers + (level.boss ? 1 : 0);
+  if (engine::NavSurface* surface = navSurface_.Get()) {
     // Every enemy, plus twice the largest army: units being replaced linger to the frame's end.
     surface->crowdCapacity = enemies + 2 * kArmyCap;
     surface->BuildNavMesh();
   }
-  RewardsSet.Raise(level.RewardWinMoney, level.RewardLoseMoney);
+  rewardsSet.Raise(level.rewardWin, level.rewardLose);
 }
 
-Stage* StageManager::CurrentStageItem() const {
-  if (stageItems.empty()) return nullptr;
-  const int32_t last = static_cast<int32_t>(stageItems.size()) - 1;
-  return stageItems[std::clamp(CurrentStage, 0, last)].Get();
+Stage* StageManager::CurrentStage() const {
+  if (stages_.empty()) return nullptr;
+  const int32_t last = static_cast<int32_t>(stages_.size()) - 1;
+  return stages_[std::clamp(currentStage_, 0, last)].Get();
 }
 
 bool StageManager::AdvanceStage() {
-  CurrentStage = SaturatingAdd(CurrentStage, 1);
-  Store().SetInt(SaveKeys::kCurrentStage, CurrentStage);
-  StageChanged.Raise(CurrentStage);
-  return CurrentStage <= OrdinaryStageCount();
+  currentStage_ = SaturatingAdd(currentStage_, 1);
+  Store().SetInt(SaveKeys::kCurrentStage, currentStage_);
+  stageChanged.Raise(currentStage_);
+  return currentStage_ <= OrdinaryStageCount();
 }
 
-int32_t StageManager::EnemyLevel() const { return levels.empty() ? 0 : Level().EnemyLevel; }
+int32_t StageManager::EnemyLevel() const { return levels.empty() ? 0 : Plan().enemyLevel; }
 
 }  // namespace Qor

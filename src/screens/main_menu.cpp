@@ -22,10 +22,10 @@ void MainMenu::OnWake() {
 
 void MainMenu::OnEnable() {
   if (BattleController* battle = SceneServices::Find<BattleController>())
-    _nextStageListener = battle->ReadyForNextStage.Add([this] { ShowMenu(true); }, this);
+    nextStageListener_ = battle->readyForNextStage.Add([this] { ShowMenu(true); }, this);
 }
 
-void MainMenu::OnDisable() { _nextStageListener.Reset(); }
+void MainMenu::OnDisable() { nextStageListener_.Reset(); }
 
 void MainMenu::ShowMenu(bool show) {
   if (show) {
@@ -53,12 +53,12 @@ void MainMenu::OnFrame(float) {
 }
 
 void MoneyLabel::OnEnable() {
-  _wallet = GetScene().FindActive<Wallet>();
-  if (Wallet* wallet = _wallet.Get())
-    _listener = wallet->BalanceChanged.Add([this](int32_t balance) { ShowMoney(balance); }, this);
+  wallet_ = GetScene().FindActive<Wallet>();
+  if (Wallet* wallet = wallet_.Get())
+    listener_ = wallet->balanceChanged.Add([this](int32_t balance) { ShowMoney(balance); }, this);
 }
 
-void MoneyLabel::OnDisable() { _listener.Reset(); }
+void MoneyLabel::OnDisable() { listener_.Reset(); }
 
 void MoneyLabel::ShowMoney(int32_t balance) {
   if (engine::Label* label = moneyDisplayText.Get()) label->SetText(std::to_string(balance));

@@ -28,7 +28,7 @@ class MainMenu : public qor::engine::Component {
   void OnFrame(float dt) override;
 
  private:
-  qor::engine::Subscription _nextStageListener;  // the menu comes back once the army stands on the next stage
+  qor::engine::Subscription nextStageListener_;  // the menu comes back once the army stands on the next stage
 };
 
 class Wallet;
@@ -37,7 +37,7 @@ class Wallet;
 class MoneyLabel : public qor::engine::Component {
  public:
   qor::engine::Ref<qor::engine::Label> moneyDisplayText;
-  qor::engine::Ref<Wallet> _wallet;
+  qor::engine::Ref<Wallet> wallet_;
   void ShowMoney(int32_t balance);
 
  protected:
@@ -45,7 +45,7 @@ class MoneyLabel : public qor::engine::Component {
   void OnDisable() override;
 
  private:
-  qor::engine::Subscription _listener;
+  qor::engine::Subscription listener_;
 };
 
 }  // namespace Qor

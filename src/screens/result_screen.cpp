@@ -24,33 +24,33 @@ constexpr int32_t kFirstInterstitialAfter = 3;  // levels won before interstitia
 }  // namespace
 
 void ResultScreen::OnEnable() {
-  _wallet = GetScene().FindActive<Wallet>();
-  if (Wallet* wallet = _wallet.Get())
-    _moneyListener = wallet->BalanceChanged.Add([this](int32_t balance) { ShowMoney(balance); }, this);
+  wallet_ = GetScene().FindActive<Wallet>();
+  if (Wallet* wallet = wallet_.Get())
+    moneyListener_ = wallet->balanceChanged.Add([this](int32_t balance) { ShowMoney(balance); }, this);
   // The result screen stands before the battle and the stages in the scene, so it listens before
   // the stages are laid out.
   if (BattleController* battle = SceneServices::Find<BattleController>()) {
-    _wonListener = battle->Won.Add([this] { ShowVictory(); }, this);
-    _lostListener = battle->Lost.Add([this] { ShowDefeat(); }, this);
+    wonListener_ = battle->won.Add([this] { ShowVictory(); }, this);
+    lostListener_ = battle->lost.Add([this] { ShowDefeat(); }, this);
   }
   if (StageManager* stages = SceneServices::Find<StageManager>())
-    _rewardsListener = stages->RewardsSet.Add([this](int32_t win, int32_t lose) { SetRewards(win, lose); }, this);
+    rewardsListener_ = stages->rewardsSet.Add([this](int32_t win, int32_t lose) { SetRewards(win, lose); }, this);
 }
 
 void ResultScreen::OnDisable() {
-  _moneyListener.Reset();
-  _wonListener.Reset();
-  _lostListener.Reset();
-  _rewardsListener.Reset();
+  moneyListener_.Reset();
+  wonListener_.Reset();
+  lostListener_.Reset();
+  rewardsListener_.Reset();
 }
 
 void ResultScreen::OnStart() {
-  _rotation.Load();
-  engine::Log::Info("result screen: stage look {}", _rotation.Look());
-  engine::Log::Info("result screen: wins in look {}", _rotation.WinsOnLook());
+  rotation_.Load();
+  engine::Log::Info("result screen: stage look {}", rotation_.Look());
+  engine::Log::Info("result screen: wins in look {}", rotation_.WinsOnLook());
   const LevelCounter* counter = SceneServices::Find<LevelCounter>();
   if (engine::Label* label = levelDisplayText.Get())
-    label->SetText(kLevelPrefix + std::to_string(SaturatingAdd(counter ? counter->CompletedLevels : 0, 1)));
+    label->SetText(kLevelPrefix + std::to_string(SaturatingAdd(counter ? counter->CompletedLevels() : 0, 1)));
 }
 
 void ResultScreen::ShowMoney(int32_t balance) {
@@ -58,50 +58,50 @@ void ResultScreen::ShowMoney(int32_t balance) {
 }
 
 void ResultScreen::SetRewards(int32_t win, int32_t lose) {
-  _winReward = win;
-  _loseReward = lose;
+  winReward_ = win;
+  loseReward_ = lose;
   if (engine::Label* label = rewardLoseDisplayText.Get()) label->SetText(kRewardPrefix + std::to_string(lose));
   if (engine::Label* label = rewardWinDisplayText.Get()) label->SetText(kRewardPrefix + std::to_string(win));
 }
 
 void ResultScreen::ShowVictory() {
-  if (_resultShown) return;
+  if (resultShown_) return;
   if (engine::GameObject* panel = winnerWrapper.Get()) panel->SetActive(true);
   Store().Delete(SaveKeys::kCurrentStage);
-  _resultShown = true;
+  resultShown_ = true;
   AdManager::Instance().ShowBanner();
 }
 
 void ResultScreen::ShowDefeat() {
-  if (_resultShown) return;
+  if (resultShown_) return;
   if (engine::GameObject* panel = loseWrapper.Get()) panel->SetActive(true);
-  _resultShown = true;
+  resultShown_ = true;
   AdManager::Instance().ShowBanner();
 }
 
 void ResultScreen::WinButton() {
-  if (_resultPaid) return;
-  _resultPaid = true;
+  if (resultPaid_) return;
+  resultPaid_ = true;
   if (BattleController* battle = SceneServices::Find<BattleController>()) battle->PlayClick();
-  if (Wallet* wallet = _wallet.Get()) wallet->AddCoins(_winReward);
+  if (Wallet* wallet = wallet_.Get()) wallet->AddCoins(winReward_);
   LevelCounter* counter = SceneServices::Find<LevelCounter>();
   if (counter) counter->Increment();
   AdvanceStageSet();
   AdManager& ads = AdManager::Instance();
   ads.HideBanner();
-  if (counter && counter->CompletedLevels > kFirstInterstitialAfter) ads.ShowInterstitial();
+  if (counter && counter->CompletedLevels() > kFirstInterstitialAfter) ads.ShowInterstitial();
   GetEngine().LoadScene(kGameScene);
 }
 
 void ResultScreen::LoseButton() {
-  if (_resultPaid) return;
-  _resultPaid = true;
+  if (resultPaid_) return;
+  resultPaid_ = true;
   if (BattleController* battle = SceneServices::Find<BattleController>()) battle->PlayClick();
   AdManager::Instance().HideBanner();
-  if (Wallet* wallet = _wallet.Get()) wallet->AddCoins(_loseReward);
+  if (Wallet* wallet = wallet_.Get()) wallet->AddCoins(loseReward_);
   GetEngine().LoadScene(kGameScene);
 }
 
-void ResultScreen::AdvanceStageSet() { _rotation.CountWin(); }
+void ResultScreen::AdvanceStageSet() { rotation_.CountWin(); }
 
 }  // namespace Qor

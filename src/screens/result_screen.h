@@ -28,10 +28,10 @@ class ResultScreen : public qor::engine::Component {
   qor::engine::Ref<qor::engine::Label> rewardWinDisplayText;
   qor::engine::Ref<qor::engine::Label> levelDisplayText;
 
-  qor::engine::Ref<Wallet> _wallet;
-  int32_t _loseReward = 0;
-  int32_t _winReward = 0;
-  bool _resultShown = false;
+  qor::engine::Ref<Wallet> wallet_;
+  int32_t loseReward_ = 0;
+  int32_t winReward_ = 0;
+  bool resultShown_ = false;
 
   void SetRewards(int32_t win, int32_t lose);
   void ShowVictory();
@@ -40,7 +40,7 @@ class ResultScreen : public qor::engine::Component {
   void LoseButton();
   void AdvanceStageSet();
   void ShowMoney(int32_t balance);
-  const LookRotation& Rotation() const { return _rotation; }
+  const LookRotation& Rotation() const { return rotation_; }
 
  protected:
   void OnEnable() override;
@@ -48,12 +48,12 @@ class ResultScreen : public qor::engine::Component {
   void OnStart() override;
 
  private:
-  qor::engine::Subscription _moneyListener;
-  qor::engine::Subscription _wonListener;
-  qor::engine::Subscription _lostListener;
-  qor::engine::Subscription _rewardsListener;
-  LookRotation _rotation;
-  bool _resultPaid = false;  // a panel button acts once; the reload follows at the frame's end
+  qor::engine::Subscription moneyListener_;
+  qor::engine::Subscription wonListener_;
+  qor::engine::Subscription lostListener_;
+  qor::engine::Subscription rewardsListener_;
+  LookRotation rotation_;
+  bool resultPaid_ = false;  // a panel button acts once; the reload follows at the frame's end
 };
 
 }  // namespace Qor

@@ -10,14 +10,14 @@ namespace engine = qor::engine;
 
 void StageStrip::OnEnable() {
   if (StageManager* stages = SceneServices::Find<StageManager>()) {
-    _laidOutListener = stages->LaidOut.Add([this](int32_t count) { BuildIcons(count); }, this);
-    _stageListener = stages->StageChanged.Add([this](int32_t index) { ShowCurrent(index); }, this);
+    laidOutListener_ = stages->laidOut.Add([this](int32_t count) { BuildIcons(count); }, this);
+    stageListener_ = stages->stageChanged.Add([this](int32_t index) { ShowCurrent(index); }, this);
   }
 }
 
 void StageStrip::OnDisable() {
-  _laidOutListener.Reset();
-  _stageListener.Reset();
+  laidOutListener_.Reset();
+  stageListener_.Reset();
 }
 
 void StageStrip::BuildIcons(int32_t count) {
@@ -27,16 +27,16 @@ void StageStrip::BuildIcons(int32_t count) {
     icon.GetTransform().SetParent(stagesUIParent.Get(), true);
     icon.GetTransform().SetLocalPosition({0, 0, 0});
     icon.GetTransform().SetLocalScale({1, 1, 1});
-    _stageIcons.emplace_back(icon.GetComponent<engine::Image>());
+    stageIcons_.emplace_back(icon.GetComponent<engine::Image>());
   }
 }
 
 void StageStrip::ShowCurrent(int32_t index) {
-  const int32_t count = static_cast<int32_t>(_stageIcons.size());
-  if (index < 0 || index >= count || _stagesUIColors.size() < 2) return;
+  const int32_t count = static_cast<int32_t>(stageIcons_.size());
+  if (index < 0 || index >= count || stagesUIColors_.size() < 2) return;
   for (int32_t i = 0; i < index; ++i)
-    if (engine::Image* image = _stageIcons[i].Get()) image->color = _stagesUIColors[0];
-  if (engine::Image* image = _stageIcons[index].Get()) image->color = _stagesUIColors[1];
+    if (engine::Image* image = stageIcons_[i].Get()) image->color = stagesUIColors_[0];
+  if (engine::Image* image = stageIcons_[index].Get()) image->color = stagesUIColors_[1];
 }
 
 }  // namespace Qor

@@ -19,8 +19,8 @@ class StageStrip : public qor::engine::Component {
   // Follows the stage manager: icons as its level is laid out, colours as the army moves on.
   qor::engine::Ref<qor::engine::Transform> stagesUIParent;
   qor::engine::PrefabRef stageItemUIPrefab;
-  std::vector<qor::engine::Color> _stagesUIColors;  // 0: passed, 1: current
-  std::vector<qor::engine::Ref<qor::engine::Image>> _stageIcons;
+  std::vector<qor::engine::Color> stagesUIColors_;  // 0: passed, 1: current
+  std::vector<qor::engine::Ref<qor::engine::Image>> stageIcons_;
 
   void BuildIcons(int32_t count);
   void ShowCurrent(int32_t index);
@@ -32,8 +32,8 @@ class StageStrip : public qor::engine::Component {
   void OnDisable() override;
 
  private:
-  qor::engine::Subscription _laidOutListener;
-  qor::engine::Subscription _stageListener;
+  qor::engine::Subscription laidOutListener_;
+  qor::engine::Subscription stageListener_;
 };
 
 }  // namespace Qor

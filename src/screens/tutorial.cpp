@@ -28,7 +28,7 @@ const Tutorial::StepView* Tutorial::View(TutorialStep step) const {
 void Tutorial::GoToStep(TutorialStep step, bool showPointer) {
   EnableAllButtons();
   if (engine::GameObject* pointer = tutorialPointer.Get()) pointer->SetActive(showPointer);
-  _steps = step;
+  step_ = step;
   engine::Log::Info("tutorial: step {}", static_cast<int32_t>(step));
   if (const StepView* view = View(step)) Disable(view->locked);
   if (step == TutorialStep::AfterReload) GoToStep(TutorialStep::StartNextBattle, true);
@@ -39,12 +39,12 @@ void Tutorial::GoToStep(TutorialStep step, bool showPointer) {
 }
 
 void Tutorial::OnStart() {
-  if (_steps == TutorialStep::StartSecondBattle) GoToStep(TutorialStep::AfterReload, true);
+  if (step_ == TutorialStep::StartSecondBattle) GoToStep(TutorialStep::AfterReload, true);
 }
 
 void Tutorial::OnFrame(float) {
-  if (_steps >= TutorialStep::Done) return;
-  const StepView* view = View(_steps);
+  if (step_ >= TutorialStep::Done) return;
+  const StepView* view = View(step_);
   engine::GameObject* pointer = tutorialPointer.Get();
   const engine::Transform* target = view ? view->pointerTarget.Get() : nullptr;
   if (!pointer || !target) return;

@@ -28,14 +28,14 @@ class Tutorial : public qor::engine::Component, public ShopGuide {
   std::vector<StepView> steps;  // by TutorialStep
   std::vector<qor::engine::Ref<qor::engine::Button>> allButtons;
 
-  TutorialStep CurrentStep() const override { return _steps; }
+  TutorialStep CurrentStep() const override { return step_; }
   void GoToStep(TutorialStep step, bool showPointer) override;
   void EnableAllButtons();
 
   // Part of starting a new process: the tutorial begins again at the first step.
-  static void ResetForNewProcess() { _steps = TutorialStep::StartFirstBattle; }
+  static void ResetForNewProcess() { step_ = TutorialStep::StartFirstBattle; }
   // The process-wide step, also while no tutorial object is in the scene.
-  static TutorialStep ProcessStep() { return _steps; }
+  static TutorialStep ProcessStep() { return step_; }
 
  protected:
   void OnStart() override;
@@ -44,7 +44,7 @@ class Tutorial : public qor::engine::Component, public ShopGuide {
  private:
   static void Disable(const std::vector<qor::engine::Ref<qor::engine::Button>>& buttons);
   const StepView* View(TutorialStep step) const;
-  static inline TutorialStep _steps = TutorialStep::StartFirstBattle;  // one value for every instance in the process
+  static inline TutorialStep step_ = TutorialStep::StartFirstBattle;  // one value for every instance in the process
 };
 
 }  // namespace Qor

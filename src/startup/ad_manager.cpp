@@ -19,18 +19,18 @@ constexpr float kDeliverDelaySeconds = 0.5f;
 }  // namespace
 
 AdManager& AdManager::Instance() {
-  if (!_instance) _instance.reset(new AdManager());
-  return *_instance;
+  if (!instance_) instance_.reset(new AdManager());
+  return *instance_;
 }
 
-void AdManager::ResetForNewProcess() { _instance.reset(); }
+void AdManager::ResetForNewProcess() { instance_.reset(); }
 
 void AdManager::Init() {
-  if (_initialised) {
+  if (initialised_) {
     engine::Log::Info("ads: already initialised");
     return;
   }
-  _initialised = true;
+  initialised_ = true;
   engine::Log::Info("ads: initialising");
   const StartupSettings& settings = StartupSettings::Current();
   engine::Ads().Initialise(settings.AdAppId, settings.AdAppKey);
@@ -109,16 +109,16 @@ void AdManager::SetUpInterstitial() {
 
 void AdManager::OnAdLoaded(const engine::AdEventArgs& args) {
   engine::Log::Info("ads: OnAdLoaded {}", args.placementId);
-  _adLoaded = true;
+  adLoaded_ = true;
 }
 
 void AdManager::ShowBanner() {
   engine::Log::Info("ads: show banner");
-  if (!_initialised) {
+  if (!initialised_) {
     engine::Log::Info(kNotInitialised);
     return;
   }
-  if (_adLoaded) {
+  if (adLoaded_) {
     engine::Log::Info("ads: showing the banner at the bottom");
     engine::Ads().ShowBanner(StartupSettings::Current().BannerPlacementId, engine::BannerPosition::Bottom);
   }
@@ -126,11 +126,11 @@ void AdManager::ShowBanner() {
 
 void AdManager::HideBanner() {
   engine::Log::Info("ads: hide banner");
-  if (!_initialised) {
+  if (!initialised_) {
     engine::Log::Info(kNotInitialised);
     return;
   }
-  if (_adLoaded) {
+  if (adLoaded_) {
     engine::Log::Info("ads: hiding the banner");
     engine::Ads().HideBanner(StartupSettings::Current().BannerPlacementId);
   }
@@ -138,7 +138,7 @@ void AdManager::HideBanner() {
 
 bool AdManager::IsRewardedReady() {
   engine::Log::Info("ads: is the rewarded video ready");
-  if (!_initialised) {
+  if (!initialised_) {
     engine::Log::Info(kNotInitialised);
     return false;
   }
@@ -147,7 +147,7 @@ bool AdManager::IsRewardedReady() {
 
 bool AdManager::IsInterstitialReady() {
   engine::Log::Info("ads: is the interstitial ready");
-  if (!_initialised) {
+  if (!initialised_) {
     engine::Log::Info(kNotInitialised);
     return false;
   }
@@ -156,7 +156,7 @@ bool AdManager::IsInterstitialReady() {
 
 void AdManager::ShowRewarded(Completion completion) {
   engine::Log::Info("ads: show rewarded video");
-  if (!_initialised) {
+  if (!initialised_) {
     engine::Log::Info(kNotInitialised);
     completion(false);
     return;
@@ -164,8 +164,8 @@ void AdManager::ShowRewarded(Completion completion) {
   if (IsRewardedReady()) {
     // An outcome whose delivery was lost with its scene (a reload within the half second) must
     // not carry over: this video earns its own reward or none.
-    _rewardEarned = false;
-    _rewardCallback = std::move(completion);
+    rewardEarned_ = false;
+    rewardCallback_ = std::move(completion);
     engine::Ads().Show(AdFormat::Rewarded, StartupSettings::Current().RewardedPlacementId);
   } else {
     completion(false);
@@ -175,7 +175,7 @@ void AdManager::ShowRewarded(Completion completion) {
 
 void AdManager::ShowInterstitial() {
   engine::Log::Info("ads: show interstitial");
-  if (!_initialised) {
+  if (!initialised_) {
     engine::Log::Info(kNotInitialised);
     return;
   }
@@ -185,27 +185,27 @@ void AdManager::ShowInterstitial() {
 
 void AdManager::OnRewardEarned(const engine::AdEventArgs& args) {
   engine::Log::Info("ads: OnRewardEarned {}", args.CallbackInfoJson());
-  _rewardEarned = true;
+  rewardEarned_ = true;
 }
 
 void AdManager::OnRewardedClosed(const engine::AdEventArgs& args) {
   engine::Log::Info("ads: OnRewardedClosed {}", args.CallbackInfoJson());
-  if (_rewardCallback) {
-    engine::Log::Info("ads: reward earned {}", _rewardEarned);
+  if (rewardCallback_) {
+    engine::Log::Info("ads: reward earned {}", rewardEarned_);
     if (SceneTimer* timer = SceneServices::Find<SceneTimer>())
       timer->RunAfter(kDeliverDelaySeconds, [] { AdManager::Instance().DeliverReward(); });
   } else {
-    _rewardEarned = false;
+    rewardEarned_ = false;
   }
 }
 
 void AdManager::DeliverReward() {
   // A second delivery for one video finds nothing pending and calls nothing.
-  if (!_rewardCallback) return;
-  Completion completion = std::move(_rewardCallback);
-  const bool earned = _rewardEarned;
-  _rewardCallback = nullptr;
-  _rewardEarned = false;
+  if (!rewardCallback_) return;
+  Completion completion = std::move(rewardCallback_);
+  const bool earned = rewardEarned_;
+  rewardCallback_ = nullptr;
+  rewardEarned_ = false;
   completion(earned);
 }
 

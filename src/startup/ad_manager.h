@@ -27,10 +27,10 @@ class AdManager {
   bool IsInterstitialReady();
   void DeliverReward();
 
-  bool Initialised() const { return _initialised; }
-  bool AdLoaded() const { return _adLoaded; }
-  bool RewardPending() const { return static_cast<bool>(_rewardCallback); }
-  bool RewardEarned() const { return _rewardEarned; }
+  bool Initialised() const { return initialised_; }
+  bool AdLoaded() const { return adLoaded_; }
+  bool RewardPending() const { return static_cast<bool>(rewardCallback_); }
+  bool RewardEarned() const { return rewardEarned_; }
 
  private:
   AdManager() = default;
@@ -45,11 +45,11 @@ class AdManager {
   void OnRewardEarned(const qor::engine::AdEventArgs& args);
   void OnRewardedClosed(const qor::engine::AdEventArgs& args);
 
-  Completion _rewardCallback;
-  bool _rewardEarned = false;
-  bool _adLoaded = false;
-  bool _initialised = false;
-  static inline std::unique_ptr<AdManager> _instance;
+  Completion rewardCallback_;
+  bool rewardEarned_ = false;
+  bool adLoaded_ = false;
+  bool initialised_ = false;
+  static inline std::unique_ptr<AdManager> instance_;
 };
 
 }  // namespace Qor

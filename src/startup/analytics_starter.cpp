@@ -6,13 +6,13 @@
 namespace Qor {
 
 AnalyticsStarter& AnalyticsStarter::Instance() {
-  if (!_instance) _instance.reset(new AnalyticsStarter());
-  return *_instance;
+  if (!instance_) instance_.reset(new AnalyticsStarter());
+  return *instance_;
 }
 
-void AnalyticsStarter::ResetForNewProcess() { _instance.reset(); }
+void AnalyticsStarter::ResetForNewProcess() { instance_.reset(); }
 
-void AnalyticsStarter::Line(const char* text) const { qor::engine::Log::Info("{} {}", _logPrefix, text); }
+void AnalyticsStarter::Line(const char* text) const { qor::engine::Log::Info("{} {}", logPrefix_, text); }
 
 void AnalyticsStarter::Activate() {
   Line("activate");

@@ -19,8 +19,8 @@ class AnalyticsStarter {
  private:
   AnalyticsStarter() = default;
   void Line(const char* text) const;
-  const std::string _logPrefix = "Analytics:";
-  static inline std::unique_ptr<AnalyticsStarter> _instance;
+  const std::string logPrefix_ = "Analytics:";
+  static inline std::unique_ptr<AnalyticsStarter> instance_;
 };
 
 }  // namespace Qor

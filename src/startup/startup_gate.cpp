@@ -36,23 +36,23 @@ const char* ToString(SwitchState state) {
   return "?";
 }
 
-StartupGate::StartupGate() : _markKey(SaveKeys::kMonetisationMark) {
+StartupGate::StartupGate() : markKey_(SaveKeys::kMonetisationMark) {
   // Created holding one listener that does nothing, so a raise always has a listener.
-  _doNothing = OnAdsEnabled.Add([] {});
+  doNothing_ = OnAdsEnabled.Add([] {});
 }
 
 void StartupGate::OnWake() {
-  if (StartupGate* instance = _instance.Get(); instance && instance != this) {
+  if (StartupGate* instance = instance_.Get(); instance && instance != this) {
     engine::Log::Info("{}: a start-up object already runs; removing this copy", TAG);
     SetEnabled(false);
     GetScene().Destroy(*this);
     return;
   }
   GetScene().KeepAcrossLoads(Object());
-  _instance = this;
+  instance_ = this;
   engine::Log::SetEnabled(AppFlags::LogEnabled);
   GetEngine().Settings().targetFrameRate = kTargetFrameRate;
-  if (Store().GetInt(_markKey, 0) == 1) {
+  if (Store().GetInt(markKey_, 0) == 1) {
     engine::Log::Info("{}: monetisation mark found", TAG);
     AppFlags::AdsEnabled = true;
     EnableMonetisation();
@@ -64,31 +64,31 @@ void StartupGate::OnWake() {
 
 engine::Routine StartupGate::CheckServer() {
   engine::Log::Info("{}: checking the remote switch", TAG);
-  ++_attempts;
+  ++attempts_;
   const StartupSettings& settings = StartupSettings::Current();
   const std::string address = settings.CheckAddress();
   engine::Log::Info("{}: request {}", TAG, address);
-  if (!_http) _http = std::make_unique<engine::HttpClient>(settings.networkMode);
+  if (!http_) http_ = std::make_unique<engine::HttpClient>(settings.networkMode);
   engine::HttpOptions options;
   options.timeoutSeconds = settings.requestTimeoutSeconds;
-  const engine::RequestId request = _http->Get(address, options);
-  _state = SwitchState::Requesting;
+  const engine::RequestId request = http_->Get(address, options);
+  state_ = SwitchState::Requesting;
   // Polled once per frame: the request never blocks a frame.
   co_await engine::Until([this, request] {
-    _http->Poll();
-    return _http->IsDone(request);
+    http_->Poll();
+    return http_->IsDone(request);
   });
-  HandleAnswer(_http->Take(request), address);
+  HandleAnswer(http_->Take(request), address);
 }
 
 void StartupGate::HandleAnswer(const engine::HttpResult& result, const std::string& address) {
   if (result.outcome == engine::HttpOutcome::ConnectionError || result.outcome == engine::HttpOutcome::ProtocolError) {
     engine::Log::Error("{} remote switch request failed: {}", result.errorText, address);
-    _state = SwitchState::WaitingToRetry;
+    state_ = SwitchState::WaitingToRetry;
     RunLater(&StartupGate::ReCallCheckServer, kRetrySeconds);
     return;
   }
-  _state = SwitchState::Ended;
+  state_ = SwitchState::Ended;
   engine::Log::Info("{}: remote switch answered", TAG);
   engine::Log::Info("{}: body {}", TAG, result.body.substr(0, kLoggedBodyChars));
   const std::optional<SwitchAnswer> info = SwitchAnswer::FromJson(result.body);
@@ -110,27 +110,27 @@ void StartupGate::HandleAnswer(const engine::HttpResult& result, const std::stri
   engine::Log::Info("{}: openAd {}", TAG, info->openAd);
   AppFlags::AdsEnabled = info->openAd;
   engine::Log::Info("{}: AdsEnabled {}", TAG, AppFlags::AdsEnabled);
-  _state = AppFlags::AdsEnabled ? SwitchState::On : SwitchState::AnsweredOff;
+  state_ = AppFlags::AdsEnabled ? SwitchState::On : SwitchState::AnsweredOff;
   if (AppFlags::AdsEnabled) {
-    Store().SetInt(_markKey, 1);
+    Store().SetInt(markKey_, 1);
     EnableMonetisation();
   }
 }
 
 void StartupGate::ReCallCheckServer() {
   engine::Log::Info("{}: retrying the remote switch", TAG);
-  if (_attempts < _maxAttempts) {
+  if (attempts_ < maxAttempts_) {
     StartRoutine(CheckServer());
     return;
   }
-  engine::Log::Info("{}: no answer after {} requests; monetisation stays off this run", TAG, _attempts);
-  _state = SwitchState::GaveUp;
+  engine::Log::Info("{}: no answer after {} requests; monetisation stays off this run", TAG, attempts_);
+  state_ = SwitchState::GaveUp;
 }
 
 void StartupGate::EnableMonetisation() {
   engine::Log::Info("{}: enable monetisation", TAG);
   if (!AppFlags::AdsEnabled) return;
-  _state = SwitchState::On;
+  state_ = SwitchState::On;
   engine::Log::Info("{}: starting ads and analytics", TAG);
   AdManager::Instance().Init();
   AnalyticsStarter::Instance().Activate();

@@ -21,18 +21,18 @@ const char* ToString(SwitchState state);
 class StartupGate : public qor::engine::Component {
  public:
   static constexpr const char* TAG = "startup";
-  int32_t _maxAttempts = 3;
-  int32_t _attempts = 0;
+  int32_t maxAttempts_ = 3;
+  int32_t attempts_ = 0;
   qor::engine::Event<> OnAdsEnabled;
-  const std::string _markKey;
+  const std::string markKey_;
 
   StartupGate();
-  static StartupGate* Instance() { return _instance.Get(); }
-  static void ResetForNewProcess() { _instance.Reset(); }
+  static StartupGate* Instance() { return instance_.Get(); }
+  static void ResetForNewProcess() { instance_.Reset(); }
 
   void EnableMonetisation();
   void ReCallCheckServer();
-  SwitchState State() const { return _state; }
+  SwitchState State() const { return state_; }
 
  protected:
   void OnWake() override;
@@ -41,10 +41,10 @@ class StartupGate : public qor::engine::Component {
   qor::engine::Routine CheckServer();
   void HandleAnswer(const qor::engine::HttpResult& result, const std::string& address);
 
-  static inline qor::engine::Ref<StartupGate> _instance;
-  std::unique_ptr<qor::engine::HttpClient> _http;
-  qor::engine::Subscription _doNothing;
-  SwitchState _state = SwitchState::Idle;
+  static inline qor::engine::Ref<StartupGate> instance_;
+  std::unique_ptr<qor::engine::HttpClient> http_;
+  qor::engine::Subscription doNothing_;
+  SwitchState state_ = SwitchState::Idle;
 };
 
 }  // namespace Qor

@@ -19,35 +19,35 @@ int EquipmentDisplay::WeaponIndexFor(int32_t level) {
 
 void EquipmentDisplay::OnStart() {
   // The unit's own start, earlier on the same object, has already set IsEnemy.
-  _warrior = Object().GetComponent<Fighter>();
-  const Fighter* warrior = _warrior.Get();
+  fighter_ = Object().GetComponent<Fighter>();
+  const Fighter* warrior = fighter_.Get();
   if (!warrior) return;
-  if (warrior->IsEnemy) {
+  if (warrior->IsEnemy()) {
     const Battlefield* battle = SceneServices::Find<Battlefield>();
-    _level = battle ? battle->EnemyLevel() : 0;
+    level_ = battle ? battle->EnemyLevel() : 0;
   } else {
     const Shop* shop = SceneServices::Find<Shop>();
-    _level = shop ? shop->UpgradeLevel(warrior->kindIndex) : 0;
+    level_ = shop ? shop->UpgradeLevel(warrior->kindIndex) : 0;
   }
   ShowEquipment();
 }
 
 void EquipmentDisplay::ShowEquipment() {
-  const Fighter* warrior = _warrior.Get();
+  const Fighter* warrior = fighter_.Get();
   if (!warrior) return;
   if (warrior->kind->equipment == EquipmentSet::HelmOnly) {
-    if (_level >= 1)
+    if (level_ >= 1)
       if (auto* h = helm.Get()) h->SetActive(true);
     return;
   }
   for (const auto& weapon : weapons)
     if (auto* w = weapon.Get()) w->SetActive(false);
-  const int index = WeaponIndexFor(_level);
+  const int index = WeaponIndexFor(level_);
   if (index < static_cast<int>(weapons.size()))
     if (auto* w = weapons[index].Get()) w->SetActive(true);
-  if (ShieldShownFor(_level))
+  if (ShieldShownFor(level_))
     if (auto* s = shield.Get()) s->SetActive(true);
-  if (HelmShownFor(_level))
+  if (HelmShownFor(level_))
     if (auto* h = helm.Get()) h->SetActive(true);
 }
 

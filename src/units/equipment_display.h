@@ -16,10 +16,8 @@ class EquipmentDisplay : public qor::engine::Component {
   std::vector<qor::engine::Ref<qor::engine::GameObject>> weapons;  // indices 0 to 5 are used
   qor::engine::Ref<qor::engine::GameObject> helm;
   qor::engine::Ref<qor::engine::GameObject> shield;
-  qor::engine::Ref<Fighter> _warrior;
-  int32_t _level = 0;
-
   void ShowEquipment();
+  int32_t Level() const { return level_; }  // the level shown
   // Which weapon a melee unit of `level` carries, and whether it shows shield and helm.
   static int WeaponIndexFor(int32_t level);
   static bool ShieldShownFor(int32_t level) { return level != 0; }
@@ -27,6 +25,10 @@ class EquipmentDisplay : public qor::engine::Component {
 
  protected:
   void OnStart() override;
+
+ private:
+  qor::engine::Ref<Fighter> fighter_;
+  int32_t level_ = 0;
 };
 
 }  // namespace Qor

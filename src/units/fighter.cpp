@@ -17,93 +17,93 @@ constexpr double kWalkDelaySeconds = 0.6;
 }  // namespace
 
 void Fighter::OnStart() {
-  IsEnemy = Object().GetComponent<EnemyMarker>() != nullptr;
-  _cooldown = engine::Random::Range(0.4f, 1.0f);
+  enemy_ = Object().GetComponent<EnemyMarker>() != nullptr;
+  cooldown_ = engine::Random::Range(0.4f, 1.0f);
   ApplyLevelBonus();
-  HealthStartValue = Health;
-  _attackAudio = Object().GetComponent<engine::SoundSource>();
+  maxHealth_ = health_;
+  attackSound_ = Object().GetComponent<engine::SoundSource>();
 }
 
 void Fighter::ApplyLevelBonus() {
   int32_t bonus = 0;
-  if (IsEnemy) {
+  if (enemy_) {
     if (const Battlefield* battle = SceneServices::Find<Battlefield>())
       bonus = isBoss && kind->bossGainsPerLevelWon ? SaturatingMul(3, battle->LevelsWon()) : battle->EnemyLevel();
   } else if (const Shop* shop = SceneServices::Find<Shop>()) {
     bonus = shop->UpgradeLevel(kindIndex);
   }
-  Health = SaturatingAdd(Health, bonus);
-  Damage = SaturatingAdd(Damage, bonus);
+  health_ = SaturatingAdd(health_, bonus);
+  damage_ = SaturatingAdd(damage_, bonus);
 }
 
 void Fighter::OnFrame(float dt) {
-  engine::NavAgent* agent = NavMeshAgent.Get();
-  if (engine::Animator* animator = AgentAnimator.Get())
+  engine::NavAgent* agent = navAgent.Get();
+  if (engine::Animator* animator = bodyAnimator.Get())
     animator->SetBool(UnitNames::kRunFlag, agent && agent->Velocity().SqrLength() > 0);
 
-  if (kind->attack == AttackStyle::Melee && !IsDead && agent)
-    if (engine::Transform* target = _target.Get()) agent->SetDestination(target->Position());
+  if (kind->attack == AttackStyle::Melee && !dead_ && agent)
+    if (engine::Transform* target = target_.Get()) agent->SetDestination(target->Position());
 
   // A chased target whose object is gone (the army was re-created, a body was removed) is lost:
   // without this a chaser that never touched it would stand still for the rest of the battle.
-  if (!_isAttack && !IsDead && _target.GetHandle() != engine::Handle{} && !_target) {
-    _target.Reset();
+  if (!attacking_ && !dead_ && target_.GetHandle() != engine::Handle{} && !target_) {
+    target_.Reset();
     AcquireTarget();
   }
 
-  if (_healthLagging) {
-    engine::Image* fill = HealthProgressAnim.Get();
-    const engine::Slider* bar = HealthProgress.Get();
+  if (healthLagging_) {
+    engine::Image* fill = healthLag.Get();
+    const engine::Slider* bar = healthBar.Get();
     if (fill && bar && fill->fillAmount > bar->value)
       fill->fillAmount -= dt * kLaggingFillPerSecond;
     else
-      _healthLagging = false;
+      healthLagging_ = false;
   }
 
-  if (!_isAttack || IsDead) return;
-  if (_cooldown > 0) {
-    _cooldown -= dt;
+  if (!attacking_ || dead_) return;
+  if (cooldown_ > 0) {
+    cooldown_ -= dt;
     return;
   }
   // A target that is dead, or whose object is gone (the army was re-created), is lost.
-  Fighter* targetUnit = _targetUnit.Get();
-  if (!targetUnit || targetUnit->IsDead) {
-    _isAttack = false;
-    _target.Reset();
-    _cooldown = 0;
+  Fighter* targetUnit = targetUnit_.Get();
+  if (!targetUnit || targetUnit->IsDead()) {
+    attacking_ = false;
+    target_.Reset();
+    cooldown_ = 0;
     AcquireTarget();
     return;
   }
-  _cooldown = AttackTimer;
+  cooldown_ = attackTimer_;
   if (kind->attack == AttackStyle::Ranged) {
-    if (engine::Animator* animator = AgentAnimator.Get()) animator->SetTrigger(UnitNames::kArcherShotTrigger);
-    if (engine::Transform* target = _target.Get()) {
+    if (engine::Animator* animator = bodyAnimator.Get()) animator->SetTrigger(UnitNames::kArcherShotTrigger);
+    if (engine::Transform* target = target_.Get()) {
       engine::Vec3 look = target->Position() - GetTransform().Position();
       if (look.SqrLength() > 1e-8f) GetTransform().LookAlong(look);
     }
-    if (engine::ParticleEffect* shot = ArcherParticle.Get()) shot->Play();
-  } else if (engine::Animator* animator = AgentAnimator.Get()) {
+    if (engine::ParticleEffect* shot = shotEffect.Get()) shot->Play();
+  } else if (engine::Animator* animator = bodyAnimator.Get()) {
     animator->SetTrigger(UnitNames::kMeleeAttackTrigger);
   }
   StrikeAfterDelay(targetUnit);
-  if (engine::SoundSource* audio = _attackAudio.Get()) {
+  if (engine::SoundSource* audio = attackSound_.Get()) {
     audio->pitch = engine::Random::Range(0.8f, 1.1f);
     audio->Play();
   }
 }
 
 void Fighter::AcquireTarget() {
-  if (IsStop) return;
+  if (holding_) return;
   Battlefield* battle = SceneServices::Find<Battlefield>();
-  Fighter* picked = battle ? battle->PickOpponent(IsEnemy) : nullptr;
-  if (picked) _target = &picked->GetTransform();
-  engine::Transform* target = _target.Get();
+  Fighter* picked = battle ? battle->PickOpponent(enemy_) : nullptr;
+  if (picked) target_ = &picked->GetTransform();
+  engine::Transform* target = target_.Get();
   if (!target) {
-    _isAttack = false;
+    attacking_ = false;
   } else if (kind->attack == AttackStyle::Ranged) {
-    _isAttack = true;
+    attacking_ = true;
   }
-  if (target) _targetUnit = target->Object().GetComponent<Fighter>();
+  if (target) targetUnit_ = target->Object().GetComponent<Fighter>();
 }
 
 void Fighter::LeaveBattle() {
@@ -111,39 +111,39 @@ void Fighter::LeaveBattle() {
 }
 
 void Fighter::MoveTo(engine::Vec3 point) {
-  _target.Reset();
-  if (engine::NavAgent* agent = NavMeshAgent.Get()) agent->stoppingDistance = 0;
-  _isAttack = false;
+  target_.Reset();
+  if (engine::NavAgent* agent = navAgent.Get()) agent->stoppingDistance = 0;
+  attacking_ = false;
   StartRoutine(WalkAfterDelay(point));
 }
 
 engine::Routine Fighter::WalkAfterDelay(engine::Vec3 point) {
   co_await engine::Wait(kWalkDelaySeconds);
-  if (engine::NavAgent* agent = NavMeshAgent.Get()) agent->SetDestination(point);
+  if (engine::NavAgent* agent = navAgent.Get()) agent->SetDestination(point);
 }
 
 void Fighter::Celebrate() {
-  _target.Reset();
-  _isAttack = false;
-  if (engine::NavAgent* agent = NavMeshAgent.Get()) agent->Stop();
-  if (engine::Animator* animator = AgentAnimator.Get()) {
+  target_.Reset();
+  attacking_ = false;
+  if (engine::NavAgent* agent = navAgent.Get()) agent->Stop();
+  if (engine::Animator* animator = bodyAnimator.Get()) {
     animator->Play(UnitNames::kCheerState, 0, engine::Random::Range(0.0f, 0.7f));
     animator->SetTrigger(UnitNames::kCheerTrigger);
   }
 }
 
 void Fighter::OnContact(engine::Collider& other) {
-  const char* wanted = IsEnemy ? UnitNames::kPlayerUnitTag : UnitNames::kEnemyUnitTag;
+  const char* wanted = enemy_ ? UnitNames::kPlayerUnitTag : UnitNames::kEnemyUnitTag;
   if (!other.Object().CompareTag(wanted)) return;
-  _target = &other.GetTransform();
+  target_ = &other.GetTransform();
   Engage();
-  if (IsEnemy && isBoss) engine::Log::Info(UnitNames::kBossContactLine);
+  if (enemy_ && isBoss) engine::Log::Info(UnitNames::kBossContactLine);
 }
 
 void Fighter::Engage() {
-  _isAttack = true;
-  engine::Transform* target = _target.Get();
-  _targetUnit = target ? target->Object().GetComponent<Fighter>() : nullptr;
+  attacking_ = true;
+  engine::Transform* target = target_.Get();
+  targetUnit_ = target ? target->Object().GetComponent<Fighter>() : nullptr;
 }
 
 }  // namespace Qor

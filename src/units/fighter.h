@@ -12,17 +12,22 @@ class Fighter : public Unit {
  public:
   const UnitKind* kind = nullptr;  // its row of the kind table
   int kindIndex = 0;
-  engine::Ref<engine::Transform> _target;
   bool isBoss = false;
-  engine::Ref<Fighter> _targetUnit;
-  bool _isAttack = false;
-  bool IsStop = true;  // units stand still until a battle releases them
-  float _cooldown = 0;  // seconds until the next strike
-  engine::Ref<engine::SoundSource> _attackAudio;
 
   void AcquireTarget();
   void MoveTo(engine::Vec3 point);
   void Celebrate();
+
+  // What it chases or shoots at, and the unit there (none while it holds or walks on).
+  engine::Transform* Target() const { return target_.Get(); }
+  Fighter* TargetUnit() const { return targetUnit_.Get(); }
+  bool IsAttacking() const { return attacking_; }
+  float Cooldown() const { return cooldown_; }  // seconds until the next strike
+  void SetCooldown(float seconds) { cooldown_ = seconds; }
+  // Units stand still until a battle releases them, and again once it is decided.
+  bool IsHolding() const { return holding_; }
+  void SetHolding(bool holding) { holding_ = holding; }
+  engine::SoundSource* AttackSound() const { return attackSound_.Get(); }
 
  protected:
   void OnStart() override;
@@ -32,6 +37,12 @@ class Fighter : public Unit {
 
  private:
   void ApplyLevelBonus();
+  engine::Ref<engine::Transform> target_;
+  engine::Ref<Fighter> targetUnit_;
+  bool attacking_ = false;
+  bool holding_ = true;
+  float cooldown_ = 0;
+  engine::Ref<engine::SoundSource> attackSound_;
   void Engage();
   engine::Routine WalkAfterDelay(engine::Vec3 point);
 };

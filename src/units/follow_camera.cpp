@@ -15,13 +15,13 @@ const qor::engine::Texture* FollowCamera::InstalledCursor() { return g_cursor.ge
 
 void FollowCamera::OnStart() {
   if (showCursor) g_cursor = cursorTexture;
-  _animator = Object().GetComponent<qor::engine::Animator>();
+  animator_ = Object().GetComponent<qor::engine::Animator>();
 }
 
 void FollowCamera::OnPhysicsStep(float dt) {
-  const qor::engine::Transform* anchor = player.Get();
-  if (!anchor) return;
-  const qor::engine::Vec3 target = anchor->Position() + offset;
+  const qor::engine::Transform* followed = anchor.Get();
+  if (!followed) return;
+  const qor::engine::Vec3 target = followed->Position() + offset_;
   const float t = std::clamp(damping * dt, 0.0f, 1.0f);
   qor::engine::Transform& self = GetTransform();
   const qor::engine::Vec3 current = self.Position();
@@ -29,7 +29,7 @@ void FollowCamera::OnPhysicsStep(float dt) {
 }
 
 void FollowCamera::PlayCameraTrigger() {
-  if (auto* animator = _animator.Get()) animator->SetTrigger(UnitNames::kCameraTrigger);
+  if (auto* animator = animator_.Get()) animator->SetTrigger(UnitNames::kCameraTrigger);
 }
 
 }  // namespace Qor

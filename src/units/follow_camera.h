@@ -28,17 +28,16 @@ class FollowCamera : public qor::engine::Component {
   }
 
   float damping = 1.5f;  // share of the remaining distance per second of physics time
-  qor::engine::Vec3 offset{0, 0, 0};
-  qor::engine::Ref<qor::engine::Transform> player;
+  qor::engine::Ref<qor::engine::Transform> anchor;  // what the camera follows
   bool showCursor = false;
-  qor::engine::Ref<qor::engine::Animator> _animator;
   qor::engine::TextureRef cursorTexture;
   CursorMode cursorMode = CursorMode::Auto;
   qor::engine::Vec2 hotSpot{0, 0};
 
-  void SetOffset(qor::engine::Vec3 v) { offset = v; }
-  void UseNearOffset() { offset = {0, 4, -3}; }
-  void UseFarOffset() { offset = {0, 9, -7.5f}; }
+  qor::engine::Vec3 Offset() const { return offset_; }  // metres from the anchor
+  void SetOffset(qor::engine::Vec3 v) { offset_ = v; }
+  void UseNearOffset() { offset_ = {0, 4, -3}; }
+  void UseFarOffset() { offset_ = {0, 9, -7.5f}; }
   void PlayCameraTrigger();
 
   // The platform's pointer image, when one was installed.
@@ -47,6 +46,10 @@ class FollowCamera : public qor::engine::Component {
  protected:
   void OnStart() override;
   void OnPhysicsStep(float dt) override;
+
+ private:
+  qor::engine::Vec3 offset_{0, 0, 0};
+  qor::engine::Ref<qor::engine::Animator> animator_;
 };
 
 }  // namespace Qor

@@ -16,45 +16,45 @@ constexpr double kBodySeconds = 10.0;
 
 void Unit::TakeDamage(int32_t amount) {
   const Battlefield* battle = SceneServices::Find<Battlefield>();
-  Health = SaturatingSub(Health, amount);
-  _lastHitTime = GetEngine().GetTime().time;
-  _healthLagging = true;
-  if (auto* bar = HealthProgress.Get())
-    bar->SetValue(HealthStartValue != 0 ? static_cast<float>(Health) / static_cast<float>(HealthStartValue) : 0.0f);
-  if (auto* mesh = CharacterMesh.Get(); mesh && battle) mesh->GetMaterial().mainTexture = battle->Skins().textures[TextureIndex(true)];
+  health_ = SaturatingSub(health_, amount);
+  lastHitTime_ = GetEngine().GetTime().time;
+  healthLagging_ = true;
+  if (auto* bar = healthBar.Get())
+    bar->SetValue(maxHealth_ != 0 ? static_cast<float>(health_) / static_cast<float>(maxHealth_) : 0.0f);
+  if (auto* mesh = bodyRenderer.Get(); mesh && battle) mesh->GetMaterial().mainTexture = battle->Skins().textures[TextureIndex(true)];
   StartRoutine(HitFlash());
-  if (!IsDead)
-    if (auto* bar = HealthProgress.Get()) bar->Object().SetActive(true);
-  if (Health > 0 || IsDead) return;
+  if (!dead_)
+    if (auto* bar = healthBar.Get()) bar->Object().SetActive(true);
+  if (health_ > 0 || dead_) return;
   DeathSequence();
 }
 
 void Unit::DeathSequence() {
-  if (auto* animator = AgentAnimator.Get()) animator->SetTrigger(UnitNames::kDeathTrigger);
+  if (auto* animator = bodyAnimator.Get()) animator->SetTrigger(UnitNames::kDeathTrigger);
   LeaveBattle();
   Battlefield* battle = SceneServices::Find<Battlefield>();
-  if (auto* agent = NavMeshAgent.Get()) {
+  if (auto* agent = navAgent.Get()) {
     agent->Stop();
     agent->SetEnabled(false);
   }
   if (auto* contact = Object().GetComponent<engine::CapsuleCollider>()) contact->SetEnabled(false);
-  if (auto* inner = InnerCapsuleCollider.Get()) inner->SetActive(false);
-  if (auto* mesh = CharacterMesh.Get(); mesh && battle) mesh->SetMaterial(battle->Skins().death);
-  if (auto* shadow = ShadowAnimator.Get()) shadow->SetTrigger(UnitNames::kShadowDeathTrigger);
-  if (IsEnemy && battle) battle->PayForKill(GetTransform().Position());
+  if (auto* inner = innerCollider.Get()) inner->SetActive(false);
+  if (auto* mesh = bodyRenderer.Get(); mesh && battle) mesh->SetMaterial(battle->Skins().death);
+  if (auto* shadow = shadowAnimator.Get()) shadow->SetTrigger(UnitNames::kShadowDeathTrigger);
+  if (enemy_ && battle) battle->PayForKill(GetTransform().Position());
   GetScene().Destroy(Object(), kBodySeconds);
-  if (auto* bar = HealthProgress.Get()) bar->Object().SetActive(false);
-  IsDead = true;
+  if (auto* bar = healthBar.Get()) bar->Object().SetActive(false);
+  dead_ = true;
 }
 
 engine::Routine Unit::HitFlash() {
   co_await engine::Wait(kFlashSeconds);
   const Battlefield* battle = SceneServices::Find<Battlefield>();
-  auto* mesh = CharacterMesh.Get();
+  auto* mesh = bodyRenderer.Get();
   if (!mesh || !battle) co_return;
   engine::Material& material = mesh->GetMaterial();
   material.mainTexture = battle->Skins().textures[TextureIndex(false)];
-  if (IsDead) material.mainTexture = nullptr;
+  if (dead_) material.mainTexture = nullptr;
 }
 
 void Unit::StrikeAfterDelay(Unit* target) { StartRoutine(StrikeRoutine(target)); }
@@ -62,7 +62,7 @@ void Unit::StrikeAfterDelay(Unit* target) { StartRoutine(StrikeRoutine(target));
 engine::Routine Unit::StrikeRoutine(engine::Ref<Unit> target) {
   co_await engine::Wait(kStrikeDelaySeconds);
   // A target whose object is gone (the army re-created meanwhile) has nothing left to hit.
-  if (Unit* unit = target.Get()) unit->TakeDamage(Damage);
+  if (Unit* unit = target.Get()) unit->TakeDamage(damage_);
 }
 
 }  // namespace Qor

@@ -80,7 +80,7 @@ TEST(BuyingPolicy, ATripSpendsCoinsThroughTheShopButtons) {
   EXPECT_EQ(trip.videosWatched, 0);
   const auto after = BuyingPolicy::Look(game);
   ASSERT_TRUE(after);
-  EXPECT_EQ(after->balance, Qor::PriceTable::StartingMoney + Qor::MainMenu::kDevelopmentCoins - trip.coinsSpent);
+  EXPECT_EQ(after->balance, Qor::PriceTable::kStartingMoney + Qor::MainMenu::kDevelopmentCoins - trip.coinsSpent);
   EXPECT_FALSE(BuyingPolicy::Choose(*after, 0)) << "the trip ended with something still affordable";
   EXPECT_EQ(game.Save().GetInt("Coins", -1), after->balance);
 }

@@ -44,7 +44,7 @@ TEST(DriveScript, APipedScriptPlaysTheFirstBattle) {
   EXPECT_EQ(last["stage"], 1);
   EXPECT_EQ(last["battle"], "idle");
   EXPECT_GE(last["balance"].get<int>(),
-            Qor::MainMenu::kDevelopmentCoins + Qor::PriceTable::StartingMoney - Qor::Content::kStandardPrice.BasePrice);
+            Qor::MainMenu::kDevelopmentCoins + Qor::PriceTable::kStartingMoney - Qor::Content::kStandardPrice.basePrice);
 }
 
 TEST(DriveScript, EveryMalformedLineIsRefusedAndTheSessionGoesOn) {
@@ -60,7 +60,7 @@ TEST(DriveScript, EveryMalformedLineIsRefusedAndTheSessionGoesOn) {
   const json& state = answers.back();
   EXPECT_EQ(state["ok"], true);
   EXPECT_EQ(state["time"], 0);
-  EXPECT_EQ(state["balance"], Qor::PriceTable::StartingMoney);
+  EXPECT_EQ(state["balance"], Qor::PriceTable::kStartingMoney);
 }
 
 qor::engine::SaveStore::Entries SaveOf(const std::filesystem::path& path) {

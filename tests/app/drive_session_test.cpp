@@ -49,8 +49,8 @@ TEST_F(DriveSessionTest, StateDescribesTheFirstMenu) {
   EXPECT_EQ(s["battle"], "idle");
   EXPECT_EQ(s["level"], 1);
   EXPECT_EQ(s["stage"], 0);
-  EXPECT_EQ(s["balance"], Qor::PriceTable::StartingMoney);
-  EXPECT_EQ(s["store"]["Coins"], Qor::PriceTable::StartingMoney);
+  EXPECT_EQ(s["balance"], Qor::PriceTable::kStartingMoney);
+  EXPECT_EQ(s["store"]["Coins"], Qor::PriceTable::kStartingMoney);
   // A new player's army, one member per kind.
   json army = {{"alive", 2}, {"spawned", 2}};
   for (const Qor::UnitKind& kind : Qor::Content::kUnitKinds) army[kind.plural] = kind.countWhenAbsent;
@@ -82,7 +82,7 @@ TEST_F(DriveSessionTest, PressesKeysAndTimeActAsAPlayersWould) {
   EXPECT_TRUE(State()["tip"].is_null());
 
   EXPECT_EQ(Send(R"({"cmd":"key","key":"E"})")["ok"], true);
-  EXPECT_EQ(State()["balance"], Qor::PriceTable::StartingMoney + Qor::MainMenu::kDevelopmentCoins);
+  EXPECT_EQ(State()["balance"], Qor::PriceTable::kStartingMoney + Qor::MainMenu::kDevelopmentCoins);
 
   EXPECT_NE(Refused(R"({"cmd":"press","button":"Jump"})").find("no button"), std::string::npos);
   EXPECT_NE(Refused(R"({"cmd":"press","button":"WinButton"})").find("hidden"), std::string::npos);
@@ -183,7 +183,7 @@ TEST_F(DriveSessionTest, RestartKeepsTheSaveAndQuitEndsTheSession) {
   const json s = State();
   EXPECT_EQ(s["store"]["WarriorsBought"], 1);
   EXPECT_EQ(s["army"]["warriors"], 3);
-  EXPECT_EQ(s["balance"], Qor::PriceTable::StartingMoney + Qor::MainMenu::kDevelopmentCoins - Qor::Content::kStandardPrice.BasePrice);
+  EXPECT_EQ(s["balance"], Qor::PriceTable::kStartingMoney + Qor::MainMenu::kDevelopmentCoins - Qor::Content::kStandardPrice.basePrice);
 
   EXPECT_EQ(Send(R"({"cmd":"quit"})")["ok"], true);
   EXPECT_TRUE(session->Finished());

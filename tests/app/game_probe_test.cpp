@@ -25,7 +25,7 @@ void KillAll(const List& units) {
   for (Qor::Fighter* unit : doomed) unit->TakeDamage(1000000);
 }
 
-void KillStageEnemies() { KillAll(Qor::SceneServices::Find<Qor::StageManager>()->CurrentStageItem()->Enemys); }
+void KillStageEnemies() { KillAll(Qor::SceneServices::Find<Qor::StageManager>()->CurrentStage()->Enemies()); }
 
 TEST(GameProbe, NamesEveryBattleStateOfAWonLevel) {
   test::TestWorld world;
@@ -56,7 +56,7 @@ TEST(GameProbe, ALostBattleIsLostBeforeAndWhileItsPanelShows) {
   test::TestWorld world;
   const GameProbe probe(world.GetGame());
   ASSERT_EQ(world.Press("StartBattleButton"), qor::engine::PressOutcome::Pressed);
-  KillAll(Qor::SceneServices::Find<Qor::PlayerArmy>()->PlayerWarriors);
+  KillAll(Qor::SceneServices::Find<Qor::PlayerArmy>()->Units());
   EXPECT_EQ(probe.Battle(), BattleState::Lost);
   EXPECT_FALSE(probe.Holds(Qor::App::ProbeCondition::Defeat)) << "the panel follows 0.8 s later";
   ASSERT_TRUE(world.Until([&] { return probe.Holds(Qor::App::ProbeCondition::Defeat); }, 2));
@@ -80,9 +80,9 @@ TEST(GameProbe, AnArmyFallingRightAfterTheClearDoesNotTurnItIntoADefeat) {
   // The enemies fall first, the army in the same frame: the stage counts as cleared, and the
   // army is re-created on the next stage.
   std::vector<Qor::Fighter*> everyone;
-  for (const auto& ref : stages->CurrentStageItem()->Enemys) everyone.push_back(ref.Get());
-  for (const auto& ref : Qor::SceneServices::Find<Qor::PlayerArmy>()->PlayerWarriors) everyone.push_back(ref.Get());
-  for (Qor::Fighter* unit : everyone) unit->Health = 0;
+  for (const auto& ref : stages->CurrentStage()->Enemies()) everyone.push_back(ref.Get());
+  for (const auto& ref : Qor::SceneServices::Find<Qor::PlayerArmy>()->Units()) everyone.push_back(ref.Get());
+  for (Qor::Fighter* unit : everyone) unit->SetHealth(0);
   for (Qor::Fighter* unit : everyone) unit->TakeDamage(1);
   EXPECT_EQ(probe.Battle(), BattleState::Cleared);
   ASSERT_TRUE(world.Until([&] { return probe.Holds(Qor::App::ProbeCondition::Menu); }, 10));

@@ -57,7 +57,7 @@ class SceneRendererTest : public ::testing::Test {
     std::vector<Qor::Fighter*> units, dead;
     world_.GetScene().FindAllActive(units);
     for (auto* u : units)
-      if (u->IsDead) dead.push_back(u);
+      if (u->IsDead()) dead.push_back(u);
     return dead;
   }
 
@@ -95,16 +95,16 @@ TEST_F(SceneRendererTest, EveryShownPartIsDrawnOnceWithTheMaterialItFollows) {
   world_.GetScene().FindAllActive(units);
   int blue = 0, red = 0, grey = 0;
   for (Qor::Fighter* unit : units) {
-    const engine::MeshRenderer* body = unit->CharacterMesh.Get();
+    const engine::MeshRenderer* body = unit->bodyRenderer.Get();
     for (size_t i = 0; i < sources.size(); ++i) {
       if (!sources[i] || sources[i]->materialSource.Get() != body) continue;
       const engine::Color tint = frame.meshes[i].tint;
-      if (unit->IsDead) {
+      if (unit->IsDead()) {
         EXPECT_EQ(tint, art.deathMaterial->color);
         ++grey;
-      } else if (body->CurrentMaterial()->mainTexture == art.characterTextures[unit->IsEnemy ? 0 : 2]) {
-        (unit->IsEnemy ? red : blue) += 1;
-        EXPECT_GT(unit->IsEnemy ? tint.r : tint.b, unit->IsEnemy ? tint.b : tint.r);
+      } else if (body->CurrentMaterial()->mainTexture == art.characterTextures[unit->IsEnemy() ? 0 : 2]) {
+        (unit->IsEnemy() ? red : blue) += 1;
+        EXPECT_GT(unit->IsEnemy() ? tint.r : tint.b, unit->IsEnemy() ? tint.b : tint.r);
       }
     }
   }
@@ -160,7 +160,7 @@ TEST_F(SceneRendererTest, HitUnitsShowBarsAndKillsBurstIntoCoins) {
   ASSERT_EQ(world_.Press("StartBattleButton"), engine::PressOutcome::Pressed);
   const auto enemyDied = [&] {
     for (auto* u : DeadUnits())
-      if (u->IsEnemy) return true;
+      if (u->IsEnemy()) return true;
     return false;
   };
   ASSERT_TRUE(world_.Until(enemyDied, 30));
@@ -289,7 +289,7 @@ TEST_F(SceneRendererGlTest, UnitsAreDrawnWhereTheyStandInTheirSidesColour) {
   std::vector<Qor::Fighter*> units;
   world_.GetScene().FindAllActive(units);
   std::set<const engine::MeshRenderer*> bodies;
-  for (Qor::Fighter* unit : units) bodies.insert(unit->CharacterMesh.Get());
+  for (Qor::Fighter* unit : units) bodies.insert(unit->bodyRenderer.Get());
   gfx::RenderFrame withoutUnits = frame;
   withoutUnits.meshes.clear();
   const auto& sources = scene_->MeshSources();
@@ -314,11 +314,11 @@ TEST_F(SceneRendererGlTest, UnitsAreDrawnWhereTheyStandInTheirSidesColour) {
   int checked[2] = {}, shown[2] = {}, tinted[2] = {};
   for (Qor::Fighter* unit : units) {
     Vec2 canvas;
-    if (unit->IsDead || !projection.ToCanvas(unit->CharacterMesh->GetTransform().Position(), canvas) || underUi(canvas)) continue;
+    if (unit->IsDead() || !projection.ToCanvas(unit->bodyRenderer->GetTransform().Position(), canvas) || underUi(canvas)) continue;
     const Vec2 px = ToImage(canvas);
     const int cx = static_cast<int>(px.x), cy = static_cast<int>(px.y);
     if (cx < kReach || cy < kReach || cx >= kWidth - kReach || cy >= kHeight - kReach) continue;
-    const int side = unit->IsEnemy ? 1 : 0;
+    const int side = unit->IsEnemy() ? 1 : 0;
     ++checked[side];
     bool differs = false, sideTint = false;
     for (int y = cy - kReach; y <= cy + kReach; ++y)
@@ -326,7 +326,7 @@ TEST_F(SceneRendererGlTest, UnitsAreDrawnWhereTheyStandInTheirSidesColour) {
         const Pixel drawn = withUnits.At(x, y);
         if (drawn.DistanceTo(ground.At(x, y)) <= 60) continue;
         differs = true;
-        sideTint |= unit->IsEnemy ? drawn.r > drawn.b + 30 && drawn.r > drawn.g + 30 : drawn.b > drawn.r + 30 && drawn.b > drawn.g + 30;
+        sideTint |= unit->IsEnemy() ? drawn.r > drawn.b + 30 && drawn.r > drawn.g + 30 : drawn.b > drawn.r + 30 && drawn.b > drawn.g + 30;
       }
     shown[side] += differs;
     tinted[side] += sideTint;

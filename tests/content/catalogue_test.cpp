@@ -144,8 +144,8 @@ TEST(CatalogueLoader, ValidFixtureReadsEveryField) {
   ASSERT_EQ(r.catalogue.looks.size(), 3u);
   const LevelEntry& second = r.catalogue.levels[1];
   ASSERT_EQ(second.stages.size(), 1u);
-  EXPECT_EQ(second.stages[0].EnemyWarriorQty, 2);
-  EXPECT_EQ(second.stages[0].EnemyArcherQty, 3);
+  EXPECT_EQ(second.stages[0].warriors, 2);
+  EXPECT_EQ(second.stages[0].archers, 3);
   EXPECT_EQ(second.finalWarriors, 1);
   EXPECT_EQ(second.finalArchers, 1);
   EXPECT_EQ(second.enemyLevel, 1);
@@ -166,7 +166,7 @@ TEST(CatalogueLoader, ShippedCatalogueHoldsTwentyFourRisingLevelsAndThreeLooks) 
   EXPECT_EQ(r.catalogue.looks.size(), 3u);
   auto enemies = [](const LevelEntry& l) {
     int32_t total = l.finalWarriors + l.finalArchers + (l.boss.empty() ? 0 : 1);
-    for (const StagePlan& s : l.stages) total += s.EnemyWarriorQty + s.EnemyArcherQty;
+    for (const StagePlan& s : l.stages) total += s.warriors + s.archers;
     return total;
   };
   int bosses = 0;

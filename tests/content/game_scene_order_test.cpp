@@ -68,15 +68,15 @@ TEST(GameSceneRecipe, WhenTheStageManagerBuildsEverythingItNeedsHasAlreadyWoken)
   // rewards to the result screen, the enemies from the battle controller, the bake sees them.
   test::ProgressWorld world({{Qor::SaveKeys::kCompletedLevels, 5}, {Qor::SaveKeys::kCurrentStage, 1}});
   Qor::StageManager& stages = *Qor::SceneServices::Find<Qor::StageManager>();
-  EXPECT_EQ(stages._levelIndex, 5);
-  EXPECT_EQ(Qor::SceneServices::Find<Qor::FollowCamera>()->offset.z, 10.0f);
+  EXPECT_EQ(stages.LevelIndex(), 5);
+  EXPECT_EQ(Qor::SceneServices::Find<Qor::FollowCamera>()->Offset().z, 10.0f);
   const auto* strip = world.GetScene().FindActive<Qor::StageStrip>();
-  ASSERT_EQ(strip->_stageIcons.size(), static_cast<size_t>(stages.OrdinaryStageCount() + 1));
-  EXPECT_EQ(strip->_stageIcons[1]->color, strip->_stagesUIColors[1]);
-  EXPECT_EQ(Qor::SceneServices::Find<Qor::ResultScreen>()->_winReward, stages.Level().RewardWinMoney);
-  EXPECT_EQ(world.Text("WinRewardLabel"), "+" + std::to_string(stages.Level().RewardWinMoney));
-  EXPECT_GT(stages.stageItems[0]->Enemys.Count(), 0);
-  EXPECT_EQ(Qor::SceneServices::Find<Qor::PlayerArmy>()->PlayerWarriors.Count(), 2);
+  ASSERT_EQ(strip->stageIcons_.size(), static_cast<size_t>(stages.OrdinaryStageCount() + 1));
+  EXPECT_EQ(strip->stageIcons_[1]->color, strip->stagesUIColors_[1]);
+  EXPECT_EQ(Qor::SceneServices::Find<Qor::ResultScreen>()->winReward_, stages.Plan().rewardWin);
+  EXPECT_EQ(world.Text("WinRewardLabel"), "+" + std::to_string(stages.Plan().rewardWin));
+  EXPECT_GT(stages.Stages()[0]->Enemies().Count(), 0);
+  EXPECT_EQ(Qor::SceneServices::Find<Qor::PlayerArmy>()->Units().Count(), 2);
   // The level label shows the level the counter loaded.
   world.Advance(0.1);
   EXPECT_EQ(world.Text("LevelLabel"), "Level 6");

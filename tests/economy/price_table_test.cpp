@@ -12,15 +12,15 @@ using Qor::PriceRow;
 using Qor::PriceTable;
 
 TEST(PriceTable, ConstantsAndEveryPurchaseOnTheSameRow) {
-  EXPECT_EQ(PriceTable::StartingMoney, 5);
-  EXPECT_EQ(PriceTable::SpareAmount, 0);
+  EXPECT_EQ(PriceTable::kStartingMoney, 5);
+  EXPECT_EQ(PriceTable::kSpareAmount, 0);
   for (const Qor::Purchase& purchase : Qor::Content::kPurchases) {
     SCOPED_TRACE(purchase.handler);
     const PriceRow& row = purchase.price;
-    EXPECT_EQ(row.BasePrice, 10);
+    EXPECT_EQ(row.basePrice, 10);
     // The single-precision float nearest 1.4 lies just below it.
-    EXPECT_EQ(static_cast<double>(row.Growth), 1.39999997615814208984375);
-    EXPECT_EQ(row.SpareFactor, 1.0f);
+    EXPECT_EQ(static_cast<double>(row.growth), 1.39999997615814208984375);
+    EXPECT_EQ(row.spareFactor, 1.0f);
   }
 }
 

@@ -26,19 +26,19 @@ constexpr int kAbsent = -1;  // what ShopWorld::Stored reads for a value never w
 
 std::vector<qor::engine::Ref<Qor::Fighter>> UnitsOf(Qor::PlayerArmy& army) {
   std::vector<qor::engine::Ref<Qor::Fighter>> units;
-  for (int i = 0; i < army.PlayerWarriors.Count(); ++i) units.emplace_back(army.PlayerWarriors[i]);
+  for (int i = 0; i < army.Units().Count(); ++i) units.emplace_back(army.Units()[i]);
   return units;
 }
 
 int Plays(const qor::engine::Ref<qor::engine::SoundSource>& sound) { return sound.Get() ? sound.Get()->playCount : -1; }
-int ClickPlays() { return Plays(Qor::SceneServices::Find<Qor::BattleController>()->ClickAudioSource); }
+int ClickPlays() { return Plays(Qor::SceneServices::Find<Qor::BattleController>()->clickSound); }
 
 // The level each living player unit shows its equipment for, warriors and archers apart.
 std::vector<int> ShownLevels(Qor::PlayerArmy& army, bool archers) {
   std::vector<int> levels;
-  for (int i = 0; i < army.PlayerWarriors.Count(); ++i)
-    if (Qor::Fighter* unit = army.PlayerWarriors[i]; unit && test::IsArcher(*unit) == archers)
-      levels.push_back(unit->Object().GetComponent<Qor::EquipmentDisplay>()->_level);
+  for (int i = 0; i < army.Units().Count(); ++i)
+    if (Qor::Fighter* unit = army.Units()[i]; unit && test::IsArcher(*unit) == archers)
+      levels.push_back(unit->Object().GetComponent<Qor::EquipmentDisplay>()->Level());
   return levels;
 }
 
@@ -53,7 +53,7 @@ TEST(ShopWithCoins, NewPlayerWithFiveCoinsIsRefusedAWarriorAndTheTipHidesAfterOn
   EXPECT_EQ(ClickPlays(), clicks + 1) << "every press clicks";
   EXPECT_EQ(Plays(world.Shop().upgradeAudioSource), 0) << "a refusal plays no purchase sound";
   EXPECT_EQ(world.Balance(), 5);
-  EXPECT_EQ(world.Army().PlayerWarriors.Count(), 2);
+  EXPECT_EQ(world.Army().Units().Count(), 2);
   EXPECT_EQ(world.Stored(Keys::kWarriorsBought), kAbsent);
   EXPECT_EQ(world.Stored(Keys::kWarriorCount), kAbsent);
   ASSERT_TRUE(world.Until([&] { return world.Now() - pressed >= 0.95; }, 2));
@@ -67,11 +67,11 @@ TEST(ShopWithCoins, NewPlayerWithFiveCoinsIsRefusedAWarriorAndTheTipHidesAfterOn
 // the upgrades 1), and one more unit on the field for a unit card.
 TEST(ShopWithCoins, EachPurchasePaysItsPriceAndRewritesItsLabels) {
   const int cards = static_cast<int>(Qor::Content::kPurchases.size());
-  const std::string firstPrice = std::to_string(Qor::Content::kStandardPrice.BasePrice);  // 10
+  const std::string firstPrice = std::to_string(Qor::Content::kStandardPrice.basePrice);  // 10
   for (int index = 0; index < cards; ++index) {
     const Qor::Purchase& bought = Qor::Content::kPurchases[index];
     SCOPED_TRACE(bought.handler);
-    ShopWorld world(SavedRun{.coins = Qor::Content::kStandardPrice.BasePrice, .tutorialDone = true});
+    ShopWorld world(SavedRun{.coins = Qor::Content::kStandardPrice.basePrice, .tutorialDone = true});
     for (int i = 0; i < cards; ++i) {
       EXPECT_EQ(world.PriceText(i), firstPrice);
       EXPECT_EQ(world.LevelText(i), std::to_string(Qor::Content::kPurchases[i].levelLabelOffset));
@@ -90,8 +90,8 @@ TEST(ShopWithCoins, EachPurchasePaysItsPriceAndRewritesItsLabels) {
     }
     world.Advance(0.1);
     const int unitsAfter = 2 + (bought.grant == Qor::Grant::Unit ? 1 : 0);
-    EXPECT_EQ(world.Army().PlayerWarriors.Count(), unitsAfter);
-    EXPECT_EQ(world.Army().SpawnedCount, unitsAfter);
+    EXPECT_EQ(world.Army().Units().Count(), unitsAfter);
+    EXPECT_EQ(world.Army().FieldedUnits(), unitsAfter);
   }
 }
 
@@ -114,18 +114,18 @@ TEST(ShopWithCoins, PricesGrowWithEveryPurchaseAndSurviveARestart) {
   EXPECT_EQ(world.PriceText("BuyWarrior"), "38");
   EXPECT_EQ(world.LevelText("BuyWarrior"), "6");
   EXPECT_EQ(world.Balance(), balance);
-  EXPECT_EQ(world.Army().PlayerWarriors.Count(), 6);
+  EXPECT_EQ(world.Army().Units().Count(), 6);
 }
 
 TEST(ShopWithCoins, NewUnitsStandOnTheNextPlacesAtOnce) {
   ShopWorld world(SavedRun{.coins = 100, .warriors = 2, .archers = 1, .tutorialDone = true});
   world.Buy("BuyWarrior");
   Qor::PlayerArmy& army = world.Army();
-  ASSERT_EQ(army.PlayerWarriors.Count(), 4);
-  Qor::Fighter* added = army.PlayerWarriors[3];
+  ASSERT_EQ(army.Units().Count(), 4);
+  Qor::Fighter* added = army.Units()[3];
   ASSERT_NE(added, nullptr);
   EXPECT_FALSE(test::IsArcher(*added));
-  const qor::engine::Transform* place = Qor::SceneServices::Find<Qor::StageManager>()->CurrentStageItem()->PlayerPoint(3);
+  const qor::engine::Transform* place = Qor::SceneServices::Find<Qor::StageManager>()->CurrentStage()->PlayerPoint(3);
   ASSERT_NE(place, nullptr);
   const qor::engine::Vec3 at = added->GetTransform().Position();
   EXPECT_NEAR(at.x, place->Position().x, 1e-3);
@@ -146,8 +146,8 @@ TEST(ShopWithCoins, AnUpgradeRecreatesTheArmySoEveryUnitShowsTheNewLevel) {
   world.Buy("UpgradeWarriors");
   world.Advance(0.1);
   for (const auto& unit : before) EXPECT_FALSE(unit.Get()) << "an old unit outlived the upgrade";
-  EXPECT_EQ(army.PlayerWarriors.Count(), 5);
-  EXPECT_EQ(army.SpawnedCount, 5);
+  EXPECT_EQ(army.Units().Count(), 5);
+  EXPECT_EQ(army.FieldedUnits(), 5);
   EXPECT_EQ(ShownLevels(army, false), (std::vector<int>{1, 1, 1}));
   EXPECT_EQ(ShownLevels(army, true), (std::vector<int>{0, 0}));
 
@@ -166,11 +166,11 @@ TEST(ShopWithCoins, AFullArmyRefusesUnitsWithItsCapTipAndSpendsNothing) {
   for (const Case c : {Case{"BuyWarrior", "Army is full (55)"}, Case{"BuyArcher", "Army full"}}) {
     SCOPED_TRACE(c.handler);
     ShopWorld world(SavedRun{.coins = 1000, .warriors = Qor::kArmyCap - 5, .archers = 5, .tutorialDone = true});
-    ASSERT_EQ(world.Army().SpawnedCount, Qor::kArmyCap);
+    ASSERT_EQ(world.Army().FieldedUnits(), Qor::kArmyCap);
     world.Buy(c.handler);
     EXPECT_EQ(world.Tip(), c.tip);
     EXPECT_EQ(world.Balance(), 1000);
-    EXPECT_EQ(world.Army().PlayerWarriors.Count(), Qor::kArmyCap);
+    EXPECT_EQ(world.Army().Units().Count(), Qor::kArmyCap);
     EXPECT_EQ(world.Stored(Keys::kWarriorsBought), kAbsent);
     EXPECT_EQ(world.Stored(Keys::kArchersBought), kAbsent);
     EXPECT_EQ(world.Stored(Keys::kWarriorCount), Qor::kArmyCap - 5);
@@ -180,13 +180,13 @@ TEST(ShopWithCoins, AFullArmyRefusesUnitsWithItsCapTipAndSpendsNothing) {
 TEST(ShopWithCoins, TheLastUnitUnderTheCapIsSoldAndTheNextIsNot) {
   ShopWorld world(SavedRun{.coins = 1000, .warriors = Qor::kArmyCap - 3, .archers = 2, .tutorialDone = true});
   world.Buy("BuyArcher");
-  EXPECT_EQ(world.Army().SpawnedCount, Qor::kArmyCap);
+  EXPECT_EQ(world.Army().FieldedUnits(), Qor::kArmyCap);
   EXPECT_EQ(world.Tip(), "");
   const int32_t balance = world.Balance();
   world.Buy("BuyWarrior");
   EXPECT_EQ(world.Tip(), test::CapTip("BuyWarrior"));
   EXPECT_EQ(world.Balance(), balance);
-  EXPECT_EQ(world.Army().SpawnedCount, Qor::kArmyCap);
+  EXPECT_EQ(world.Army().FieldedUnits(), Qor::kArmyCap);
 }
 
 TEST(ShopTips, ASecondRefusalWithinOneSecondOnlyReplacesTheText) {
@@ -290,7 +290,7 @@ TEST(ShopVideos, EachButtonOffersAVideoAndOnlyAnEarnedRewardGrantsIt) {
       world.Watch(viewer);
       const bool earned = viewer == Viewer::Completes;
       EXPECT_EQ(world.Stored(p.levelKey), earned ? 1 : kAbsent);
-      EXPECT_EQ(world.Army().PlayerWarriors.Count(), earned ? unitsAfter : 2);
+      EXPECT_EQ(world.Army().Units().Count(), earned ? unitsAfter : 2);
       EXPECT_EQ(world.Balance(), 5) << "a video costs no coins";
       EXPECT_EQ(world.Tip(), "") << "a missed reward shows no tip";
       EXPECT_FALSE(world.VideoShowing());
@@ -307,7 +307,7 @@ TEST(ShopVideos, NoVideoReadyGrantsNothingAndShowsNoTip) {
     world.Advance(0.6);
     EXPECT_FALSE(world.VideoShowing());
     EXPECT_EQ(world.Tip(), "");
-    EXPECT_EQ(world.Army().PlayerWarriors.Count(), 2);
+    EXPECT_EQ(world.Army().Units().Count(), 2);
     for (const Qor::Purchase& purchase : Qor::Content::kPurchases)
       EXPECT_EQ(world.Stored(purchase.levelKey), kAbsent) << purchase.levelKey;
   }
@@ -336,7 +336,7 @@ TEST(ShopVideos, AnEarnedRewardWithAFullArmyEndsInTheCapTip) {
   ASSERT_TRUE(world.VideoShowing()) << "the video is offered even to a full army";
   world.Watch(Viewer::Completes);
   EXPECT_EQ(world.Tip(), test::CapTip("BuyArcher"));
-  EXPECT_EQ(world.Army().SpawnedCount, Qor::kArmyCap);
+  EXPECT_EQ(world.Army().FieldedUnits(), Qor::kArmyCap);
   EXPECT_EQ(world.Stored(Keys::kArchersBought), kAbsent);
   EXPECT_EQ(world.Balance(), 5);
 }
@@ -353,11 +353,11 @@ TEST(ShopVideos, ARewardArrivingAfterTheArmyFilledUpIsRefused) {
   world.Advance(1.0 / 60);
   ASSERT_GT(world.Balance(), 10);
   world.Buy("BuyWarrior");
-  ASSERT_EQ(world.Army().SpawnedCount, Qor::kArmyCap);
+  ASSERT_EQ(world.Army().FieldedUnits(), Qor::kArmyCap);
   world.Advance(0.6);
   EXPECT_EQ(world.Tip(), test::CapTip("BuyArcher"));
-  EXPECT_EQ(world.Army().SpawnedCount, Qor::kArmyCap);
-  EXPECT_EQ(world.Army().PlayerWarriors.Count(), Qor::kArmyCap);
+  EXPECT_EQ(world.Army().FieldedUnits(), Qor::kArmyCap);
+  EXPECT_EQ(world.Army().Units().Count(), Qor::kArmyCap);
   EXPECT_EQ(world.Stored(Keys::kArcherCount), 2);
   EXPECT_EQ(world.Shop().PurchaseLevels()[Qor::Content::PurchaseIndex("BuyArcher")], 0);
 }
@@ -374,7 +374,7 @@ TEST(ShopVideos, ARewardForAShopThatIsGoneDoesNothing) {
   Qor::StartupGate::Instance()->OnAdsEnabled.Raise();
   EXPECT_EQ(world.Stored(Keys::kWarriorsBought), kAbsent);
   EXPECT_EQ(world.Stored(Keys::kWarriorCount), kAbsent);
-  EXPECT_EQ(world.Army().PlayerWarriors.Count(), 2);
+  EXPECT_EQ(world.Army().Units().Count(), 2);
 }
 
 // A reload (or a new process) in the half second between the video's close and its outcome:
@@ -391,19 +391,19 @@ TEST(ShopVideos, AReloadBeforeTheRewardArrivesGrantsNothingNowOrLater) {
     else world.GetEngine().LoadScene(0);
     world.Advance(1);
     EXPECT_EQ(world.Stored(Keys::kWarriorsBought), kAbsent);
-    EXPECT_EQ(world.Army().PlayerWarriors.Count(), 2);
+    EXPECT_EQ(world.Army().Units().Count(), 2);
 
     world.WaitForRewardedVideo();
     world.Buy("BuyWarrior");
     world.Watch(Viewer::ClosesEarly);
     EXPECT_EQ(world.Stored(Keys::kWarriorsBought), kAbsent) << "a video closed early earned a reward";
-    EXPECT_EQ(world.Army().PlayerWarriors.Count(), 2);
+    EXPECT_EQ(world.Army().Units().Count(), 2);
 
     world.WaitForRewardedVideo();
     world.Buy("BuyWarrior");
     world.Watch(Viewer::Completes);
     EXPECT_EQ(world.Stored(Keys::kWarriorsBought), 1);
-    EXPECT_EQ(world.Army().PlayerWarriors.Count(), 3);
+    EXPECT_EQ(world.Army().Units().Count(), 3);
   }
 }
 

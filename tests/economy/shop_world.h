@@ -76,7 +76,7 @@ class ShopWorld : public TestWorld {
   Qor::PlayerArmy& Army() { return *Require(Qor::SceneServices::Find<Qor::PlayerArmy>()); }
   Qor::Wallet& Purse() { return *Require(Qor::SceneServices::Find<Qor::Wallet>()); }
   Qor::Tutorial* Tutorial() { return Qor::SceneServices::Find<Qor::Tutorial>(); }
-  int32_t Balance() { return Purse().Balance; }
+  int32_t Balance() { return Purse().Balance(); }
   int32_t Stored(const char* key) { return Save().GetInt(key, -1); }
 
   // The balance set as the wallet would change it, announced to every listener.

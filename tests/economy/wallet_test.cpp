@@ -20,7 +20,7 @@ Qor::Wallet& TheWallet() { return *Qor::SceneServices::Find<Qor::Wallet>(); }
 
 TEST(Wallet, NewPlayerStartsWithFiveStoredAndShown) {
   test::TestWorld world;
-  EXPECT_EQ(TheWallet().Balance, 5);
+  EXPECT_EQ(TheWallet().Balance(), 5);
   EXPECT_EQ(world.Save().GetInt(Keys::kCoins, -1), 5) << "stored from the first start on";
   EXPECT_EQ(world.Text("MoneyLabel"), "5");
   EXPECT_EQ(world.Text("MenuMoneyLabel"), "5");
@@ -28,20 +28,20 @@ TEST(Wallet, NewPlayerStartsWithFiveStoredAndShown) {
 
 TEST(Wallet, StoredBalanceIsLoadedAndSurvivesAReload) {
   auto world = test::WorldWith({{Keys::kCoins, 1234}});
-  EXPECT_EQ(TheWallet().Balance, 1234);
+  EXPECT_EQ(TheWallet().Balance(), 1234);
   EXPECT_EQ(world->Text("MoneyLabel"), "1234");
   TheWallet().AddCoins(6);
   world->GetEngine().LoadScene(0);
   world->GetGame().Frame();
-  EXPECT_EQ(TheWallet().Balance, 1240) << "the new scene's wallet reads the stored value";
+  EXPECT_EQ(TheWallet().Balance(), 1240) << "the new scene's wallet reads the stored value";
 }
 
 TEST(Wallet, EveryChangeIsStoredAndAnnouncedInOrder) {
   test::TestWorld world;
   Qor::Wallet& wallet = TheWallet();
   std::vector<std::pair<int, int>> heard;  // listener, balance
-  auto first = wallet.BalanceChanged.Add([&](int32_t b) { heard.push_back({1, b}); });
-  auto second = wallet.BalanceChanged.Add([&](int32_t b) { heard.push_back({2, b}); });
+  auto first = wallet.balanceChanged.Add([&](int32_t b) { heard.push_back({1, b}); });
+  auto second = wallet.balanceChanged.Add([&](int32_t b) { heard.push_back({2, b}); });
   EXPECT_TRUE(heard.empty()) << "a listener added after the start hears nothing until a change";
 
   wallet.AddCoins(0);
@@ -54,7 +54,7 @@ TEST(Wallet, EveryChangeIsStoredAndAnnouncedInOrder) {
   first.Reset();
   first.Reset();  // removing one that is no longer there changes nothing
   wallet.SpendCoins(5);
-  EXPECT_EQ(wallet.Balance, 0) << "spending the whole balance leaves 0";
+  EXPECT_EQ(wallet.Balance(), 0) << "spending the whole balance leaves 0";
   EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{2, 0}}));
   EXPECT_EQ(world.Text("MenuMoneyLabel"), "0");
 }
@@ -79,7 +79,7 @@ TEST(Wallet, SumsStopAtTheLimitsInsteadOfWrapping) {
     auto world = test::WorldWith({{Keys::kCoins, c.start}});
     if (c.add) TheWallet().AddCoins(c.amount);
     else TheWallet().SpendCoins(c.amount);
-    EXPECT_EQ(TheWallet().Balance, c.expected) << c.what;
+    EXPECT_EQ(TheWallet().Balance(), c.expected) << c.what;
     EXPECT_EQ(world->Save().GetInt(Keys::kCoins, 0), c.expected) << c.what;
   }
 }
@@ -87,7 +87,7 @@ TEST(Wallet, SumsStopAtTheLimitsInsteadOfWrapping) {
 TEST(Wallet, DyingEnemyPaysFiveThroughTheWallet) {
   auto world = test::WorldWith({{Keys::kCoins, INT_MAX - 1}});
   std::vector<int32_t> heard;
-  auto listener = TheWallet().BalanceChanged.Add([&](int32_t b) { heard.push_back(b); });
+  auto listener = TheWallet().balanceChanged.Add([&](int32_t b) { heard.push_back(b); });
   test::Kill(*test::Enemies()[0]);
   EXPECT_EQ(heard, std::vector<int32_t>{INT_MAX});
   EXPECT_EQ(world->Text("MoneyLabel"), "2147483647");

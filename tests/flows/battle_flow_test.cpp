@@ -35,7 +35,7 @@ Outcome PlayBattle(test::TestWorld& world, int* kills = nullptr) {
   return Outcome::Menu;
 }
 
-int Balance() { return Qor::SceneServices::Find<Qor::Wallet>()->Balance; }
+int Balance() { return Qor::SceneServices::Find<Qor::Wallet>()->Balance(); }
 
 TEST(BattleFlow, NewPlayerWinsTheFirstLevelStageByStage) {
   test::TestWorld world;
@@ -46,18 +46,18 @@ TEST(BattleFlow, NewPlayerWinsTheFirstLevelStageByStage) {
   ASSERT_EQ(world.Press("StartBattleButton"), engine::PressOutcome::Pressed);
   EXPECT_FALSE(world.Shown("Menu"));
   const int firstStageEnemies = static_cast<int>(test::Enemies().size());
-  ASSERT_TRUE(world.Until([] { return test::Stages().CurrentStage == 1; }, 120)) << "the first stage is cleared";
+  ASSERT_TRUE(world.Until([] { return test::Stages().CurrentStageIndex() == 1; }, 120)) << "the first stage is cleared";
   const double clearedAt = world.Now();
   EXPECT_EQ(Balance(), 5 + 5 * firstStageEnemies) << "5 coins for each enemy";
-  const float cameraZ = Qor::SceneServices::Find<Qor::FollowCamera>()->offset.z;
-  ASSERT_TRUE(world.Until([&] { return Qor::SceneServices::Find<Qor::FollowCamera>()->offset.z != cameraZ; }, 2));
+  const float cameraZ = Qor::SceneServices::Find<Qor::FollowCamera>()->Offset().z;
+  ASSERT_TRUE(world.Until([&] { return Qor::SceneServices::Find<Qor::FollowCamera>()->Offset().z != cameraZ; }, 2));
   EXPECT_NEAR(world.Now() - clearedAt, 1.5, 1.01 * kFrame);
-  EXPECT_EQ(Qor::SceneServices::Find<Qor::FollowCamera>()->offset.z, 7.0f);
+  EXPECT_EQ(Qor::SceneServices::Find<Qor::FollowCamera>()->Offset().z, 7.0f);
   ASSERT_TRUE(world.Until([&] { return world.Shown("Menu"); }, 5));
   EXPECT_NEAR(world.Now() - clearedAt, 6.0, 1.01 * kFrame);
   world.Advance(kFrame);
   ASSERT_EQ(test::Players().size(), 2u);
-  for (Fighter* u : test::Players()) EXPECT_EQ(u->Health, u->HealthStartValue) << "back at full strength";
+  for (Fighter* u : test::Players()) EXPECT_EQ(u->Health(), u->MaxHealth()) << "back at full strength";
 
   // The coins of the first stage buy an archer, placed at once; then the final stage.
   EXPECT_EQ(world.Press("BuyWarrior"), engine::PressOutcome::NotInteractable) << "the tutorial points at the archer";
@@ -69,7 +69,7 @@ TEST(BattleFlow, NewPlayerWinsTheFirstLevelStageByStage) {
   EXPECT_FALSE(world.Save().Has(Keys::kCurrentStage));
   const int beforeReward = Balance();
   EXPECT_EQ(beforeReward, 5 + 5 * (firstStageEnemies + kills) - 10);
-  for (Fighter* u : test::Players()) EXPECT_EQ(u->AgentAnimator->CurrentState(), "Cheer");
+  for (Fighter* u : test::Players()) EXPECT_EQ(u->bodyAnimator->CurrentState(), "Cheer");
 
   const int loads = world.GetEngine().SceneLoads();
   ASSERT_EQ(world.Press("WinButton"), engine::PressOutcome::Pressed);
@@ -78,7 +78,7 @@ TEST(BattleFlow, NewPlayerWinsTheFirstLevelStageByStage) {
   EXPECT_EQ(world.Save().GetInt(Keys::kCompletedLevels, 0), 1);
   EXPECT_EQ(world.Text("LevelLabel"), "Level 2");
   EXPECT_TRUE(world.Shown("Menu"));
-  EXPECT_EQ(test::Stages().CurrentStage, 0);
+  EXPECT_EQ(test::Stages().CurrentStageIndex(), 0);
 }
 
 TEST(BattleFlow, OneStageLevelIsWonOnItsOnlyStage) {
@@ -93,7 +93,7 @@ TEST(BattleFlow, OneStageLevelIsWonOnItsOnlyStage) {
   options.catalogueFile = path.string();
   test::TestWorld world(options);
   ASSERT_EQ(test::Stages().OrdinaryStageCount(), 0);
-  ASSERT_EQ(test::Stages().stageItems.size(), 1u);
+  ASSERT_EQ(test::Stages().Stages().size(), 1u);
 
   ASSERT_EQ(PlayBattle(world), Outcome::Victory);
   EXPECT_FALSE(world.Save().Has(Keys::kCurrentStage)) << "the victory deleted the stage stored by the advance";
@@ -104,14 +104,14 @@ TEST(BattleFlow, OneStageLevelIsWonOnItsOnlyStage) {
 TEST(BattleFlow, WeakArmyOnAHardLevelLosesAndTheNextLoadResumesThere) {
   // Twenty levels won, two warriors, standing on stage 2 of the level.
   auto world = test::WorldWith({{Keys::kCompletedLevels, 20}, {Keys::kCurrentStage, 2}, {Keys::kCoins, 0}});
-  ASSERT_EQ(test::Stages().CurrentStage, 2);
+  ASSERT_EQ(test::Stages().CurrentStageIndex(), 2);
   const int killed0 = Balance();
   ASSERT_EQ(world->Press("StartBattleButton"), engine::PressOutcome::Pressed);
-  ASSERT_TRUE(world->Until([] { return test::Army().PlayerWarriors.Empty(); }, 120)) << "the army falls";
+  ASSERT_TRUE(world->Until([] { return test::Army().Units().Empty(); }, 120)) << "the army falls";
   const double lostAt = world->Now();
   for (Fighter* u : test::Enemies()) {
-    EXPECT_TRUE(u->IsStop);
-    EXPECT_EQ(u->AgentAnimator->CurrentState(), "Cheer");
+    EXPECT_TRUE(u->IsHolding());
+    EXPECT_EQ(u->bodyAnimator->CurrentState(), "Cheer");
   }
   ASSERT_TRUE(world->Until([&] { return world->Shown("Defeat"); }, 2));
   EXPECT_NEAR(world->Now() - lostAt, 0.8, 1.01 * kFrame);
@@ -123,7 +123,7 @@ TEST(BattleFlow, WeakArmyOnAHardLevelLosesAndTheNextLoadResumesThere) {
   EXPECT_EQ(world->GetEngine().SceneLoads(), loads + 1);
   EXPECT_EQ(Balance(), beforeReward + 2579) << "the level's lose reward";
   EXPECT_EQ(world->Save().GetInt(Keys::kCompletedLevels, 0), 20);
-  EXPECT_EQ(test::Stages().CurrentStage, 2) << "the next attempt starts on the stage where the army fell";
+  EXPECT_EQ(test::Stages().CurrentStageIndex(), 2) << "the next attempt starts on the stage where the army fell";
   EXPECT_EQ(test::Players().size(), 2u);
   EXPECT_TRUE(world->Shown("Menu"));
   EXPECT_FALSE(world->Shown("Defeat"));

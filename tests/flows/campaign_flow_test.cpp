@@ -31,9 +31,9 @@ void ExpectScreenMatchesSave(ShopWorld& world) {
     EXPECT_EQ(count, levels[i] + Qor::Content::kUnitKinds[purchase.kind].countWhenAbsent) << purchase.levelKey;
     owned += count;
   }
-  EXPECT_EQ(army.PlayerWarriors.Count(), owned);
-  EXPECT_EQ(army.SpawnedCount, army.PlayerWarriors.Count());
-  EXPECT_LE(army.SpawnedCount, 55);
+  EXPECT_EQ(army.Units().Count(), owned);
+  EXPECT_EQ(army.FieldedUnits(), army.Units().Count());
+  EXPECT_LE(army.FieldedUnits(), 55);
   EXPECT_EQ(world.Text(Screens::kMenuMoneyLabel), std::to_string(world.Balance()));
   EXPECT_EQ(world.Text(Screens::kLevelLabel), "Level " + std::to_string(std::max(world.Stored(Keys::kCompletedLevels), 0) + 1));
 }
@@ -74,7 +74,7 @@ TEST(CampaignFlow, AThriftyNewPlayerGrowsTheArmyAndWinsLevels) {
   EXPECT_GT(tally.bought, 3);
   EXPECT_EQ(world.Stored(Keys::kCompletedLevels), 4);
   EXPECT_EQ(world.Stored(Keys::kTutorialDone), 1) << "the tutorial ends within the first levels";
-  EXPECT_GT(world.Army().PlayerWarriors.Count(), 2);
+  EXPECT_GT(world.Army().Units().Count(), 2);
   ExpectScreenMatchesSave(world);
 
   // A new process on the same save resumes with the same shop, army and level.

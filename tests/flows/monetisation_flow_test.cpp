@@ -68,7 +68,7 @@ TEST(MonetisationFlow, TheSwitchTurnsAdsOnOnceAndForAll) {
   EXPECT_FALSE(stats.bannerVisible);
   world.Advance(1);
   EXPECT_GE(AdIconsShown(), 2) << "after the reload the shop starts from AdsEnabled";
-  EXPECT_EQ(Qor::StartupGate::Instance()->_attempts, 1);
+  EXPECT_EQ(Qor::StartupGate::Instance()->attempts_, 1);
 
   // A new process: the mark decides, whatever the server would answer now.
   server.SetStanding(test::SwitchServer::Answer(R"({"appName":"qor","version":"1.0","openAd":false})"));

@@ -21,7 +21,7 @@ namespace Keys = Qor::SaveKeys;
 
 constexpr double kFrame = 1.0 / 60.0;
 
-engine::Vec3 CameraOffset() { return Qor::SceneServices::Find<Qor::FollowCamera>()->offset; }
+engine::Vec3 CameraOffset() { return Qor::SceneServices::Find<Qor::FollowCamera>()->Offset(); }
 float FlatDistance(engine::Vec3 a, engine::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 class BattleControllerTest : public ::testing::Test {
@@ -39,21 +39,21 @@ class BattleControllerTest : public ::testing::Test {
 
 TEST_F(BattleControllerTest, StartReleasesEveryUnitAndRefersToTheLiveLists) {
   Qor::BattleController& battle = test::Battle();
-  const int clicks = battle.ClickAudioSource->playCount;
+  const int clicks = battle.clickSound->playCount;
   battle.StartBattle();
-  EXPECT_EQ(battle.ClickAudioSource->playCount, clicks + 1);
-  EXPECT_EQ(battle.EnemyStageWarriors, &test::CurrentStage().Enemys);
-  EXPECT_EQ(battle.PlayerStageWarriors, &test::Army().PlayerWarriors);
+  EXPECT_EQ(battle.clickSound->playCount, clicks + 1);
+  EXPECT_EQ(battle.EnemiesInBattle(), &test::CurrentStage().Enemies());
+  EXPECT_EQ(battle.ArmyInBattle(), &test::Army().Units());
   for (Fighter* u : Enemies()) {
-    EXPECT_FALSE(u->IsStop);
-    EXPECT_TRUE(u->_target);
+    EXPECT_FALSE(u->IsHolding());
+    EXPECT_TRUE(u->Target());
   }
   for (Fighter* u : Players()) {
-    EXPECT_FALSE(u->IsStop);
-    EXPECT_TRUE(u->_target);
+    EXPECT_FALSE(u->IsHolding());
+    EXPECT_TRUE(u->Target());
   }
   // The next stage's enemies stay where they are.
-  for (Fighter* u : test::Units(test::Stages().stageItems[1]->Enemys)) EXPECT_TRUE(u->IsStop);
+  for (Fighter* u : test::Units(test::Stages().Stages()[1]->Enemies())) EXPECT_TRUE(u->IsHolding());
 }
 
 TEST_F(BattleControllerTest, ClearedStageWalksTheArmyOnThenMovesTheCameraThenRespawns) {
@@ -65,16 +65,16 @@ TEST_F(BattleControllerTest, ClearedStageWalksTheArmyOnThenMovesTheCameraThenRes
   const engine::Vec3 cameraBefore = CameraOffset();
   test::KillAll(Enemies());
   const double clearedAt = world->Now();
-  ASSERT_EQ(test::Stages().CurrentStage, 1);
+  ASSERT_EQ(test::Stages().CurrentStageIndex(), 1);
   EXPECT_EQ(world->Save().GetInt(Keys::kCurrentStage, -1), 1);
   Qor::Stage& next = test::CurrentStage();
   for (Fighter* u : Players()) {
-    EXPECT_TRUE(u->IsStop);
-    EXPECT_FALSE(u->_target);
+    EXPECT_TRUE(u->IsHolding());
+    EXPECT_FALSE(u->Target());
   }
-  EXPECT_EQ(test::Battle()._moveIndex, 1);
+  EXPECT_EQ(test::Battle().UnitsMovedOn(), 1);
   Advance(0.6);
-  EXPECT_EQ(walkers[0]->NavMeshAgent->Destination(), next.PlayerPoint(0)->Position());
+  EXPECT_EQ(walkers[0]->navAgent->Destination(), next.PlayerPoint(0)->Position());
 
   ASSERT_TRUE(world->Until([&] { return CameraOffset().z != cameraBefore.z; }, 3));
   EXPECT_NEAR(world->Now() - clearedAt, 1.5, 1.01 * kFrame) << "the camera moves on 1.5 s after the kill";
@@ -89,8 +89,8 @@ TEST_F(BattleControllerTest, ClearedStageWalksTheArmyOnThenMovesTheCameraThenRes
   for (int i = 0; i < 2; ++i) {
     Fighter& u = *Players()[i];
     EXPECT_LT(FlatDistance(u.GetTransform().Position(), next.PlayerPoint(i)->Position()), 0.05f);
-    EXPECT_EQ(u.Health, u.HealthStartValue);
-    EXPECT_TRUE(u.IsStop);
+    EXPECT_EQ(u.Health(), u.MaxHealth());
+    EXPECT_TRUE(u.IsHolding());
   }
 }
 
@@ -99,7 +99,7 @@ TEST_F(BattleControllerTest, LastOrdinaryStageLeadsToTheFinalStageNotToVictory) 
   Use({{Keys::kCompletedLevels, 4}, {Keys::kCurrentStage, 1}});
   Start();
   test::KillAll(Enemies());
-  EXPECT_EQ(test::Stages().CurrentStage, 2);
+  EXPECT_EQ(test::Stages().CurrentStageIndex(), 2);
   EXPECT_FALSE(Shown("Victory"));
   Advance(6.1);
   EXPECT_TRUE(Shown("Menu"));
@@ -118,8 +118,8 @@ TEST_F(BattleControllerTest, FinalStageClearedCheersAndShowsVictoryAtOnce) {
   EXPECT_TRUE(Shown("Victory"));
   EXPECT_FALSE(world->Save().Has(Keys::kCurrentStage)) << "showing the victory deletes the stored stage";
   for (Fighter* u : Players()) {
-    EXPECT_EQ(u->AgentAnimator->CurrentState(), Qor::UnitNames::kCheerState);
-    EXPECT_FALSE(u->_target);
+    EXPECT_EQ(u->bodyAnimator->CurrentState(), Qor::UnitNames::kCheerState);
+    EXPECT_FALSE(u->Target());
   }
   Advance(7);
   EXPECT_FALSE(Shown("Menu")) << "no walk, no respawn";
@@ -133,9 +133,9 @@ TEST_F(BattleControllerTest, WipedOutArmyStopsTheEnemiesAndDefeatFollowsAfterPoi
   test::KillAll(Players());
   const double lostAt = world->Now();
   for (Fighter* u : Enemies()) {
-    EXPECT_TRUE(u->IsStop);
-    EXPECT_EQ(u->AgentAnimator->CurrentState(), Qor::UnitNames::kCheerState);
-    EXPECT_EQ(u->NavMeshAgent->Velocity().SqrLength(), 0.0f);
+    EXPECT_TRUE(u->IsHolding());
+    EXPECT_EQ(u->bodyAnimator->CurrentState(), Qor::UnitNames::kCheerState);
+    EXPECT_EQ(u->navAgent->Velocity().SqrLength(), 0.0f);
   }
   EXPECT_FALSE(Shown("Defeat"));
   ASSERT_TRUE(world->Until([&] { return Shown("Defeat"); }, 2));
@@ -150,13 +150,13 @@ TEST_F(BattleControllerTest, OnlyTheFirstDecisionCounts) {
   const std::vector<Fighter*> enemies = Enemies();
   for (size_t i = 1; i < enemies.size(); ++i) test::CurrentStage().RemoveUnit(enemies[i]);
   test::Kill(*enemies[0]);
-  EXPECT_EQ(test::Stages().CurrentStage, 1);
+  EXPECT_EQ(test::Stages().CurrentStageIndex(), 1);
   Advance(1);
   EXPECT_FALSE(Shown("Defeat"));
   // A death after the decision changes nothing.
-  Fighter& late = *test::Units(test::Stages().stageItems[1]->Enemys)[0];
+  Fighter& late = *test::Units(test::Stages().Stages()[1]->Enemies())[0];
   test::Kill(late);
-  EXPECT_EQ(test::Stages().CurrentStage, 1);
+  EXPECT_EQ(test::Stages().CurrentStageIndex(), 1);
   Advance(6);
   EXPECT_FALSE(Shown("Defeat"));
   EXPECT_FALSE(Shown("Victory"));
@@ -168,7 +168,7 @@ TEST_F(BattleControllerTest, NextStartAllowsANewDecision) {
   Advance(6.1);
   ASSERT_TRUE(Shown("Menu"));
   test::Battle().StartBattle();
-  EXPECT_FALSE(test::Battle()._outcomeDecided);
+  EXPECT_FALSE(test::Battle().OutcomeDecided());
   test::KillAll(Enemies());
   EXPECT_TRUE(Shown("Victory")) << "stage 1 is the first level's final stage";
 }
@@ -178,7 +178,7 @@ TEST_F(BattleControllerTest, EmptyArmyIsDecidedAtTheStart) {
   Use({{Keys::kWarriorCount, 0}});
   ASSERT_TRUE(Players().empty());
   test::Battle().StartBattle();
-  EXPECT_TRUE(test::Battle()._outcomeDecided);
+  EXPECT_TRUE(test::Battle().OutcomeDecided());
   Advance(0.85);
   EXPECT_TRUE(Shown("Defeat"));
 }

@@ -29,25 +29,25 @@ inline std::unique_ptr<TestWorld> WorldWith(Stored stored) {
 inline Qor::StageManager& Stages() { return *Qor::SceneServices::Find<Qor::StageManager>(); }
 inline Qor::PlayerArmy& Army() { return *Qor::SceneServices::Find<Qor::PlayerArmy>(); }
 inline Qor::BattleController& Battle() { return *Qor::SceneServices::Find<Qor::BattleController>(); }
-inline Qor::Stage& CurrentStage() { return *Stages().CurrentStageItem(); }
+inline Qor::Stage& CurrentStage() { return *Stages().CurrentStage(); }
 
 inline std::vector<Qor::Fighter*> Units(const Qor::RefList<Qor::Fighter>& list) {
   std::vector<Qor::Fighter*> units;
   for (const auto& ref : list) units.push_back(ref.Get());
   return units;
 }
-inline std::vector<Qor::Fighter*> Enemies() { return Units(CurrentStage().Enemys); }
-inline std::vector<Qor::Fighter*> Players() { return Units(Army().PlayerWarriors); }
+inline std::vector<Qor::Fighter*> Enemies() { return Units(CurrentStage().Enemies()); }
+inline std::vector<Qor::Fighter*> Players() { return Units(Army().Units()); }
 
 // Kills a unit outright, as a landing strike would.
-inline void Kill(Qor::Fighter& unit) { unit.TakeDamage(unit.Health); }
+inline void Kill(Qor::Fighter& unit) { unit.TakeDamage(unit.Health()); }
 inline void KillAll(const std::vector<Qor::Fighter*>& units) {
   for (Qor::Fighter* unit : units) Kill(*unit);
 }
 
 // Puts a unit somewhere else at once: its agent leaves the crowd and joins again there.
 inline void Teleport(Qor::Fighter& unit, qor::engine::Vec3 to) {
-  qor::engine::NavAgent* agent = unit.NavMeshAgent.Get();
+  qor::engine::NavAgent* agent = unit.navAgent.Get();
   if (agent) agent->SetEnabled(false);
   unit.GetTransform().SetPosition(to);
   if (agent) agent->SetEnabled(true);

@@ -28,9 +28,9 @@ TEST(LevelCounter, LoadsTheLevelsWonAndCountsAWinIntoTheStore) {
     test::ProgressWorld world(c.stored);
     Qor::LevelCounter* counter = Qor::SceneServices::Find<Qor::LevelCounter>();
     ASSERT_NE(counter, nullptr);
-    EXPECT_EQ(counter->CompletedLevels, c.loaded);
+    EXPECT_EQ(counter->CompletedLevels(), c.loaded);
     counter->Increment();
-    EXPECT_EQ(counter->CompletedLevels, c.afterWin);
+    EXPECT_EQ(counter->CompletedLevels(), c.afterWin);
     world.Advance(1.0 / 60.0);
     EXPECT_EQ(world.Save().GetInt(Keys::kCompletedLevels, -1), c.afterWin);
   }

@@ -32,15 +32,15 @@ TEST(LevelNavigation, EveryPlaceReachesEverySpawnPointOfItsStageAndTheNextStageI
     SCOPED_TRACE("look " + std::to_string(look));
     test::ProgressWorld world({{Keys::kCompletedLevels, kThreeStageLevel}, {Keys::kStageSetIndex, look}});
     Qor::StageManager& stages = *Qor::SceneServices::Find<Qor::StageManager>();
-    ASSERT_EQ(stages.StageSetIndex, look);
-    const qor::engine::NavMesh* mesh = stages._navSurface->Mesh();
+    ASSERT_EQ(stages.Look(), look);
+    const qor::engine::NavMesh* mesh = stages.Surface()->Mesh();
     ASSERT_NE(mesh, nullptr);
     ASSERT_TRUE(mesh->IsReady());
-    const size_t count = stages.stageItems.size();
+    const size_t count = stages.Stages().size();
     ASSERT_EQ(count, 4u);
     int paths = 0;
     for (size_t s = 0; s < count; ++s) {
-      const Qor::Stage& stage = *stages.stageItems[s].Get();
+      const Qor::Stage& stage = *stages.Stages()[s].Get();
       ASSERT_GE(stage.playerPoints.size(), 55u);
       for (size_t p = 0; p < stage.playerPoints.size(); ++p) {
         const Vec3 place = stage.playerPoints[p]->Position();
@@ -53,7 +53,7 @@ TEST(LevelNavigation, EveryPlaceReachesEverySpawnPointOfItsStageAndTheNextStageI
           EXPECT_TRUE(mesh->FindPath(place, stage.bossPoint->Position())) << "stage " << s << ": place " << p << " to the boss point";
         }
         if (s + 1 < count) {
-          const Qor::Stage& next = *stages.stageItems[s + 1].Get();
+          const Qor::Stage& next = *stages.Stages()[s + 1].Get();
           for (size_t q = 0; q < next.playerPoints.size(); q += 6)
             ASSERT_TRUE(mesh->FindPath(place, next.playerPoints[q]->Position()))
                 << "stage " << s << " place " << p << " to stage " << s + 1 << " place " << q;
@@ -70,14 +70,14 @@ TEST(LevelNavigation, ObstaclesOfEveryLookAreWalkedAroundAndTheirTopsAreNotWalka
     SCOPED_TRACE("look " + std::to_string(look));
     test::ProgressWorld world({{Keys::kCompletedLevels, kThreeStageLevel}, {Keys::kStageSetIndex, look}});
     Qor::StageManager& stages = *Qor::SceneServices::Find<Qor::StageManager>();
-    const qor::engine::NavMesh& mesh = *stages._navSurface->Mesh();
+    const qor::engine::NavMesh& mesh = *stages.Surface()->Mesh();
     const auto& obstacles = world.GetGame().Content().catalogue.looks[look].obstacles;
     ASSERT_FALSE(obstacles.empty());
-    for (size_t s = 0; s < stages.stageItems.size(); ++s) {
-      const Vec3 origin = stages.stageItems[s]->GetTransform().Position();
+    for (size_t s = 0; s < stages.Stages().size(); ++s) {
+      const Vec3 origin = stages.Stages()[s]->GetTransform().Position();
       // The stage is a copy of the stored look's template: its obstacles stand where it puts them.
       std::vector<Vec3> placed;
-      for (const qor::engine::Transform* child : stages.stageItems[s]->GetTransform().Children())
+      for (const qor::engine::Transform* child : stages.Stages()[s]->GetTransform().Children())
         if (child->Object().Name() == "Obstacle") placed.push_back(child->LocalPosition());
       ASSERT_EQ(placed.size(), obstacles.size());
       for (size_t i = 0; i < obstacles.size(); ++i) EXPECT_EQ(placed[i], (Vec3{obstacles[i].x, 0, obstacles[i].z}));
@@ -99,8 +99,8 @@ TEST(LevelNavigation, TheCrowdHoldsEveryEnemyAndTwiceTheLargestArmy) {
   test::ProgressWorld world({{Keys::kCompletedLevels, kThreeStageLevel}});
   Qor::StageManager& stages = *Qor::SceneServices::Find<Qor::StageManager>();
   int enemies = 0;
-  for (const auto& item : stages.stageItems) enemies += item->Enemys.Count();
-  qor::engine::NavSurface& surface = *stages._navSurface.Get();
+  for (const auto& item : stages.Stages()) enemies += item->Enemies().Count();
+  qor::engine::NavSurface& surface = *stages.Surface();
   ASSERT_NE(surface.Crowd(), nullptr);
   EXPECT_EQ(surface.Crowd()->Capacity(), enemies + 2 * Qor::kArmyCap);
   // Every unit of the scene is in the crowd: enemies from the layout, the army from its start.

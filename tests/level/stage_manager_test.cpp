@@ -41,43 +41,43 @@ constexpr int32_t kThreeStageLevel = 8;
 TEST(StageLayout, ThreeOrdinaryStagesInARowAtTheStageSpacingWithFourStripIcons) {
   ProgressWorld world({{Keys::kCompletedLevels, kThreeStageLevel}});
   Qor::StageManager& stages = Stages();
-  EXPECT_EQ(stages._levelIndex, kThreeStageLevel);
+  EXPECT_EQ(stages.LevelIndex(), kThreeStageLevel);
   ASSERT_EQ(stages.OrdinaryStageCount(), 3);
-  ASSERT_EQ(stages.stageItems.size(), 4u);
+  ASSERT_EQ(stages.Stages().size(), 4u);
   for (int i = 0; i < 4; ++i) {
-    const float expectedZ = static_cast<float>(i) * Qor::StageManager::StageSpacing;
-    Qor::Stage* item = stages.stageItems[i].Get();
+    const float expectedZ = static_cast<float>(i) * Qor::StageManager::kStageSpacing;
+    Qor::Stage* item = stages.Stages()[i].Get();
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(&item->GetTransform().Parent()->Object(), &stages.Object());
     EXPECT_FLOAT_EQ(item->GetTransform().LocalPosition().z, expectedZ);
     EXPECT_EQ(item->GetTransform().LocalPosition().x, 0.0f);
   }
-  EXPECT_EQ(stages.stageItems[3]->Object().Name(), "FinalStage");
+  EXPECT_EQ(stages.Stages()[3]->Object().Name(), "FinalStage");
   auto* strip = world.GetScene().FindActive<Qor::StageStrip>();
   ASSERT_NE(strip, nullptr);
-  EXPECT_EQ(strip->_stageIcons.size(), 4u);
+  EXPECT_EQ(strip->stageIcons_.size(), 4u);
   // Every stage is filled, with the counts of the catalogue.
-  const Qor::LevelPlan& level = stages.Level();
+  const Qor::LevelPlan& level = stages.Plan();
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(stages.stageItems[i]->Enemys.Count(),
-              level._stageBuildItems[i].EnemyWarriorQty + level._stageBuildItems[i].EnemyArcherQty);
-  EXPECT_EQ(stages.stageItems[3]->Enemys.Count(),
-            level.EnemyFinalWarriors + level.EnemyFinalArchers + (level.BossPrefab ? 1 : 0));
+    EXPECT_EQ(stages.Stages()[i]->Enemies().Count(),
+              level.stages[i].warriors + level.stages[i].archers);
+  EXPECT_EQ(stages.Stages()[3]->Enemies().Count(),
+            level.finalWarriors + level.finalArchers + (level.boss ? 1 : 0));
   // The rewards reach the result screen.
   Qor::ResultScreen* ui = Qor::SceneServices::Find<Qor::ResultScreen>();
   ASSERT_NE(ui, nullptr);
-  EXPECT_EQ(ui->_winReward, level.RewardWinMoney);
-  EXPECT_EQ(ui->_loseReward, level.RewardLoseMoney);
+  EXPECT_EQ(ui->winReward_, level.rewardWin);
+  EXPECT_EQ(ui->loseReward_, level.rewardLose);
 }
 
 TEST(StageLayout, ALevelWithoutOrdinaryStagesLaysOutOnlyTheFinalOneAndClearingItWins) {
   ProgressWorld world({}, "valid.json");
   Qor::StageManager& stages = Stages();
   ASSERT_EQ(stages.OrdinaryStageCount(), 0);
-  ASSERT_EQ(stages.stageItems.size(), 1u);
-  EXPECT_EQ(stages.stageItems[0]->GetTransform().LocalPosition().z, 0.0f);
-  EXPECT_EQ(stages.CurrentStageItem(), stages.stageItems[0].Get());
-  EXPECT_EQ(world.GetScene().FindActive<Qor::StageStrip>()->_stageIcons.size(), 1u);
+  ASSERT_EQ(stages.Stages().size(), 1u);
+  EXPECT_EQ(stages.Stages()[0]->GetTransform().LocalPosition().z, 0.0f);
+  EXPECT_EQ(stages.CurrentStage(), stages.Stages()[0].Get());
+  EXPECT_EQ(world.GetScene().FindActive<Qor::StageStrip>()->stageIcons_.size(), 1u);
   EXPECT_FALSE(stages.AdvanceStage());
   world.Advance(0.1);
   EXPECT_EQ(world.Save().GetInt(Keys::kCurrentStage, -1), 1);
@@ -87,13 +87,13 @@ TEST(StageLayout, EnemiesStandOnTheirSpawnPointsInOrderFacingThePlayer) {
   // Second fixture level: one stage of 2 warriors and 3 archers, a final of 1 and 1 without boss.
   ProgressWorld world({{Keys::kCompletedLevels, 1}}, "valid.json");
   Qor::StageManager& stages = Stages();
-  ASSERT_EQ(stages.stageItems.size(), 2u);
-  Qor::Stage& stage = *stages.stageItems[0].Get();
-  ASSERT_EQ(stage.Enemys.Count(), 5);
-  EXPECT_EQ(stage._spawnIndex, 5);
+  ASSERT_EQ(stages.Stages().size(), 2u);
+  Qor::Stage& stage = *stages.Stages()[0].Get();
+  ASSERT_EQ(stage.Enemies().Count(), 5);
+  EXPECT_EQ(stage.EnemiesPlaced(), 5);
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE("enemy " + std::to_string(i));
-    Qor::Fighter* unit = stage.Enemys[i];
+    Qor::Fighter* unit = stage.Enemies()[i];
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(test::IsArcher(*unit), i >= 2);
     EXPECT_NE(unit->Object().GetComponent<Qor::EnemyMarker>(), nullptr);
@@ -104,41 +104,41 @@ TEST(StageLayout, EnemiesStandOnTheirSpawnPointsInOrderFacingThePlayer) {
     // Turned half a turn about the vertical: forward is -Z.
     ExpectNear(unit->GetTransform().Rotation().Rotate({0, 0, 1}), {0, 0, -1}, 1e-4f, "faces the player");
   }
-  Qor::Stage& final = *stages.stageItems[1].Get();
-  ASSERT_EQ(final.Enemys.Count(), 2);
-  EXPECT_EQ(final._spawnIndex, 2) << "no boss, so the boss point is not used";
-  for (Qor::Fighter* unit : {final.Enemys[0], final.Enemys[1]}) EXPECT_FALSE(unit->isBoss);
+  Qor::Stage& final = *stages.Stages()[1].Get();
+  ASSERT_EQ(final.Enemies().Count(), 2);
+  EXPECT_EQ(final.EnemiesPlaced(), 2) << "no boss, so the boss point is not used";
+  for (Qor::Fighter* unit : {final.Enemies()[0], final.Enemies()[1]}) EXPECT_FALSE(unit->isBoss);
 }
 
 TEST(StageLayout, TheBossComesLastOnItsOwnPoint) {
   // Third fixture level: a final of 2 warriors, 2 archers and the boss.
   ProgressWorld world({{Keys::kCompletedLevels, 2}}, "valid.json");
-  Qor::Stage& final = *Stages().stageItems.back().Get();
-  ASSERT_EQ(final.Enemys.Count(), 5);
-  Qor::Fighter* boss = final.Enemys[4];
+  Qor::Stage& final = *Stages().Stages().back().Get();
+  ASSERT_EQ(final.Enemies().Count(), 5);
+  Qor::Fighter* boss = final.Enemies()[4];
   ASSERT_NE(boss, nullptr);
   EXPECT_TRUE(boss->isBoss);
   ASSERT_TRUE(final.bossPoint);
   EXPECT_NEAR(boss->GetTransform().Position().x, final.bossPoint->Position().x, 0.05f);
   EXPECT_NEAR(boss->GetTransform().Position().z, final.bossPoint->Position().z, 0.05f);
-  for (int i = 0; i < 4; ++i) EXPECT_FALSE(final.Enemys[i]->isBoss);
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(final.Enemies()[i]->isBoss);
 }
 
 TEST(StageLayout, RandomUnitAndRemoveUnitWorkOnTheLivingEnemies) {
   ProgressWorld world({{Keys::kCompletedLevels, 1}}, "valid.json");
-  Qor::Stage& stage = *Stages().stageItems[0].Get();
+  Qor::Stage& stage = *Stages().Stages()[0].Get();
   std::set<Qor::Fighter*> picked;
   for (int i = 0; i < 200; ++i) picked.insert(stage.RandomUnit());
   EXPECT_EQ(picked.size(), 5u) << "every enemy can be picked";
   EXPECT_EQ(picked.count(nullptr), 0u);
-  Qor::Fighter* first = stage.Enemys[0];
-  Qor::Fighter* stranger = Stages().stageItems[1]->Enemys[0];
+  Qor::Fighter* first = stage.Enemies()[0];
+  Qor::Fighter* stranger = Stages().Stages()[1]->Enemies()[0];
   stage.RemoveUnit(stranger);
-  EXPECT_EQ(stage.Enemys.Count(), 5);
+  EXPECT_EQ(stage.Enemies().Count(), 5);
   stage.RemoveUnit(first);
-  EXPECT_EQ(stage.Enemys.Count(), 4);
-  EXPECT_FALSE(stage.Enemys.Contains(first));
-  while (!stage.Enemys.Empty()) stage.RemoveUnit(stage.Enemys[0]);
+  EXPECT_EQ(stage.Enemies().Count(), 4);
+  EXPECT_FALSE(stage.Enemies().Contains(first));
+  while (!stage.Enemies().Empty()) stage.RemoveUnit(stage.Enemies()[0]);
   EXPECT_EQ(stage.RandomUnit(), nullptr);
 }
 
@@ -150,10 +150,10 @@ TEST(LevelChoice, OnceEveryLevelIsWonEachLoadDrawsALevelFromTheEighteenthOn) {
     ASSERT_EQ(count, 30) << "the shipped catalogue changed; adjust the first value above";
     std::set<int32_t> drawn;
     for (int load = 0; load < 12; ++load) {
-      const int32_t index = Stages()._levelIndex;
+      const int32_t index = Stages().LevelIndex();
       EXPECT_GE(index, 17);
       EXPECT_LT(index, count);
-      EXPECT_EQ(Stages().stageItems.size(), static_cast<size_t>(Stages().OrdinaryStageCount() + 1));
+      EXPECT_EQ(Stages().Stages().size(), static_cast<size_t>(Stages().OrdinaryStageCount() + 1));
       drawn.insert(index);
       world.GetEngine().LoadScene(0);
       world.Advance(1.0 / 60.0);
@@ -161,46 +161,46 @@ TEST(LevelChoice, OnceEveryLevelIsWonEachLoadDrawsALevelFromTheEighteenthOn) {
     EXPECT_GE(drawn.size(), 3u) << "the draw is made anew at every load";
   }
   ProgressWorld last({{Keys::kCompletedLevels, 29}});
-  EXPECT_EQ(Stages()._levelIndex, 29) << "the last level is still played in order";
+  EXPECT_EQ(Stages().LevelIndex(), 29) << "the last level is still played in order";
 }
 
 TEST(StoredProgress, ArmyResumesOnTheStoredStageWithItsCameraAndStrip) {
   ProgressWorld world({{Keys::kCompletedLevels, kThreeStageLevel}, {Keys::kCurrentStage, 2}, {Keys::kArcherCount, 1}});
   Qor::StageManager& stages = Stages();
-  EXPECT_EQ(stages.CurrentStage, 2);
-  Qor::Stage* current = stages.CurrentStageItem();
-  ASSERT_EQ(current, stages.stageItems[2].Get());
+  EXPECT_EQ(stages.CurrentStageIndex(), 2);
+  Qor::Stage* current = stages.CurrentStage();
+  ASSERT_EQ(current, stages.Stages()[2].Get());
   Qor::PlayerArmy* army = Qor::SceneServices::Find<Qor::PlayerArmy>();
   ASSERT_NE(army, nullptr);
-  ASSERT_EQ(army->PlayerWarriors.Count(), 3);
+  ASSERT_EQ(army->Units().Count(), 3);
   for (int i = 0; i < 3; ++i) {
     const Vec3 place = current->PlayerPoint(i)->Position();
-    const Vec3 at = army->PlayerWarriors[i]->GetTransform().Position();
+    const Vec3 at = army->Units()[i]->GetTransform().Position();
     EXPECT_NEAR(at.x, place.x, 0.05f);
     EXPECT_NEAR(at.z, place.z, 0.05f);
   }
-  EXPECT_NEAR(army->PlayerWarriors[0]->GetTransform().Position().z,
-              2 * Qor::StageManager::StageSpacing + current->playerPoints[0]->LocalPosition().z, 0.05f);
+  EXPECT_NEAR(army->Units()[0]->GetTransform().Position().z,
+              2 * Qor::StageManager::kStageSpacing + current->playerPoints[0]->LocalPosition().z, 0.05f);
 
   Qor::FollowCamera* camera = Qor::SceneServices::Find<Qor::FollowCamera>();
   ASSERT_NE(camera, nullptr);
-  ExpectNear(camera->offset, {-3.75f, 12, 33}, 0, "camera offset for stage 2");
+  ExpectNear(camera->Offset(), {-3.75f, 12, 33}, 0, "camera offset for stage 2");
 
   auto* strip = world.GetScene().FindActive<Qor::StageStrip>();
-  ASSERT_EQ(strip->_stageIcons.size(), 4u);
-  EXPECT_EQ(strip->_stageIcons[0]->color, strip->_stagesUIColors[0]);
-  EXPECT_EQ(strip->_stageIcons[1]->color, strip->_stagesUIColors[0]);
-  EXPECT_EQ(strip->_stageIcons[2]->color, strip->_stagesUIColors[1]);
-  EXPECT_NE(strip->_stageIcons[3]->color, strip->_stagesUIColors[0]);
-  EXPECT_NE(strip->_stageIcons[3]->color, strip->_stagesUIColors[1]);
+  ASSERT_EQ(strip->stageIcons_.size(), 4u);
+  EXPECT_EQ(strip->stageIcons_[0]->color, strip->stagesUIColors_[0]);
+  EXPECT_EQ(strip->stageIcons_[1]->color, strip->stagesUIColors_[0]);
+  EXPECT_EQ(strip->stageIcons_[2]->color, strip->stagesUIColors_[1]);
+  EXPECT_NE(strip->stageIcons_[3]->color, strip->stagesUIColors_[0]);
+  EXPECT_NE(strip->stageIcons_[3]->color, strip->stagesUIColors_[1]);
 
   // Advancing stores the stage and colours the strip on.
   EXPECT_TRUE(stages.AdvanceStage());
-  EXPECT_EQ(strip->_stageIcons[2]->color, strip->_stagesUIColors[0]);
-  EXPECT_EQ(strip->_stageIcons[3]->color, strip->_stagesUIColors[1]);
+  EXPECT_EQ(strip->stageIcons_[2]->color, strip->stagesUIColors_[0]);
+  EXPECT_EQ(strip->stageIcons_[3]->color, strip->stagesUIColors_[1]);
   EXPECT_FALSE(stages.AdvanceStage()) << "clearing the final stage wins";
-  EXPECT_EQ(stages.CurrentStage, 4);
-  EXPECT_EQ(strip->_stageIcons[3]->color, strip->_stagesUIColors[1]) << "the final icon keeps the current colour";
+  EXPECT_EQ(stages.CurrentStageIndex(), 4);
+  EXPECT_EQ(strip->stageIcons_[3]->color, strip->stagesUIColors_[1]) << "the final icon keeps the current colour";
   world.Advance(0.1);
   EXPECT_EQ(world.Save().GetInt(Keys::kCurrentStage, -1), 4);
 }
@@ -208,22 +208,22 @@ TEST(StoredProgress, ArmyResumesOnTheStoredStageWithItsCameraAndStrip) {
 TEST(StoredProgress, NewPlayerStartsOnTheFirstLevelFirstStageAndFirstLook) {
   ProgressWorld world({});
   Qor::StageManager& stages = Stages();
-  EXPECT_EQ(stages._levelIndex, 0);
-  EXPECT_EQ(stages.CurrentStage, 0);
-  EXPECT_EQ(stages.StageSetIndex, 0);
-  ExpectNear(Qor::SceneServices::Find<Qor::FollowCamera>()->offset, {-3.75f, 12, -13}, 0, "camera offset for stage 0");
+  EXPECT_EQ(stages.LevelIndex(), 0);
+  EXPECT_EQ(stages.CurrentStageIndex(), 0);
+  EXPECT_EQ(stages.Look(), 0);
+  ExpectNear(Qor::SceneServices::Find<Qor::FollowCamera>()->Offset(), {-3.75f, 12, -13}, 0, "camera offset for stage 0");
   auto* strip = world.GetScene().FindActive<Qor::StageStrip>();
-  EXPECT_EQ(strip->_stageIcons[0]->color, strip->_stagesUIColors[1]);
-  for (size_t i = 1; i < strip->_stageIcons.size(); ++i) EXPECT_NE(strip->_stageIcons[i]->color, strip->_stagesUIColors[1]);
+  EXPECT_EQ(strip->stageIcons_[0]->color, strip->stagesUIColors_[1]);
+  for (size_t i = 1; i < strip->stageIcons_.size(); ++i) EXPECT_NE(strip->stageIcons_[i]->color, strip->stagesUIColors_[1]);
 }
 
 TEST(StoredProgress, ALookTheRotationNeverWritesIsNotUsedEvenWhenTheCatalogueHasIt) {
   {
     ProgressWorld world({{Keys::kStageSetIndex, 2}}, "four_looks.json");
-    EXPECT_EQ(Stages().StageSetIndex, 2);
+    EXPECT_EQ(Stages().Look(), 2);
   }
   ProgressWorld world({{Keys::kStageSetIndex, 3}}, "four_looks.json");
-  EXPECT_EQ(Stages().StageSetIndex, 0);
+  EXPECT_EQ(Stages().Look(), 0);
   EXPECT_EQ(Qor::SceneServices::Find<Qor::ResultScreen>()->Rotation().Look(), 0) << "the result screen agrees";
 }
 
@@ -257,29 +257,29 @@ TEST(StoredProgress, ValuesTheGameNeverWritesStillGiveAPlayableScene) {
     SCOPED_TRACE(c.what);
     ProgressWorld world(c.stored);
     Qor::StageManager& stages = Stages();
-    EXPECT_EQ(stages.StageSetIndex, c.stageSetIndex);
-    EXPECT_EQ(stages.CurrentStage, c.currentStage);
-    EXPECT_GE(stages._levelIndex, 0);
-    EXPECT_EQ(stages.stageItems.size(), static_cast<size_t>(stages.OrdinaryStageCount() + 1));
-    ASSERT_NE(stages.CurrentStageItem(), nullptr);
+    EXPECT_EQ(stages.Look(), c.stageSetIndex);
+    EXPECT_EQ(stages.CurrentStageIndex(), c.currentStage);
+    EXPECT_GE(stages.LevelIndex(), 0);
+    EXPECT_EQ(stages.Stages().size(), static_cast<size_t>(stages.OrdinaryStageCount() + 1));
+    ASSERT_NE(stages.CurrentStage(), nullptr);
     if (c.currentStage > stages.OrdinaryStageCount()) {
-      EXPECT_EQ(stages.CurrentStageItem(), stages.stageItems.back().Get());
+      EXPECT_EQ(stages.CurrentStage(), stages.Stages().back().Get());
     }
-    const Vec3 offset = Qor::SceneServices::Find<Qor::FollowCamera>()->offset;
+    const Vec3 offset = Qor::SceneServices::Find<Qor::FollowCamera>()->Offset();
     EXPECT_TRUE(std::isfinite(offset.z));
     EXPECT_FLOAT_EQ(offset.z, static_cast<float>(static_cast<int64_t>(c.currentStage) * Qor::FollowCamera::kStageStep) +
                                   Qor::FollowCamera::kMenuView.z);
     Qor::PlayerArmy& army = *Qor::SceneServices::Find<Qor::PlayerArmy>();
     EXPECT_EQ(army.Count(test::kWarriorKind), c.warriors);
     EXPECT_EQ(army.Count(test::kArcherKind), c.archers);
-    EXPECT_EQ(army.SpawnedCount, c.warriors + c.archers);
-    EXPECT_EQ(army.PlayerWarriors.Count(), c.warriors + c.archers);
+    EXPECT_EQ(army.FieldedUnits(), c.warriors + c.archers);
+    EXPECT_EQ(army.Units().Count(), c.warriors + c.archers);
     // The battle can be played.
     world.Advance(0.5);
     // Clearing the stage moves on, or wins once the army stands on the final stage or past it.
     EXPECT_EQ(stages.AdvanceStage(), c.currentStage < stages.OrdinaryStageCount());
-    EXPECT_GE(stages.CurrentStage, c.currentStage) << "never wraps around";
-    if (army.PlayerWarriors.Count() > 0) {
+    EXPECT_GE(stages.CurrentStageIndex(), c.currentStage) << "never wraps around";
+    if (army.Units().Count() > 0) {
       EXPECT_EQ(world.Press("StartBattleButton"), qor::engine::PressOutcome::Pressed);
       world.Advance(3.0);
       EXPECT_FALSE(world.Shown("Menu"));

@@ -81,7 +81,7 @@ TEST_F(ResultScreenTest, VictoryButtonPaysCountsRotatesAndReloadsOnce) {
   const int loads = world->GetEngine().SceneLoads();
   PressInOneFrame("WinButton", 2);
   EXPECT_EQ(world->GetEngine().SceneLoads(), loads + 1);
-  EXPECT_EQ(Stored(Keys::kCoins), Qor::PriceTable::StartingMoney + 40) << "paid once for two presses in one frame";
+  EXPECT_EQ(Stored(Keys::kCoins), Qor::PriceTable::kStartingMoney + 40) << "paid once for two presses in one frame";
   EXPECT_EQ(Stored(Keys::kCompletedLevels), 1);
   EXPECT_EQ(Stored(Keys::kWinsInSet), 1);
   EXPECT_EQ(Stored(Keys::kStageSetIndex), -1) << "the look changes only after the second win";
@@ -100,11 +100,11 @@ TEST_F(ResultScreenTest, VictoryButtonPaysCountsRotatesAndReloadsOnce) {
 TEST_F(ResultScreenTest, ButtonActsOnceEvenWhenCalledAgainBeforeTheReload) {
   Ui().ShowVictory();
   Qor::ResultScreen& ui = Ui();
-  const int clicks = test::Battle().ClickAudioSource->playCount;
+  const int clicks = test::Battle().clickSound->playCount;
   ui.WinButton();
   ui.WinButton();
   ui.LoseButton();
-  EXPECT_EQ(test::Battle().ClickAudioSource->playCount, clicks + 1);
+  EXPECT_EQ(test::Battle().clickSound->playCount, clicks + 1);
   EXPECT_EQ(Stored(Keys::kCoins), 45);
   EXPECT_EQ(Stored(Keys::kCompletedLevels), 1);
   EXPECT_EQ(Stored(Keys::kWinsInSet), 1);
@@ -121,7 +121,7 @@ TEST_F(ResultScreenTest, DefeatButtonPaysTheLoseRewardAndKeepsTheStage) {
   EXPECT_EQ(Stored(Keys::kCoins), 130);
   EXPECT_EQ(Stored(Keys::kCompletedLevels), 4) << "a defeat counts no level";
   EXPECT_EQ(Stored(Keys::kWinsInSet, 0), 0) << "nor moves the rotation";
-  EXPECT_EQ(test::Stages().CurrentStage, 2) << "the next attempt starts where the army fell";
+  EXPECT_EQ(test::Stages().CurrentStageIndex(), 2) << "the next attempt starts where the army fell";
   EXPECT_FALSE(world->Shown("Defeat"));
   EXPECT_TRUE(world->Shown("Menu"));
 }
@@ -133,7 +133,7 @@ TEST_F(ResultScreenTest, LeavingWithTheVictoryShownPaysNothingAndReplaysTheLevel
   world->Restart();
   EXPECT_EQ(Stored(Keys::kCoins), 50);
   EXPECT_EQ(Stored(Keys::kCompletedLevels), -1);
-  EXPECT_EQ(test::Stages().CurrentStage, 0) << "the same level again, from its first stage";
+  EXPECT_EQ(test::Stages().CurrentStageIndex(), 0) << "the same level again, from its first stage";
   EXPECT_EQ(world->Text("LevelLabel"), "Level 1");
 }
 
@@ -147,7 +147,7 @@ TEST_F(ResultScreenTest, LookRotatesAfterEverySecondWinThroughThreeLooks) {
     EXPECT_EQ(Stored(Keys::kStageSetIndex, 0), look);
     EXPECT_EQ(Ui().Rotation().WinsOnLook(), wins) << "the new screen loads the stored values";
     EXPECT_EQ(Ui().Rotation().Look(), look);
-    EXPECT_EQ(test::Stages().StageSetIndex, look) << "the new look is the one laid out";
+    EXPECT_EQ(test::Stages().Look(), look) << "the new look is the one laid out";
   }
   EXPECT_EQ(Stored(Keys::kCompletedLevels), 6);
 

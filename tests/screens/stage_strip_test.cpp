@@ -30,7 +30,7 @@ class StageStrip : public ::testing::Test {
                                                  row.GetTransform().SetLocalScale({2, 2, 2});
                                                  strip = &s.CreateObject("Strip").AddComponent<Qor::StageStrip>();
                                                  strip->stagesUIParent = &row.GetTransform();
-                                                 strip->_stagesUIColors = {kPassed, kCurrent};
+                                                 strip->stagesUIColors_ = {kPassed, kCurrent};
                                                  strip->stageItemUIPrefab = std::make_shared<engine::Prefab>(
                                                      engine::Prefab{"Icon", [](engine::Scene& scene) -> engine::GameObject& {
                                                        engine::GameObject& icon = scene.CreateObject("Icon");
@@ -42,7 +42,7 @@ class StageStrip : public ::testing::Test {
   }
   std::vector<Color> Colours() const {
     std::vector<Color> out;
-    for (const auto& icon : strip->_stageIcons) out.push_back(icon->color);
+    for (const auto& icon : strip->stageIcons_) out.push_back(icon->color);
     return out;
   }
 
@@ -52,8 +52,8 @@ class StageStrip : public ::testing::Test {
 
 TEST_F(StageStrip, BuildIconsMakesOneIconPerStageAtTheContainersOrigin) {
   strip->BuildIcons(4);
-  ASSERT_EQ(strip->_stageIcons.size(), 4u);
-  for (const auto& icon : strip->_stageIcons) {
+  ASSERT_EQ(strip->stageIcons_.size(), 4u);
+  for (const auto& icon : strip->stageIcons_) {
     engine::Transform& t = icon->GetTransform();
     EXPECT_EQ(t.Parent(), strip->stagesUIParent.Get());
     EXPECT_EQ(t.LocalPosition(), (engine::Vec3{0, 0, 0}));
@@ -63,7 +63,7 @@ TEST_F(StageStrip, BuildIconsMakesOneIconPerStageAtTheContainersOrigin) {
   // Nothing for a count of zero or less; icons are only ever added.
   strip->BuildIcons(0);
   strip->BuildIcons(-3);
-  EXPECT_EQ(strip->_stageIcons.size(), 4u);
+  EXPECT_EQ(strip->stageIcons_.size(), 4u);
 }
 
 TEST_F(StageStrip, ShowCurrentColoursPassedAndCurrentIconsAndLeavesTheRest) {
@@ -89,7 +89,7 @@ TEST_F(StageStrip, ResumingOnALaterStageColoursEveryEarlierOne) {
 
 TEST_F(StageStrip, AStripWithoutIconsIgnoresShowCurrent) {
   strip->ShowCurrent(0);
-  EXPECT_TRUE(strip->_stageIcons.empty());
+  EXPECT_TRUE(strip->stageIcons_.empty());
   strip->BuildIcons(1);
   strip->ShowCurrent(-1);
   EXPECT_EQ(Colours(), std::vector<Color>{kAhead});

@@ -27,9 +27,9 @@ class FollowCamera : public ::testing::Test {
                                                std::vector<engine::SceneRecipe>{[=, this](engine::Scene& s) {
                                                  engine::GameObject& anchor = s.CreateObject("Anchor");
                                                  camera = &s.CreateObject("Camera").AddComponent<Qor::FollowCamera>();
-                                                 camera->player = &anchor.GetTransform();
+                                                 camera->anchor = &anchor.GetTransform();
                                                  camera->damping = damping;
-                                                 camera->offset = offset;
+                                                 camera->SetOffset(offset);
                                                  camera->GetTransform().SetRotation(Quat::EulerDegrees(30, 10, 0));
                                                }});
     engine_->LoadSceneNow(0);
@@ -74,7 +74,7 @@ TEST_F(FollowCamera, AShareAboveOneLandsOnTheTargetAndANegativeOneStaysPut) {
 
 TEST_F(FollowCamera, ANewOffsetIsReachedGraduallyNeverInAJump) {
   Build(1.5f, {0, 0, 0});
-  camera->offset = {0, 0, 23};
+  camera->SetOffset({0, 0, 23});
   float last = 0;
   for (int i = 0; i < 300; ++i) {
     Step();
@@ -87,11 +87,11 @@ TEST_F(FollowCamera, ANewOffsetIsReachedGraduallyNeverInAJump) {
   EXPECT_LT(last, 23.0f);
   // The preset offsets.
   camera->UseNearOffset();
-  EXPECT_EQ(camera->offset, (Vec3{0, 4, -3}));
+  EXPECT_EQ(camera->Offset(), (Vec3{0, 4, -3}));
   camera->UseFarOffset();
-  EXPECT_EQ(camera->offset, (Vec3{0, 9, -7.5f}));
+  EXPECT_EQ(camera->Offset(), (Vec3{0, 9, -7.5f}));
   camera->SetOffset({1, 2, 3});
-  EXPECT_EQ(camera->offset, (Vec3{1, 2, 3}));
+  EXPECT_EQ(camera->Offset(), (Vec3{1, 2, 3}));
 }
 
 TEST(CameraOffsets, TheStageManagerPlacesTheCameraOneStepFurtherPerStage) {
@@ -102,9 +102,9 @@ TEST(CameraOffsets, TheStageManagerPlacesTheCameraOneStepFurtherPerStage) {
     Qor::FollowCamera* camera = Qor::SceneServices::Find<Qor::FollowCamera>();
     ASSERT_NE(camera, nullptr);
     const Vec3 view = Qor::FollowCamera::kMenuView;
-    EXPECT_EQ(camera->offset, (Vec3{view.x, view.y, static_cast<float>(stage * Qor::FollowCamera::kStageStep) + view.z}));
+    EXPECT_EQ(camera->Offset(), (Vec3{view.x, view.y, static_cast<float>(stage * Qor::FollowCamera::kStageStep) + view.z}));
     // The camera follows its anchor to that offset.
-    const Vec3 target = camera->player->Position() + camera->offset;
+    const Vec3 target = camera->anchor->Position() + camera->Offset();
     world.Advance(8.0);
     EXPECT_LT(engine::Distance(camera->GetTransform().Position(), target), 0.1f);
   }

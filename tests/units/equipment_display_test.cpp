@@ -40,7 +40,7 @@ std::vector<Qor::Fighter*> Units(ShopWorld& world, bool enemies, bool archers) {
   std::vector<Qor::Fighter*> all, chosen;
   world.GetScene().FindAllActive(all);
   for (Qor::Fighter* unit : all)
-    if (unit->IsEnemy == enemies && test::IsArcher(*unit) == archers) chosen.push_back(unit);
+    if (unit->IsEnemy() == enemies && test::IsArcher(*unit) == archers) chosen.push_back(unit);
   return chosen;
 }
 

@@ -44,14 +44,14 @@ TEST(WarriorStart, LearnsItsSideCooldownAndSound) {
   std::vector<Fighter*> all = enemies;
   for (Fighter* p : Players()) all.push_back(p);
   for (Fighter* unit : all) {
-    EXPECT_EQ(unit->IsEnemy, std::find(enemies.begin(), enemies.end(), unit) != enemies.end());
-    EXPECT_GE(unit->_cooldown, 0.4f);
-    EXPECT_LE(unit->_cooldown, 1.0f);
-    EXPECT_TRUE(unit->_attackAudio);
-    EXPECT_FALSE(unit->_target);
-    EXPECT_FALSE(unit->_isAttack);
+    EXPECT_EQ(unit->IsEnemy(), std::find(enemies.begin(), enemies.end(), unit) != enemies.end());
+    EXPECT_GE(unit->Cooldown(), 0.4f);
+    EXPECT_LE(unit->Cooldown(), 1.0f);
+    EXPECT_TRUE(unit->AttackSound());
+    EXPECT_FALSE(unit->Target());
+    EXPECT_FALSE(unit->IsAttacking());
   }
-  EXPECT_NE(Enemies()[0]->_cooldown, Enemies()[1]->_cooldown) << "each unit draws its own start cooldown";
+  EXPECT_NE(Enemies()[0]->Cooldown(), Enemies()[1]->Cooldown()) << "each unit draws its own start cooldown";
 }
 
 TEST(WarriorLevelBonus, AddsOneBonusToHealthAndDamageBySide) {
@@ -76,9 +76,9 @@ TEST(WarriorLevelBonus, AddsOneBonusToHealthAndDamageBySide) {
     const std::vector<Fighter*> units = c.enemy ? Enemies() : Players();
     auto it = std::find_if(units.begin(), units.end(), [&](Fighter* u) { return test::IsArcher(*u) == c.archer; });
     ASSERT_NE(it, units.end()) << c.what;
-    EXPECT_EQ((*it)->Health, c.health) << c.what;
-    EXPECT_EQ((*it)->Damage, c.damage) << c.what;
-    EXPECT_EQ((*it)->HealthStartValue, c.health) << c.what;
+    EXPECT_EQ((*it)->Health(), c.health) << c.what;
+    EXPECT_EQ((*it)->Damage(), c.damage) << c.what;
+    EXPECT_EQ((*it)->MaxHealth(), c.health) << c.what;
   }
 }
 
@@ -89,11 +89,11 @@ TEST(WarriorLevelBonus, BossGainsThreePerCompletedLevel) {
   for (Fighter* u : Enemies())
     if (u->isBoss) bosses.push_back(u);
   ASSERT_EQ(bosses.size(), 1u);
-  EXPECT_EQ(bosses[0]->Health, 260 + 12);
-  EXPECT_EQ(bosses[0]->Damage, 14 + 12);
+  EXPECT_EQ(bosses[0]->Health(), 260 + 12);
+  EXPECT_EQ(bosses[0]->Damage(), 14 + 12);
   for (Fighter* u : Enemies()) {
     if (u->isBoss) continue;
-    EXPECT_EQ(u->Damage, (test::IsArcher(*u) ? 3 : 5) + 3) << "the rest of the final group takes EnemyLevel 3";
+    EXPECT_EQ(u->Damage(), (test::IsArcher(*u) ? 3 : 5) + 3) << "the rest of the final group takes EnemyLevel 3";
   }
 
   // With no level won the boss keeps its template values.
@@ -101,8 +101,8 @@ TEST(WarriorLevelBonus, BossGainsThreePerCompletedLevel) {
   test::TestWorld fresh;
   engine::GameObject& boss = fresh.GetScene().Instantiate(*fresh.GetGame().Content().boss, {0, 0, 5}, {});
   fresh.Advance(kFrame);
-  EXPECT_EQ(boss.GetComponent<Fighter>()->Health, 260);
-  EXPECT_EQ(boss.GetComponent<Fighter>()->Damage, 14);
+  EXPECT_EQ(boss.GetComponent<Fighter>()->Health(), 260);
+  EXPECT_EQ(boss.GetComponent<Fighter>()->Damage(), 14);
 }
 
 class WarriorTest : public ::testing::Test {
@@ -114,53 +114,53 @@ class WarriorTest : public ::testing::Test {
 
 TEST_F(WarriorTest, StoppedUnitsPickNoTarget) {
   Fighter& player = *Players()[0];
-  ASSERT_TRUE(player.IsStop) << "units stand until a battle releases them";
+  ASSERT_TRUE(player.IsHolding()) << "units stand until a battle releases them";
   player.AcquireTarget();
-  EXPECT_FALSE(player._target);
+  EXPECT_FALSE(player.Target());
   Advance(1);
   EXPECT_EQ(Enemies().size(), 2u);
-  for (Fighter* u : Players()) EXPECT_EQ(u->Health, u->HealthStartValue);
+  for (Fighter* u : Players()) EXPECT_EQ(u->Health(), u->MaxHealth());
 }
 
 TEST_F(WarriorTest, MeleeChasesAndStrikesOnlyAfterContact) {
   Start();
   for (Fighter* p : Players()) {
-    ASSERT_TRUE(p->_target);
-    EXPECT_FALSE(p->_isAttack) << "a melee unit does not attack before it touches";
-    EXPECT_TRUE(p->_targetUnit->IsEnemy);
+    ASSERT_TRUE(p->Target());
+    EXPECT_FALSE(p->IsAttacking()) << "a melee unit does not attack before it touches";
+    EXPECT_TRUE(p->TargetUnit()->IsEnemy());
   }
-  for (Fighter* e : Enemies()) EXPECT_FALSE(e->_targetUnit->IsEnemy);
+  for (Fighter* e : Enemies()) EXPECT_FALSE(e->TargetUnit()->IsEnemy());
   Advance(0.2);
   Fighter& walker = *Players()[0];
-  EXPECT_GT(walker.NavMeshAgent->Velocity().SqrLength(), 0.0f);
-  EXPECT_TRUE(walker.AgentAnimator->GetBool(Qor::UnitNames::kRunFlag));
+  EXPECT_GT(walker.navAgent->Velocity().SqrLength(), 0.0f);
+  EXPECT_TRUE(walker.bodyAnimator->GetBool(Qor::UnitNames::kRunFlag));
   // Set each frame from where the target stood before the crowd moved it on.
-  EXPECT_LT(engine::Distance(walker.NavMeshAgent->Destination(), walker._target->Position()), 0.1f)
+  EXPECT_LT(engine::Distance(walker.navAgent->Destination(), walker.Target()->Position()), 0.1f)
       << "the chase follows the target";
 
   // Until the first contact nobody loses health.
   const auto anyAttacking = [] {
     for (Fighter* u : Players())
-      if (u->_isAttack) return true;
+      if (u->IsAttacking()) return true;
     return false;
   };
   ASSERT_TRUE(world->Until(anyAttacking, 20));
-  for (Fighter* u : Enemies()) EXPECT_EQ(u->Health, u->HealthStartValue);
+  for (Fighter* u : Enemies()) EXPECT_EQ(u->Health(), u->MaxHealth());
   Fighter* attacker = nullptr;
   for (Fighter* u : Players())
-    if (u->_isAttack) attacker = u;
-  EXPECT_LT(Distance(*attacker, *attacker->_targetUnit), 1.15f) << "engaged only on touching";
+    if (u->IsAttacking()) attacker = u;
+  EXPECT_LT(Distance(*attacker, *attacker->TargetUnit()), 1.15f) << "engaged only on touching";
   // The first strike comes once the start cooldown has run out, and lands 0.2 s later.
-  Fighter& target = *attacker->_targetUnit;
-  const int health = target.Health;
+  Fighter& target = *attacker->TargetUnit();
+  const int health = target.Health();
   const double engagedAt = world->Now();
-  const float cooldown = attacker->_cooldown;
-  ASSERT_TRUE(world->Until([&] { return attacker->AgentAnimator->CurrentState() == "Attack"; }, 2));
+  const float cooldown = attacker->Cooldown();
+  ASSERT_TRUE(world->Until([&] { return attacker->bodyAnimator->CurrentState() == "Attack"; }, 2));
   EXPECT_NEAR(world->Now() - engagedAt, cooldown, 2 * kFrame);
   Advance(0.15);
-  EXPECT_EQ(target.Health, health);
+  EXPECT_EQ(target.Health(), health);
   Advance(0.05);
-  EXPECT_EQ(target.Health, health - attacker->Damage);
+  EXPECT_EQ(target.Health(), health - attacker->Damage());
 }
 
 TEST_F(WarriorTest, ContactRuleEngagesTheOtherSideOnlyAndIgnoresIsStop) {
@@ -169,20 +169,20 @@ TEST_F(WarriorTest, ContactRuleEngagesTheOtherSideOnlyAndIgnoresIsStop) {
   Fighter& enemy = *Enemies()[0];
   PlaceBehind(friendUnit, player);
   Advance(0.05);
-  EXPECT_FALSE(player._isAttack) << "a unit of its own side does nothing";
-  EXPECT_FALSE(player._target);
+  EXPECT_FALSE(player.IsAttacking()) << "a unit of its own side does nothing";
+  EXPECT_FALSE(player.Target());
 
-  ASSERT_TRUE(player.IsStop);
+  ASSERT_TRUE(player.IsHolding());
   // The friend steps away, so the enemy touches the player alone.
   const engine::Vec3 p = player.GetTransform().Position();
   test::Teleport(friendUnit, {p.x + 3, p.y, p.z});
   PlaceBehind(enemy, player);
   Advance(0.05);
-  EXPECT_TRUE(player._isAttack) << "contact engages even while stopped";
-  EXPECT_EQ(player._targetUnit.Get(), &enemy);
-  EXPECT_TRUE(enemy._isAttack);
-  EXPECT_EQ(enemy._targetUnit.Get(), &player);
-  EXPECT_EQ(enemy._target.Get(), &player.GetTransform());
+  EXPECT_TRUE(player.IsAttacking()) << "contact engages even while stopped";
+  EXPECT_EQ(player.TargetUnit(), &enemy);
+  EXPECT_TRUE(enemy.IsAttacking());
+  EXPECT_EQ(enemy.TargetUnit(), &player);
+  EXPECT_EQ(enemy.Target(), &player.GetTransform());
 }
 
 TEST_F(WarriorTest, EveryNewContactRetargetsButAnOldOneDoesNot) {
@@ -191,87 +191,87 @@ TEST_F(WarriorTest, EveryNewContactRetargetsButAnOldOneDoesNot) {
   Fighter& second = *Enemies()[1];
   PlaceBehind(second, player);
   Advance(0.05);
-  ASSERT_EQ(player._targetUnit.Get(), &second);
+  ASSERT_EQ(player.TargetUnit(), &second);
   const engine::Vec3 p = player.GetTransform().Position();
   test::Teleport(first, {p.x - 0.8f, p.y, p.z});
   Advance(0.05);
-  EXPECT_EQ(player._targetUnit.Get(), &first) << "the latest contact is the target";
+  EXPECT_EQ(player.TargetUnit(), &first) << "the latest contact is the target";
 
   // Its target dies; when the cooldown runs out it picks the only enemy left, which is already
   // touching it: no new contact begins, so it does not engage and only walks into it.
-  player.IsStop = false;
+  player.SetHolding(false);
   test::Kill(first);
-  ASSERT_TRUE(world->Until([&] { return !player._isAttack; }, 3));
-  EXPECT_EQ(player._targetUnit.Get(), &second);
-  EXPECT_EQ(player._cooldown, 0.0f);
-  const int health = second.Health;
+  ASSERT_TRUE(world->Until([&] { return !player.IsAttacking(); }, 3));
+  EXPECT_EQ(player.TargetUnit(), &second);
+  EXPECT_EQ(player.Cooldown(), 0.0f);
+  const int health = second.Health();
   int framesTouching = 0;
   while (framesTouching < 60 && Distance(player, second) < 1.1f) {
     world->GetGame().Frame();
     ++framesTouching;
-    EXPECT_FALSE(player._isAttack) << "frame " << framesTouching;
+    EXPECT_FALSE(player.IsAttacking()) << "frame " << framesTouching;
   }
   EXPECT_GE(framesTouching, 10) << "they kept touching for a while";
-  EXPECT_EQ(second.Health, health);
+  EXPECT_EQ(second.Health(), health);
 }
 
 TEST_F(WarriorTest, CooldownRunsOnlyWhileAttackingAndStrikesEveryAttackTimer) {
   Fighter& player = *Players()[0];
   Fighter& enemy = *Enemies()[0];
-  const float startCooldown = player._cooldown;
+  const float startCooldown = player.Cooldown();
   Advance(0.5);
-  EXPECT_EQ(player._cooldown, startCooldown) << "no countdown while not attacking";
+  EXPECT_EQ(player.Cooldown(), startCooldown) << "no countdown while not attacking";
 
-  enemy.Health = 100000;  // survives every strike here
+  enemy.SetHealth(100000);  // survives every strike here
   std::vector<double> strikes;
-  int lastHealth = enemy.Health;
+  int lastHealth = enemy.Health();
   PlaceBehind(enemy, player);
   for (int i = 0; i < 60 * 6; ++i) {
     world->GetGame().Frame();
     // Strikes land 0.2 s after they begin; only this player hits the enemy here.
-    if (enemy.Health != lastHealth) {
+    if (enemy.Health() != lastHealth) {
       strikes.push_back(world->Now() - 0.2);
-      EXPECT_EQ(lastHealth - enemy.Health, player.Damage);
-      lastHealth = enemy.Health;
+      EXPECT_EQ(lastHealth - enemy.Health(), player.Damage());
+      lastHealth = enemy.Health();
     }
   }
   // A frame either counts down or strikes, so a strike comes a frame after the countdown has
   // reached zero; summed single-precision frame times can make the countdown take one more.
   ASSERT_GE(strikes.size(), 4u);
   for (size_t i = 1; i < strikes.size(); ++i) {
-    EXPECT_GE(strikes[i] - strikes[i - 1], player.AttackTimer - 1e-4) << "strike " << i;
-    EXPECT_LE(strikes[i] - strikes[i - 1], player.AttackTimer + 2 * kFrame + 1e-4) << "strike " << i;
+    EXPECT_GE(strikes[i] - strikes[i - 1], player.AttackTimer() - 1e-4) << "strike " << i;
+    EXPECT_LE(strikes[i] - strikes[i - 1], player.AttackTimer() + 2 * kFrame + 1e-4) << "strike " << i;
   }
 }
 
 TEST_F(WarriorTest, LaggingFillFollowsTheBarAtTwoThirdsPerSecond) {
   Fighter& player = *Players()[0];
-  player.TakeDamage(player.HealthStartValue / 2);
-  ASSERT_FLOAT_EQ(player.HealthProgress->value, 0.5f);
+  player.TakeDamage(player.MaxHealth() / 2);
+  ASSERT_FLOAT_EQ(player.healthBar->value, 0.5f);
   Advance(0.7);
-  EXPECT_GT(player.HealthProgressAnim->fillAmount, 0.5f);
+  EXPECT_GT(player.healthLag->fillAmount, 0.5f);
   Advance(0.0667);
-  EXPECT_LE(player.HealthProgressAnim->fillAmount, 0.5f);
-  EXPECT_GT(player.HealthProgressAnim->fillAmount, 0.5f - kFrame / 1.5f) << "below by less than one frame's fall";
+  EXPECT_LE(player.healthLag->fillAmount, 0.5f);
+  EXPECT_GT(player.healthLag->fillAmount, 0.5f - kFrame / 1.5f) << "below by less than one frame's fall";
   Advance(0.5);
-  EXPECT_GT(player.HealthProgressAnim->fillAmount, 0.5f - kFrame / 1.5f) << "and then it stays";
+  EXPECT_GT(player.healthLag->fillAmount, 0.5f - kFrame / 1.5f) << "and then it stays";
 }
 
 TEST_F(WarriorTest, MoveToLeavesTheFightAndWalksAfterPointSixSeconds) {
   Start();
   Advance(0.3);
   Fighter& player = *Players()[0];
-  const engine::Vec3 chased = player.NavMeshAgent->Destination();
+  const engine::Vec3 chased = player.navAgent->Destination();
   const engine::Vec3 place = player.GetTransform().Position() + engine::Vec3{2, 0, -3};
   player.MoveTo(place);
-  EXPECT_FALSE(player._target);
-  EXPECT_FALSE(player._isAttack);
-  EXPECT_EQ(player.NavMeshAgent->stoppingDistance, 0.0f);
+  EXPECT_FALSE(player.Target());
+  EXPECT_FALSE(player.IsAttacking());
+  EXPECT_EQ(player.navAgent->stoppingDistance, 0.0f);
   Advance(0.55);
-  EXPECT_EQ(player.NavMeshAgent->Destination(), chased) << "for 0.6 s the old destination holds";
+  EXPECT_EQ(player.navAgent->Destination(), chased) << "for 0.6 s the old destination holds";
   Advance(0.05);
-  EXPECT_EQ(player.NavMeshAgent->Destination(), place);
-  ASSERT_TRUE(world->Until([&] { return player.NavMeshAgent->Velocity().SqrLength() == 0; }, 10));
+  EXPECT_EQ(player.navAgent->Destination(), place);
+  ASSERT_TRUE(world->Until([&] { return player.navAgent->Velocity().SqrLength() == 0; }, 10));
   const engine::Vec3 at = player.GetTransform().Position();
   EXPECT_LT(std::hypot(at.x - place.x, at.z - place.z), 0.2f) << "it stops on the point";
 }
@@ -282,56 +282,56 @@ TEST_F(WarriorTest, CelebrateStopsAndCheersFromARandomPoint) {
   std::set<float> starts;
   for (Fighter* u : Players()) {
     u->Celebrate();
-    EXPECT_FALSE(u->_target);
-    EXPECT_FALSE(u->_isAttack);
-    EXPECT_EQ(u->NavMeshAgent->Velocity().SqrLength(), 0.0f);
-    EXPECT_EQ(u->AgentAnimator->CurrentState(), Qor::UnitNames::kCheerState);
-    EXPECT_GE(u->AgentAnimator->NormalizedTime(), 0.0f);
-    EXPECT_LE(u->AgentAnimator->NormalizedTime(), 0.7f);
-    EXPECT_TRUE(u->AgentAnimator->IsTriggerSet(Qor::UnitNames::kCheerTrigger));
-    starts.insert(u->AgentAnimator->NormalizedTime());
+    EXPECT_FALSE(u->Target());
+    EXPECT_FALSE(u->IsAttacking());
+    EXPECT_EQ(u->navAgent->Velocity().SqrLength(), 0.0f);
+    EXPECT_EQ(u->bodyAnimator->CurrentState(), Qor::UnitNames::kCheerState);
+    EXPECT_GE(u->bodyAnimator->NormalizedTime(), 0.0f);
+    EXPECT_LE(u->bodyAnimator->NormalizedTime(), 0.7f);
+    EXPECT_TRUE(u->bodyAnimator->IsTriggerSet(Qor::UnitNames::kCheerTrigger));
+    starts.insert(u->bodyAnimator->NormalizedTime());
   }
   EXPECT_EQ(starts.size(), Players().size());
   const engine::Vec3 at = Players()[0]->GetTransform().Position();
   Advance(1);
   EXPECT_EQ(Players()[0]->GetTransform().Position(), at);
-  EXPECT_EQ(Players()[0]->AgentAnimator->CurrentState(), Qor::UnitNames::kCheerState);
+  EXPECT_EQ(Players()[0]->bodyAnimator->CurrentState(), Qor::UnitNames::kCheerState);
 }
 
 TEST_F(WarriorTest, TargetWhoseObjectIsGoneIsLostAndReplaced) {
   // As when the army is re-created: the enemies' targets are destroyed under them.
   Start();
   Fighter& enemy = *Enemies()[0];
-  Fighter& doomed = *enemy._targetUnit;
+  Fighter& doomed = *enemy.TargetUnit();
   world->GetScene().DestroyNow(doomed.Object());
   test::Army().RemoveUnit(&doomed);
-  EXPECT_FALSE(enemy._target);
+  EXPECT_FALSE(enemy.Target());
   Advance(kFrame);
-  ASSERT_TRUE(enemy._target) << "a chaser whose target is gone picks another";
-  EXPECT_EQ(enemy._targetUnit.Get(), Players()[0]);
+  ASSERT_TRUE(enemy.Target()) << "a chaser whose target is gone picks another";
+  EXPECT_EQ(enemy.TargetUnit(), Players()[0]);
 
   // An attacker notices when its cooldown runs out.
   Fighter& player = *Players()[0];
   Fighter& attacker = *Enemies()[1];
   PlaceBehind(attacker, player);
   Advance(0.05);
-  ASSERT_TRUE(attacker._isAttack);
-  attacker._cooldown = 0.3f;
+  ASSERT_TRUE(attacker.IsAttacking());
+  attacker.SetCooldown(0.3f);
   Fighter& replacement =
-      *world->GetScene().Instantiate(*test::Battle().PlayerPrefabs[test::kWarriorKind], player.GetTransform().Position() + engine::Vec3{0, 0, -6}, {})
+      *world->GetScene().Instantiate(*test::Battle().playerTemplates[test::kWarriorKind], player.GetTransform().Position() + engine::Vec3{0, 0, -6}, {})
            .GetComponent<Fighter>();
-  test::Army().PlayerWarriors.Add(&replacement);
+  test::Army().Join(replacement);
   world->GetScene().DestroyNow(player.Object());
   test::Army().RemoveUnit(&player);
-  attacker.IsStop = false;
-  ASSERT_TRUE(world->Until([&] { return attacker._targetUnit.Get() == &replacement; }, 1));
-  EXPECT_FALSE(attacker._isAttack) << "a melee unit engages its new target only on contact";
+  attacker.SetHolding(false);
+  ASSERT_TRUE(world->Until([&] { return attacker.TargetUnit() == &replacement; }, 1));
+  EXPECT_FALSE(attacker.IsAttacking()) << "a melee unit engages its new target only on contact";
 }
 
 TEST_F(WarriorTest, ChaserWalksToADeadTargetUntilItsBodyIsRemoved) {
   Start();
   Fighter& chaser = *Players()[0];
-  Fighter& doomed = *chaser._targetUnit;
+  Fighter& doomed = *chaser.TargetUnit();
   Fighter* other = Enemies()[0] == &doomed ? Enemies()[1] : Enemies()[0];
   // The other enemy stands aside, out of everyone's way.
   const engine::Vec3 at = other->GetTransform().Position();
@@ -341,11 +341,11 @@ TEST_F(WarriorTest, ChaserWalksToADeadTargetUntilItsBodyIsRemoved) {
   test::Kill(doomed);
   const engine::Vec3 body = doomed.GetTransform().Position();
   Advance(9.5);
-  EXPECT_EQ(chaser._targetUnit.Get(), &doomed) << "a chaser that never touched its target keeps it";
-  EXPECT_FALSE(chaser._isAttack);
+  EXPECT_EQ(chaser.TargetUnit(), &doomed) << "a chaser that never touched its target keeps it";
+  EXPECT_FALSE(chaser.IsAttacking());
   EXPECT_LT(FlatDistanceTo(chaser, body), 1.0f) << "it walked to the body";
   Advance(0.6);
-  EXPECT_EQ(chaser._targetUnit.Get(), other) << "once the body is gone it picks a new target";
+  EXPECT_EQ(chaser.TargetUnit(), other) << "once the body is gone it picks a new target";
 }
 
 TEST_F(WarriorTest, EnemyRetargetsWhenItsTargetDiesAndNotWhenAllAreGone) {
@@ -355,15 +355,15 @@ TEST_F(WarriorTest, EnemyRetargetsWhenItsTargetDiesAndNotWhenAllAreGone) {
   Fighter& second = *Players()[1];
   PlaceBehind(enemy, first);
   Advance(0.05);
-  ASSERT_EQ(enemy._targetUnit.Get(), &first);
+  ASSERT_EQ(enemy.TargetUnit(), &first);
   test::Kill(first);
-  ASSERT_TRUE(world->Until([&] { return enemy._targetUnit.Get() != &first; }, 3));
-  EXPECT_EQ(enemy._targetUnit.Get(), &second);
+  ASSERT_TRUE(world->Until([&] { return enemy.TargetUnit() != &first; }, 3));
+  EXPECT_EQ(enemy.TargetUnit(), &second);
   test::Kill(second);
-  EXPECT_TRUE(enemy.IsStop) << "the defeat stopped every enemy";
+  EXPECT_TRUE(enemy.IsHolding()) << "the defeat stopped every enemy";
   Advance(2);
-  EXPECT_FALSE(enemy._target);
-  EXPECT_FALSE(enemy._isAttack);
+  EXPECT_FALSE(enemy.Target());
+  EXPECT_FALSE(enemy.IsAttacking());
 }
 
 TEST_F(WarriorTest, BossWritesItsContactLine) {
@@ -375,7 +375,7 @@ TEST_F(WarriorTest, BossWritesItsContactLine) {
   PlaceBehind(boss, *Players()[0]);
   Advance(0.05);
   engine::Log::SetCapture(nullptr);
-  EXPECT_TRUE(boss._isAttack);
+  EXPECT_TRUE(boss.IsAttacking());
   EXPECT_EQ(std::count(lines.begin(), lines.end(), Qor::UnitNames::kBossContactLine), 1);
 }
 
@@ -393,23 +393,23 @@ TEST_F(ArcherTest, ShootsFromWhereItStandsFacingItsTarget) {
   ASSERT_TRUE(test::IsArcher(archer));
   const engine::Vec3 stand = archer.GetTransform().Position();
   Start();
-  EXPECT_TRUE(archer._isAttack) << "an archer attacks as soon as it has a target";
-  Fighter& target = *archer._targetUnit;
-  const int health = target.Health;
-  const float cooldown = archer._cooldown;
-  engine::ParticleEffect& shot = *archer.ArcherParticle;
-  engine::SoundSource& bow = *archer._attackAudio;
+  EXPECT_TRUE(archer.IsAttacking()) << "an archer attacks as soon as it has a target";
+  Fighter& target = *archer.TargetUnit();
+  const int health = target.Health();
+  const float cooldown = archer.Cooldown();
+  engine::ParticleEffect& shot = *archer.shotEffect;
+  engine::SoundSource& bow = *archer.AttackSound();
   const double started = world->Now();
   ASSERT_TRUE(world->Until([&] { return shot.playCount > 0; }, 2));
   EXPECT_NEAR(world->Now() - started, cooldown, 2 * kFrame);
-  EXPECT_EQ(archer.AgentAnimator->CurrentState(), "Shoot");
+  EXPECT_EQ(archer.bodyAnimator->CurrentState(), "Shoot");
   EXPECT_EQ(bow.playCount, 1);
   EXPECT_GE(bow.pitch, 0.8f);
   EXPECT_LE(bow.pitch, 1.1f);
   const engine::Vec3 toTarget = (target.GetTransform().Position() - archer.GetTransform().Position()).Normalized();
   EXPECT_GT(engine::Dot(archer.GetTransform().Forward(), toTarget), 0.999f);
   Advance(0.2);
-  EXPECT_EQ(target.Health, health - archer.Damage);
+  EXPECT_EQ(target.Health(), health - archer.Damage());
   const engine::Vec3 now = archer.GetTransform().Position();
   EXPECT_LT(std::hypot(now.x - stand.x, now.z - stand.z), 0.05f) << "archers do not walk";
 }
@@ -417,13 +417,13 @@ TEST_F(ArcherTest, ShootsFromWhereItStandsFacingItsTarget) {
 TEST_F(ArcherTest, NewTargetIsShotInTheFrameAfterTheOldOneIsFoundDead) {
   Fighter& archer = *Players()[0];
   Start();
-  Fighter& first = *archer._targetUnit;
+  Fighter& first = *archer.TargetUnit();
   test::Kill(first);
-  engine::ParticleEffect& shot = *archer.ArcherParticle;
-  ASSERT_TRUE(world->Until([&] { return archer._targetUnit.Get() != &first; }, 2));
+  engine::ParticleEffect& shot = *archer.shotEffect;
+  ASSERT_TRUE(world->Until([&] { return archer.TargetUnit() != &first; }, 2));
   EXPECT_EQ(shot.playCount, 0) << "the dead target was dropped without a shot";
-  EXPECT_EQ(archer._cooldown, 0.0f);
-  EXPECT_TRUE(archer._isAttack);
+  EXPECT_EQ(archer.Cooldown(), 0.0f);
+  EXPECT_TRUE(archer.IsAttacking());
   world->GetGame().Frame();
   EXPECT_EQ(shot.playCount, 1);
 }

@@ -25,21 +25,21 @@ class UnitHealthTest : public ::testing::Test {
   Qor::BattleController& battle = test::Battle();
 
   const qor::engine::Texture* MainTexture(Fighter& unit) {
-    return unit.CharacterMesh->CurrentMaterial()->mainTexture.get();
+    return unit.bodyRenderer->CurrentMaterial()->mainTexture.get();
   }
   const qor::engine::Texture* Texture(int index) { return battle.skins.textures[index].get(); }
   int CoinSounds() { return battle.coinSound->playCount; }
-  int Balance() { return Qor::SceneServices::Find<Qor::Wallet>()->Balance; }
+  int Balance() { return Qor::SceneServices::Find<Qor::Wallet>()->Balance(); }
 };
 
 TEST_F(UnitHealthTest, HitLowersHealthSetsTheBarAndFlashes) {
   Fighter& player = *Players()[0];
-  ASSERT_EQ(player.HealthStartValue, 40) << "the template value on a new save";
-  EXPECT_FALSE(player.HealthProgress->Object().ActiveSelf()) << "the bar is hidden until the first hit";
+  ASSERT_EQ(player.MaxHealth(), 40) << "the template value on a new save";
+  EXPECT_FALSE(player.healthBar->Object().ActiveSelf()) << "the bar is hidden until the first hit";
   player.TakeDamage(10);
-  EXPECT_EQ(player.Health, 30);
-  EXPECT_FLOAT_EQ(player.HealthProgress->value, 0.75f);
-  EXPECT_TRUE(player.HealthProgress->Object().ActiveInScene());
+  EXPECT_EQ(player.Health(), 30);
+  EXPECT_FLOAT_EQ(player.healthBar->value, 0.75f);
+  EXPECT_TRUE(player.healthBar->Object().ActiveInScene());
   EXPECT_EQ(MainTexture(player), Texture(3)) << "a player unit flashes with its hit texture";
   world.Advance(0.13);
   EXPECT_EQ(MainTexture(player), Texture(3));
@@ -59,22 +59,22 @@ TEST_F(UnitHealthTest, HitLowersHealthSetsTheBarAndFlashes) {
 TEST_F(UnitHealthTest, HitThatLeavesExactlyZeroKillsAndTheBodyGoesInert) {
   Fighter& enemy = *Enemies()[0];
   const int before = Balance();
-  enemy.TakeDamage(enemy.Health);
-  EXPECT_EQ(enemy.Health, 0);
-  EXPECT_TRUE(enemy.IsDead);
-  EXPECT_FALSE(test::CurrentStage().Enemys.Contains(&enemy));
-  EXPECT_TRUE(enemy.NavMeshAgent->isStopped);
-  EXPECT_FALSE(enemy.NavMeshAgent->Enabled());
+  enemy.TakeDamage(enemy.Health());
+  EXPECT_EQ(enemy.Health(), 0);
+  EXPECT_TRUE(enemy.IsDead());
+  EXPECT_FALSE(test::CurrentStage().Enemies().Contains(&enemy));
+  EXPECT_TRUE(enemy.navAgent->isStopped);
+  EXPECT_FALSE(enemy.navAgent->Enabled());
   EXPECT_FALSE(enemy.Object().GetComponent<qor::engine::CapsuleCollider>()->Enabled());
-  EXPECT_FALSE(enemy.InnerCapsuleCollider->ActiveSelf());
-  EXPECT_EQ(enemy.CharacterMesh->CurrentMaterial(), battle.skins.death.get());
-  EXPECT_FALSE(enemy.HealthProgress->Object().ActiveSelf()) << "the bar is hidden at death";
-  EXPECT_TRUE(enemy.AgentAnimator->IsTriggerSet(Qor::UnitNames::kDeathTrigger));
+  EXPECT_FALSE(enemy.innerCollider->ActiveSelf());
+  EXPECT_EQ(enemy.bodyRenderer->CurrentMaterial(), battle.skins.death.get());
+  EXPECT_FALSE(enemy.healthBar->Object().ActiveSelf()) << "the bar is hidden at death";
+  EXPECT_TRUE(enemy.bodyAnimator->IsTriggerSet(Qor::UnitNames::kDeathTrigger));
   EXPECT_EQ(Balance(), before + Qor::Unit::kCoinsPerKill);
   EXPECT_EQ(CoinSounds(), 1);
 
   world.Advance(0.1);
-  EXPECT_EQ(enemy.AgentAnimator->CurrentState(), "Death");
+  EXPECT_EQ(enemy.bodyAnimator->CurrentState(), "Death");
   world.Advance(0.1);
   EXPECT_EQ(MainTexture(enemy), nullptr) << "the flash leaves a dead body's material without a texture";
 }
@@ -83,13 +83,13 @@ TEST_F(UnitHealthTest, TwoStrikesInOneFrameKillOnce) {
   Fighter& enemy = *Enemies()[0];
   Fighter& attackerA = *Players()[0];
   Fighter& attackerB = *Players()[1];
-  enemy.Health = 3;
+  enemy.SetHealth(3);
   const int before = Balance();
   attackerA.StrikeAfterDelay(&enemy);
   attackerB.StrikeAfterDelay(&enemy);
   world.Advance(0.25);
-  EXPECT_TRUE(enemy.IsDead);
-  EXPECT_EQ(enemy.Health, 3 - attackerA.Damage - attackerB.Damage) << "the second strike still lands";
+  EXPECT_TRUE(enemy.IsDead());
+  EXPECT_EQ(enemy.Health(), 3 - attackerA.Damage() - attackerB.Damage()) << "the second strike still lands";
   EXPECT_EQ(Balance(), before + Qor::Unit::kCoinsPerKill);
   EXPECT_EQ(CoinSounds(), 1);
   int bursts = 0;
@@ -102,11 +102,11 @@ TEST_F(UnitHealthTest, DeadPlayerPaysNothingAndShadowTakesItsTrigger) {
   Fighter& player = *Players()[0];
   // The templates have no shadow; one given to this unit takes the shadow's death trigger.
   auto& shadow = player.Object().AddComponent<qor::engine::Animator>();
-  player.ShadowAnimator = &shadow;
+  player.shadowAnimator = &shadow;
   const int before = Balance();
   test::Kill(player);
-  EXPECT_TRUE(player.IsDead);
-  EXPECT_FALSE(test::Army().PlayerWarriors.Contains(&player));
+  EXPECT_TRUE(player.IsDead());
+  EXPECT_FALSE(test::Army().Units().Contains(&player));
   EXPECT_EQ(Balance(), before);
   EXPECT_EQ(CoinSounds(), 0);
   EXPECT_TRUE(shadow.IsTriggerSet(Qor::UnitNames::kShadowDeathTrigger));
@@ -154,9 +154,9 @@ TEST_F(UnitHealthTest, HitsOnTheDeadOnlyLowerHealthAndFlash) {
   world.Advance(0.2);
   const int balance = Balance();
   enemy.TakeDamage(7);
-  EXPECT_EQ(enemy.Health, -7) << "no lower bound";
-  EXPECT_FLOAT_EQ(enemy.HealthProgress->value, -7.0f / 30.0f);
-  EXPECT_FALSE(enemy.HealthProgress->Object().ActiveSelf()) << "a dead unit's bar stays hidden";
+  EXPECT_EQ(enemy.Health(), -7) << "no lower bound";
+  EXPECT_FLOAT_EQ(enemy.healthBar->value, -7.0f / 30.0f);
+  EXPECT_FALSE(enemy.healthBar->Object().ActiveSelf()) << "a dead unit's bar stays hidden";
   EXPECT_EQ(MainTexture(enemy), Texture(1));
   world.Advance(0.2);
   EXPECT_EQ(MainTexture(enemy), nullptr);
@@ -167,25 +167,25 @@ TEST_F(UnitHealthTest, HitsOnTheDeadOnlyLowerHealthAndFlash) {
 TEST_F(UnitHealthTest, StrikeLandsAfterPointTwoSecondsWithTheDamageOfThatMoment) {
   Fighter& attacker = *Players()[0];
   Fighter& target = *Enemies()[0];
-  const int health = target.Health;
+  const int health = target.Health();
   attacker.StrikeAfterDelay(&target);
-  attacker.Damage = 9;  // raised while the strike is in flight
+  attacker.SetDamage(9);  // raised while the strike is in flight
   world.Advance(0.1833);
-  EXPECT_EQ(target.Health, health);
+  EXPECT_EQ(target.Health(), health);
   world.Advance(0.0167);
-  EXPECT_EQ(target.Health, health - 9);
+  EXPECT_EQ(target.Health(), health - 9);
 
   // Not cancelled by the attacker's death...
   attacker.StrikeAfterDelay(&target);
   test::Kill(attacker);
   world.Advance(0.2);
-  EXPECT_EQ(target.Health, health - 18);
+  EXPECT_EQ(target.Health(), health - 18);
   // ...only by its object's destruction.
   Fighter& other = *Players()[0];
   other.StrikeAfterDelay(&target);
   world.GetScene().DestroyNow(other.Object());
   world.Advance(0.3);
-  EXPECT_EQ(target.Health, health - 18);
+  EXPECT_EQ(target.Health(), health - 18);
 }
 
 TEST_F(UnitHealthTest, StrikeOnATargetWhoseObjectIsGoneDoesNothing) {
@@ -194,15 +194,15 @@ TEST_F(UnitHealthTest, StrikeOnATargetWhoseObjectIsGoneDoesNothing) {
   attacker.StrikeAfterDelay(&target);
   world.GetScene().DestroyNow(target.Object());
   world.Advance(0.3);
-  EXPECT_FALSE(attacker.IsDead);
+  EXPECT_FALSE(attacker.IsDead());
 }
 
 TEST_F(UnitHealthTest, LastEnemyOfTheStageFindsItsListEmptyAtOnce) {
   Qor::Stage& first = test::CurrentStage();
   test::KillAll(Enemies());
-  EXPECT_TRUE(first.Enemys.Empty());
-  EXPECT_EQ(test::Stages().CurrentStage, 1) << "the stage was cleared during the last death";
-  EXPECT_TRUE(battle._outcomeDecided);
+  EXPECT_TRUE(first.Enemies().Empty());
+  EXPECT_EQ(test::Stages().CurrentStageIndex(), 1) << "the stage was cleared during the last death";
+  EXPECT_TRUE(battle.OutcomeDecided());
 }
 
 }  // namespace
