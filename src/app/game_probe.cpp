@@ -238,7 +238,7 @@ json GameProbe::Tip() const {
 json GameProbe::Tutorial() const {
   const Qor::Tutorial* tutorial = SceneServices::Find<Qor::Tutorial>();
   if (!tutorial) return {{"present", false}, {"step", nullptr}, {"pointer_visible", false}};
-  const engine::GameObject* pointer = tutorial->tutorialPointer.Get();
+  const engine::GameObject* pointer = tutorial->pointer.Get();
   return {{"present", true},
           {"step", static_cast<int32_t>(tutorial->CurrentStep())},
           {"pointer_visible", pointer && pointer->ActiveInScene()}};
@@ -247,11 +247,11 @@ json GameProbe::Tutorial() const {
 json GameProbe::Strip() const {
   json icons = json::array();
   const StageStrip* strip = SceneServices::Find<StageStrip>();
-  if (!strip || strip->stagesUIColors_.size() < 2) return icons;
-  for (const auto& ref : strip->stageIcons_) {
+  if (!strip) return icons;
+  for (const auto& ref : strip->Icons()) {
     const engine::Image* image = ref.Get();
-    const bool passed = image && image->color == strip->stagesUIColors_[0];
-    const bool current = image && image->color == strip->stagesUIColors_[1];
+    const bool passed = image && image->color == strip->passedColour;
+    const bool current = image && image->color == strip->currentColour;
     icons.push_back({{"passed", passed}, {"current", current}});
   }
   return icons;
@@ -260,7 +260,7 @@ json GameProbe::Strip() const {
 json GameProbe::Switch() const {
   const StartupGate* gate = StartupGate::Instance();
   if (!gate) return {{"state", ToString(SwitchState::Idle)}, {"requests", 0}};
-  return {{"state", ToString(gate->State())}, {"requests", gate->attempts_}};
+  return {{"state", ToString(gate->State())}, {"requests", gate->Requests()}};
 }
 
 json GameProbe::Ads() const {

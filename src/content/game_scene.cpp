@@ -19,6 +19,7 @@
 #include "platform/render_model.h"
 #include "platform/sound_source.h"
 #include "screens/main_menu.h"
+#include "screens/money_label.h"
 #include "screens/tutorial.h"
 #include "startup/startup_gate.h"
 #include "units/follow_camera.h"
@@ -37,7 +38,7 @@ std::shared_ptr<const GameContent> MakeGameContent(Catalogue catalogue) {
   }
   content->boss = MakeUnitPrefab(BossUnitTemplate());
   content->coinBurst = MakeCoinBurstPrefab();
-  for (const StageLook& look : catalogue.looks) content->stageSettings.push_back(MakeLookTemplates(look));
+  for (const StageLook& look : catalogue.looks) content->lookTemplates.push_back(MakeLookTemplates(look));
   for (const LevelEntry& entry : catalogue.levels) {
     LevelPlan level;
     level.stages = entry.stages;
@@ -114,8 +115,8 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
       if (Shop* s = ref.Get()) s->Buy(purchase);
     };
   }
-  shop.maxlevelTipsText = parts.tips;
-  shop.upgradeAudioSource = &shopObject.AddComponent<engine::SoundSource>(Sounds::kCoin);
+  shop.tipLabel = parts.tips;
+  shop.purchaseSound = &shopObject.AddComponent<engine::SoundSource>(Sounds::kCoin);
   shop.clickSound = battle.clickSound;
 
   GameObject& stagesObject = scene.CreateObject(SceneObjects::kStages);
@@ -124,19 +125,19 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   surface.settings.filterLedges = false;
   surface.settings.cellSize = 0.3f;
   auto& stages = stagesObject.AddComponent<StageManager>();
-  stages.lookTemplates = content.stageSettings;
+  stages.lookTemplates = content.lookTemplates;
   stages.levels = content.levels;
 
   scene.CreateObject(SceneObjects::kArmy).AddComponent<PlayerArmy>().kinds = kUnitKinds;
 
   GameObject& menuObject = scene.CreateObject(SceneObjects::kMenuController);
   auto& menu = menuObject.AddComponent<MainMenu>();
-  menu.menuUIWrapper = parts.menu;
-  menu.TutorialWrapper = parts.tutorial;
-  menu.startAudioSource = &menuObject.AddComponent<engine::SoundSource>(Sounds::kClick);
+  menu.panel = parts.menu;
+  menu.tutorialObject = parts.tutorial;
+  menu.startSound = &menuObject.AddComponent<engine::SoundSource>(Sounds::kClick);
   Bind(parts.startButton, menu, &MainMenu::StartBattleButton);
   auto& moneyLabel = menuObject.AddComponent<MoneyLabel>();
-  moneyLabel.moneyDisplayText = parts.menuMoney;
+  moneyLabel.label = parts.menuMoney;
 }
 
 engine::SceneRecipe GameSceneRecipe(std::shared_ptr<const GameContent> content) {

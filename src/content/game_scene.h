@@ -24,7 +24,7 @@ namespace Qor::Content {
 // Everything the recipe copies into each new scene; built once per process from the catalogue.
 struct GameContent {
   Catalogue catalogue;
-  std::vector<LookTemplates> stageSettings;  // one per look
+  std::vector<LookTemplates> lookTemplates;  // one per look
   std::vector<LevelPlan> levels;
   std::vector<qor::engine::PrefabRef> playerUnits, enemyUnits;  // by kind
   qor::engine::PrefabRef boss, coinBurst;
@@ -41,7 +41,7 @@ inline constexpr const char* kCamera = "MainCamera";
 inline constexpr const char* kCameraAnchor = "CameraAnchor";
 inline constexpr const char* kBattle = "BattleController";
 inline constexpr const char* kShop = "Shop";
-inline constexpr const char* kStages = "StagesManager";
+inline constexpr const char* kStages = "StageManager";
 inline constexpr const char* kArmy = "PlayerArmy";
 inline constexpr const char* kMenuController = "MenuController";
 }  // namespace SceneObjects

@@ -112,9 +112,10 @@ ScreenParts BuildScreens(Scene& scene) {
   GameObject& strip = Element(scene, root, Screens::kStrip, {270, 118}, {360, 22});
   strip.AddComponent<engine::RowLayout>().spacing = 10;
   auto& stripUi = strip.AddComponent<StageStrip>();
-  stripUi.stagesUIParent = &strip.GetTransform();
-  stripUi.stagesUIColors_ = {Color::Rgb(250, 196, 60), Color::Rgb(255, 255, 255)};
-  stripUi.stageItemUIPrefab = std::make_shared<engine::Prefab>(engine::Prefab{"StageIcon", [](Scene& s) -> GameObject& {
+  stripUi.iconParent = &strip.GetTransform();
+  stripUi.passedColour = Color::Rgb(250, 196, 60);
+  stripUi.currentColour = Color::Rgb(255, 255, 255);
+  stripUi.iconTemplate = std::make_shared<engine::Prefab>(engine::Prefab{"StageIcon", [](Scene& s) -> GameObject& {
     GameObject& icon = s.CreateObject("StageIcon");
     icon.AddComponent<engine::UiRect>().size = {44, 18};
     AddImage(icon, Color::Rgb(90, 96, 112), engine::ImageShape::RoundedRect);
@@ -159,18 +160,18 @@ ScreenParts BuildScreens(Scene& scene) {
 
   // The result screen's panels come last of the screens, so they cover the menu.
   auto& gameUi = canvas.AddComponent<ResultScreen>();
-  gameUi.levelDisplayText = &level;
-  gameUi.moneyDisplayText = &money;
+  gameUi.levelLabel = &level;
+  gameUi.moneyLabel = &money;
   engine::Label* winReward = nullptr;
   engine::Label* loseReward = nullptr;
   parts.victory = &ResultPanel(scene, root, Screens::kVictory, "VICTORY", kGoldText, true, Screens::kWinRewardLabel, winReward,
                                "WinButton", parts.winButton);
   parts.defeat = &ResultPanel(scene, root, Screens::kDefeat, "DEFEAT", kRed, false, Screens::kLoseRewardLabel, loseReward,
                               "LoseButton", parts.loseButton);
-  gameUi.winnerWrapper = parts.victory;
-  gameUi.loseWrapper = parts.defeat;
-  gameUi.rewardWinDisplayText = winReward;
-  gameUi.rewardLoseDisplayText = loseReward;
+  gameUi.victoryPanel = parts.victory;
+  gameUi.defeatPanel = parts.defeat;
+  gameUi.winRewardLabel = winReward;
+  gameUi.loseRewardLabel = loseReward;
   parts.coinSound = &canvas.AddComponent<engine::SoundSource>(Sounds::kCoin);
   const engine::Ref<ResultScreen> ui(&gameUi);
   parts.winButton->onClick = [ui] { if (ResultScreen* g = ui.Get()) g->WinButton(); };
@@ -185,8 +186,8 @@ ScreenParts BuildScreens(Scene& scene) {
   GameObject& pointer = Element(scene, tutorial.GetTransform(), Screens::kPointer, {270, 930}, {0, 0});
   Icon(scene, pointer.GetTransform(), "Hand", Icons::kHand, {14, 38}, 72);
   auto& guide = tutorial.AddComponent<Tutorial>();
-  guide.tutorialPointer = &pointer;
-  for (const ShopCardParts& card : parts.cards) guide.allButtons.emplace_back(card.button);
+  guide.pointer = &pointer;
+  for (const ShopCardParts& card : parts.cards) guide.cards.emplace_back(card.button);
   for (const TutorialStepRow& row : kTutorialSteps) {
     Tutorial::StepView& view = guide.steps.emplace_back();
     if (row.pointerTarget) {

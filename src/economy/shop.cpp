@@ -22,7 +22,7 @@ namespace Qor {
 namespace engine = qor::engine;
 
 void Shop::OnWake() {
-  HideMaxLevelTips();
+  HideTipLine();
   purchaseLevels_.assign(purchases.size(), 0);
   for (size_t i = 0; i < purchases.size(); ++i) {
     const char* key = purchases[i].levelKey;
@@ -41,7 +41,7 @@ void Shop::OnStart() {
   if (Wallet* wallet = wallet_.Get())
     balanceListener_ = wallet->balanceChanged.Add([this](int32_t balance) { RefreshUnitAdIcons(balance); }, this);
   if (StartupGate* gate = StartupGate::Instance())
-    adsEnabledListener_ = gate->OnAdsEnabled.Add([this] { RefreshAdIcons(); }, this);
+    adsEnabledListener_ = gate->adsEnabled.Add([this] { RefreshAdIcons(); }, this);
 }
 
 void Shop::OnDestroyed() {
@@ -108,27 +108,27 @@ void Shop::RefreshAdIcons() {
 
 void Shop::SaveLevels() {
   for (size_t i = 0; i < purchases.size(); ++i) Store().SetInt(purchases[i].levelKey, purchaseLevels_[i]);
-  if (engine::SoundSource* sound = upgradeAudioSource.Get()) sound->Play();
+  if (engine::SoundSource* sound = purchaseSound.Get()) sound->Play();
 }
 
 void Shop::ShowTip(const std::string& text) {
-  engine::Label* tip = maxlevelTipsText.Get();
+  engine::Label* tip = tipLabel.Get();
   if (!tip) return;
   tip->SetText(text);
   if (!tip->Object().ActiveSelf()) {
-    ShowMaxLevelTips();
-    RunLater(&Shop::HideMaxLevelTips, kTipSeconds);
+    ShowTipLine();
+    RunLater(&Shop::HideTipLine, kTipSeconds);
   }
 }
 
 void Shop::ShowCapTip(int purchase) { ShowTip(fmt::format(fmt::runtime(purchases[purchase].capTip), kArmyCap)); }
 
-void Shop::ShowMaxLevelTips() {
-  if (engine::Label* tip = maxlevelTipsText.Get()) tip->Object().SetActive(true);
+void Shop::ShowTipLine() {
+  if (engine::Label* tip = tipLabel.Get()) tip->Object().SetActive(true);
 }
 
-void Shop::HideMaxLevelTips() {
-  if (engine::Label* tip = maxlevelTipsText.Get()) tip->Object().SetActive(false);
+void Shop::HideTipLine() {
+  if (engine::Label* tip = tipLabel.Get()) tip->Object().SetActive(false);
 }
 
 void Shop::Buy(int purchase) {

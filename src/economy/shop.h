@@ -32,9 +32,9 @@ class Shop : public qor::engine::Component {
 
   std::span<const Purchase> purchases;  // the purchase table
   std::vector<Card> cards;              // one per purchase, in its order
-  qor::engine::Ref<qor::engine::SoundSource> upgradeAudioSource;
+  qor::engine::Ref<qor::engine::SoundSource> purchaseSound;
   qor::engine::Ref<qor::engine::SoundSource> clickSound;  // every press of a card
-  qor::engine::Ref<qor::engine::Label> maxlevelTipsText;
+  qor::engine::Ref<qor::engine::Label> tipLabel;
 
   // The handler of every card's button.
   void Buy(int purchase);
@@ -48,8 +48,8 @@ class Shop : public qor::engine::Component {
   void RefreshUnitAdIcons(int32_t balance);
   void RefreshAdIcons();
   void ShowTip(const std::string& text);
-  void ShowMaxLevelTips();
-  void HideMaxLevelTips();
+  void ShowTipLine();
+  void HideTipLine();
 
   // The outcome of a rewarded video started by the purchase's card.
   void OnRewarded(int purchase, bool earned);

@@ -17,7 +17,7 @@ namespace engine = qor::engine;
 void MainMenu::OnWake() {
   // At once, not at the frame's end, so that no tutorial is found for the rest of the scene.
   if (Store().Has(SaveKeys::kTutorialDone))
-    if (engine::GameObject* tutorial = TutorialWrapper.Get()) GetScene().DestroyNow(*tutorial);
+    if (engine::GameObject* tutorial = tutorialObject.Get()) GetScene().DestroyNow(*tutorial);
 }
 
 void MainMenu::OnEnable() {
@@ -29,11 +29,11 @@ void MainMenu::OnDisable() { nextStageListener_.Reset(); }
 
 void MainMenu::ShowMenu(bool show) {
   if (show) {
-    if (engine::SoundSource* sound = startAudioSource.Get()) sound->Play();
+    if (engine::SoundSource* sound = startSound.Get()) sound->Play();
     if (Tutorial* tutorial = SceneServices::Find<Tutorial>(); tutorial && tutorial->CurrentStep() == TutorialStep::StartFirstBattle)
       tutorial->GoToStep(TutorialStep::BuyAnArcher, true);
   }
-  if (engine::GameObject* panel = menuUIWrapper.Get()) panel->SetActive(show);
+  if (engine::GameObject* shown = panel.Get()) shown->SetActive(show);
 }
 
 void MainMenu::StartBattleButton() {
@@ -50,18 +50,6 @@ void MainMenu::StartBattleButton() {
 void MainMenu::OnFrame(float) {
   if (GetEngine().GetInput().KeyDown(engine::Key::E))
     if (Wallet* wallet = SceneServices::Find<Wallet>()) wallet->AddCoins(kDevelopmentCoins);
-}
-
-void MoneyLabel::OnEnable() {
-  wallet_ = GetScene().FindActive<Wallet>();
-  if (Wallet* wallet = wallet_.Get())
-    listener_ = wallet->balanceChanged.Add([this](int32_t balance) { ShowMoney(balance); }, this);
-}
-
-void MoneyLabel::OnDisable() { listener_.Reset(); }
-
-void MoneyLabel::ShowMoney(int32_t balance) {
-  if (engine::Label* label = moneyDisplayText.Get()) label->SetText(std::to_string(balance));
 }
 
 }  // namespace Qor

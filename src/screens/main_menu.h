@@ -14,9 +14,9 @@ class MainMenu : public qor::engine::Component {
  public:
   static constexpr int32_t kDevelopmentCoins = 1440;
 
-  qor::engine::Ref<qor::engine::GameObject> menuUIWrapper;
-  qor::engine::Ref<qor::engine::SoundSource> startAudioSource;
-  qor::engine::Ref<qor::engine::GameObject> TutorialWrapper;
+  qor::engine::Ref<qor::engine::GameObject> panel;
+  qor::engine::Ref<qor::engine::SoundSource> startSound;
+  qor::engine::Ref<qor::engine::GameObject> tutorialObject;
 
   void ShowMenu(bool show);
   void StartBattleButton();
@@ -29,23 +29,6 @@ class MainMenu : public qor::engine::Component {
 
  private:
   qor::engine::Subscription nextStageListener_;  // the menu comes back once the army stands on the next stage
-};
-
-class Wallet;
-
-// The menu's coin label: written only when the wallet announces a change.
-class MoneyLabel : public qor::engine::Component {
- public:
-  qor::engine::Ref<qor::engine::Label> moneyDisplayText;
-  qor::engine::Ref<Wallet> wallet_;
-  void ShowMoney(int32_t balance);
-
- protected:
-  void OnEnable() override;
-  void OnDisable() override;
-
- private:
-  qor::engine::Subscription listener_;
 };
 
 }  // namespace Qor

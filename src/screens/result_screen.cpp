@@ -49,24 +49,24 @@ void ResultScreen::OnStart() {
   engine::Log::Info("result screen: stage look {}", rotation_.Look());
   engine::Log::Info("result screen: wins in look {}", rotation_.WinsOnLook());
   const LevelCounter* counter = SceneServices::Find<LevelCounter>();
-  if (engine::Label* label = levelDisplayText.Get())
+  if (engine::Label* label = levelLabel.Get())
     label->SetText(kLevelPrefix + std::to_string(SaturatingAdd(counter ? counter->CompletedLevels() : 0, 1)));
 }
 
 void ResultScreen::ShowMoney(int32_t balance) {
-  if (engine::Label* label = moneyDisplayText.Get()) label->SetText(std::to_string(balance));
+  if (engine::Label* label = moneyLabel.Get()) label->SetText(std::to_string(balance));
 }
 
 void ResultScreen::SetRewards(int32_t win, int32_t lose) {
   winReward_ = win;
   loseReward_ = lose;
-  if (engine::Label* label = rewardLoseDisplayText.Get()) label->SetText(kRewardPrefix + std::to_string(lose));
-  if (engine::Label* label = rewardWinDisplayText.Get()) label->SetText(kRewardPrefix + std::to_string(win));
+  if (engine::Label* label = loseRewardLabel.Get()) label->SetText(kRewardPrefix + std::to_string(lose));
+  if (engine::Label* label = winRewardLabel.Get()) label->SetText(kRewardPrefix + std::to_string(win));
 }
 
 void ResultScreen::ShowVictory() {
   if (resultShown_) return;
-  if (engine::GameObject* panel = winnerWrapper.Get()) panel->SetActive(true);
+  if (engine::GameObject* panel = victoryPanel.Get()) panel->SetActive(true);
   Store().Delete(SaveKeys::kCurrentStage);
   resultShown_ = true;
   AdManager::Instance().ShowBanner();
@@ -74,7 +74,7 @@ void ResultScreen::ShowVictory() {
 
 void ResultScreen::ShowDefeat() {
   if (resultShown_) return;
-  if (engine::GameObject* panel = loseWrapper.Get()) panel->SetActive(true);
+  if (engine::GameObject* panel = defeatPanel.Get()) panel->SetActive(true);
   resultShown_ = true;
   AdManager::Instance().ShowBanner();
 }
@@ -86,7 +86,7 @@ void ResultScreen::WinButton() {
   if (Wallet* wallet = wallet_.Get()) wallet->AddCoins(winReward_);
   LevelCounter* counter = SceneServices::Find<LevelCounter>();
   if (counter) counter->Increment();
-  AdvanceStageSet();
+  AdvanceLookRotation();
   AdManager& ads = AdManager::Instance();
   ads.HideBanner();
   if (counter && counter->CompletedLevels() > kFirstInterstitialAfter) ads.ShowInterstitial();
@@ -102,6 +102,6 @@ void ResultScreen::LoseButton() {
   GetEngine().LoadScene(kGameScene);
 }
 
-void ResultScreen::AdvanceStageSet() { rotation_.CountWin(); }
+void ResultScreen::AdvanceLookRotation() { rotation_.CountWin(); }
 
 }  // namespace Qor

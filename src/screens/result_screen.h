@@ -21,26 +21,25 @@ class ResultScreen : public qor::engine::Component {
   static constexpr const char* kRewardPrefix = "+";
   static constexpr const char* kLevelPrefix = "Level ";
 
-  qor::engine::Ref<qor::engine::GameObject> winnerWrapper;
-  qor::engine::Ref<qor::engine::GameObject> loseWrapper;
-  qor::engine::Ref<qor::engine::Label> moneyDisplayText;
-  qor::engine::Ref<qor::engine::Label> rewardLoseDisplayText;
-  qor::engine::Ref<qor::engine::Label> rewardWinDisplayText;
-  qor::engine::Ref<qor::engine::Label> levelDisplayText;
-
-  qor::engine::Ref<Wallet> wallet_;
-  int32_t loseReward_ = 0;
-  int32_t winReward_ = 0;
-  bool resultShown_ = false;
+  qor::engine::Ref<qor::engine::GameObject> victoryPanel;
+  qor::engine::Ref<qor::engine::GameObject> defeatPanel;
+  qor::engine::Ref<qor::engine::Label> moneyLabel;
+  qor::engine::Ref<qor::engine::Label> loseRewardLabel;
+  qor::engine::Ref<qor::engine::Label> winRewardLabel;
+  qor::engine::Ref<qor::engine::Label> levelLabel;
 
   void SetRewards(int32_t win, int32_t lose);
   void ShowVictory();
   void ShowDefeat();
   void WinButton();
   void LoseButton();
-  void AdvanceStageSet();
+  void AdvanceLookRotation();
   void ShowMoney(int32_t balance);
   const LookRotation& Rotation() const { return rotation_; }
+  // The level's rewards, in coins, and whether a panel has been shown.
+  int32_t WinReward() const { return winReward_; }
+  int32_t LoseReward() const { return loseReward_; }
+  bool ResultShown() const { return resultShown_; }
 
  protected:
   void OnEnable() override;
@@ -48,6 +47,10 @@ class ResultScreen : public qor::engine::Component {
   void OnStart() override;
 
  private:
+  qor::engine::Ref<Wallet> wallet_;
+  int32_t loseReward_ = 0;
+  int32_t winReward_ = 0;
+  bool resultShown_ = false;
   qor::engine::Subscription moneyListener_;
   qor::engine::Subscription wonListener_;
   qor::engine::Subscription lostListener_;

@@ -21,22 +21,22 @@ void StageStrip::OnDisable() {
 }
 
 void StageStrip::BuildIcons(int32_t count) {
-  if (!stageItemUIPrefab) return;
+  if (!iconTemplate) return;
   for (int32_t i = 0; i < count; ++i) {
-    engine::GameObject& icon = GetScene().Instantiate(*stageItemUIPrefab, {0, 0, 0}, engine::Quat{});
-    icon.GetTransform().SetParent(stagesUIParent.Get(), true);
+    engine::GameObject& icon = GetScene().Instantiate(*iconTemplate, {0, 0, 0}, engine::Quat{});
+    icon.GetTransform().SetParent(iconParent.Get(), true);
     icon.GetTransform().SetLocalPosition({0, 0, 0});
     icon.GetTransform().SetLocalScale({1, 1, 1});
-    stageIcons_.emplace_back(icon.GetComponent<engine::Image>());
+    icons_.emplace_back(icon.GetComponent<engine::Image>());
   }
 }
 
 void StageStrip::ShowCurrent(int32_t index) {
-  const int32_t count = static_cast<int32_t>(stageIcons_.size());
-  if (index < 0 || index >= count || stagesUIColors_.size() < 2) return;
+  const int32_t count = static_cast<int32_t>(icons_.size());
+  if (index < 0 || index >= count) return;
   for (int32_t i = 0; i < index; ++i)
-    if (engine::Image* image = stageIcons_[i].Get()) image->color = stagesUIColors_[0];
-  if (engine::Image* image = stageIcons_[index].Get()) image->color = stagesUIColors_[1];
+    if (engine::Image* image = icons_[i].Get()) image->color = passedColour;
+  if (engine::Image* image = icons_[index].Get()) image->color = currentColour;
 }
 
 }  // namespace Qor

@@ -17,13 +17,14 @@ namespace Qor {
 class StageStrip : public qor::engine::Component {
  public:
   // Follows the stage manager: icons as its level is laid out, colours as the army moves on.
-  qor::engine::Ref<qor::engine::Transform> stagesUIParent;
-  qor::engine::PrefabRef stageItemUIPrefab;
-  std::vector<qor::engine::Color> stagesUIColors_;  // 0: passed, 1: current
-  std::vector<qor::engine::Ref<qor::engine::Image>> stageIcons_;
+  qor::engine::Ref<qor::engine::Transform> iconParent;
+  qor::engine::PrefabRef iconTemplate;
+  qor::engine::Color passedColour;   // of the stages behind the army
+  qor::engine::Color currentColour;  // of the stage it stands on
 
   void BuildIcons(int32_t count);
   void ShowCurrent(int32_t index);
+  const std::vector<qor::engine::Ref<qor::engine::Image>>& Icons() const { return icons_; }
 
  protected:
   // The strip stands before the stage manager in the scene, so it listens before the level is
@@ -32,6 +33,7 @@ class StageStrip : public qor::engine::Component {
   void OnDisable() override;
 
  private:
+  std::vector<qor::engine::Ref<qor::engine::Image>> icons_;
   qor::engine::Subscription laidOutListener_;
   qor::engine::Subscription stageListener_;
 };

@@ -11,7 +11,7 @@ namespace Qor {
 namespace engine = qor::engine;
 
 void Tutorial::EnableAllButtons() {
-  for (const auto& button : allButtons)
+  for (const auto& button : cards)
     if (engine::Button* b = button.Get()) b->SetInteractable(true);
 }
 
@@ -27,7 +27,7 @@ const Tutorial::StepView* Tutorial::View(TutorialStep step) const {
 
 void Tutorial::GoToStep(TutorialStep step, bool showPointer) {
   EnableAllButtons();
-  if (engine::GameObject* pointer = tutorialPointer.Get()) pointer->SetActive(showPointer);
+  if (engine::GameObject* hand = pointer.Get()) hand->SetActive(showPointer);
   step_ = step;
   engine::Log::Info("tutorial: step {}", static_cast<int32_t>(step));
   if (const StepView* view = View(step)) Disable(view->locked);
@@ -45,10 +45,10 @@ void Tutorial::OnStart() {
 void Tutorial::OnFrame(float) {
   if (step_ >= TutorialStep::Done) return;
   const StepView* view = View(step_);
-  engine::GameObject* pointer = tutorialPointer.Get();
+  engine::GameObject* hand = pointer.Get();
   const engine::Transform* target = view ? view->pointerTarget.Get() : nullptr;
-  if (!pointer || !target) return;
-  engine::Transform& t = pointer->GetTransform();
+  if (!hand || !target) return;
+  engine::Transform& t = hand->GetTransform();
   const engine::Vec3 old = t.Position();
   t.SetPosition(old + (target->Position() - old) * kPointerGlide);
 }

@@ -24,9 +24,9 @@ class Tutorial : public qor::engine::Component, public ShopGuide {
     std::vector<qor::engine::Ref<qor::engine::Button>> locked;
   };
 
-  qor::engine::Ref<qor::engine::GameObject> tutorialPointer;
-  std::vector<StepView> steps;  // by TutorialStep
-  std::vector<qor::engine::Ref<qor::engine::Button>> allButtons;
+  qor::engine::Ref<qor::engine::GameObject> pointer;
+  std::vector<StepView> steps;                              // by TutorialStep
+  std::vector<qor::engine::Ref<qor::engine::Button>> cards;  // every shop card, unlocked at each step
 
   TutorialStep CurrentStep() const override { return step_; }
   void GoToStep(TutorialStep step, bool showPointer) override;

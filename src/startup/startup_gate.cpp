@@ -38,12 +38,12 @@ const char* ToString(SwitchState state) {
 
 StartupGate::StartupGate() : markKey_(SaveKeys::kMonetisationMark) {
   // Created holding one listener that does nothing, so a raise always has a listener.
-  doNothing_ = OnAdsEnabled.Add([] {});
+  doNothing_ = adsEnabled.Add([] {});
 }
 
 void StartupGate::OnWake() {
   if (StartupGate* instance = instance_.Get(); instance && instance != this) {
-    engine::Log::Info("{}: a start-up object already runs; removing this copy", TAG);
+    engine::Log::Info("{}: a start-up object already runs; removing this copy", kLogTag);
     SetEnabled(false);
     GetScene().Destroy(*this);
     return;
@@ -53,21 +53,21 @@ void StartupGate::OnWake() {
   engine::Log::SetEnabled(AppFlags::LogEnabled);
   GetEngine().Settings().targetFrameRate = kTargetFrameRate;
   if (Store().GetInt(markKey_, 0) == 1) {
-    engine::Log::Info("{}: monetisation mark found", TAG);
+    engine::Log::Info("{}: monetisation mark found", kLogTag);
     AppFlags::AdsEnabled = true;
     EnableMonetisation();
   } else {
     StartRoutine(CheckServer());
   }
-  engine::Log::Info("{}: awake", TAG);
+  engine::Log::Info("{}: awake", kLogTag);
 }
 
 engine::Routine StartupGate::CheckServer() {
-  engine::Log::Info("{}: checking the remote switch", TAG);
+  engine::Log::Info("{}: checking the remote switch", kLogTag);
   ++attempts_;
   const StartupSettings& settings = StartupSettings::Current();
   const std::string address = settings.CheckAddress();
-  engine::Log::Info("{}: request {}", TAG, address);
+  engine::Log::Info("{}: request {}", kLogTag, address);
   if (!http_) http_ = std::make_unique<engine::HttpClient>(settings.networkMode);
   engine::HttpOptions options;
   options.timeoutSeconds = settings.requestTimeoutSeconds;
@@ -89,27 +89,27 @@ void StartupGate::HandleAnswer(const engine::HttpResult& result, const std::stri
     return;
   }
   state_ = SwitchState::Ended;
-  engine::Log::Info("{}: remote switch answered", TAG);
-  engine::Log::Info("{}: body {}", TAG, result.body.substr(0, kLoggedBodyChars));
+  engine::Log::Info("{}: remote switch answered", kLogTag);
+  engine::Log::Info("{}: body {}", kLogTag, result.body.substr(0, kLoggedBodyChars));
   const std::optional<SwitchAnswer> info = SwitchAnswer::FromJson(result.body);
   if (!info) {
-    engine::Log::Info("{}: the answer is not a JSON object; monetisation stays off", TAG);
+    engine::Log::Info("{}: the answer is not a JSON object; monetisation stays off", kLogTag);
     return;
   }
   AppFlags::ServerInfo = std::make_shared<const SwitchAnswer>(*info);
   const auto serverVersion = engine::ParseVersion(info->version);
   const auto appVersion = engine::ParseVersion(GetEngine().Settings().versionText);
   if (!serverVersion || !appVersion) {
-    engine::Log::Info("{}: a version does not parse (app '{}', server '{}'); monetisation stays off", TAG,
+    engine::Log::Info("{}: a version does not parse (app '{}', server '{}'); monetisation stays off", kLogTag,
                       GetEngine().Settings().versionText, info->version);
     return;
   }
-  engine::Log::Info("{}: app version {}, server version {}", TAG, appVersion->ToString(), serverVersion->ToString());
-  engine::Log::Info("{}: appName {}", TAG, info->appName);
-  engine::Log::Info("{}: version {}", TAG, info->version);
-  engine::Log::Info("{}: openAd {}", TAG, info->openAd);
+  engine::Log::Info("{}: app version {}, server version {}", kLogTag, appVersion->ToString(), serverVersion->ToString());
+  engine::Log::Info("{}: appName {}", kLogTag, info->appName);
+  engine::Log::Info("{}: version {}", kLogTag, info->version);
+  engine::Log::Info("{}: openAd {}", kLogTag, info->openAd);
   AppFlags::AdsEnabled = info->openAd;
-  engine::Log::Info("{}: AdsEnabled {}", TAG, AppFlags::AdsEnabled);
+  engine::Log::Info("{}: AdsEnabled {}", kLogTag, AppFlags::AdsEnabled);
   state_ = AppFlags::AdsEnabled ? SwitchState::On : SwitchState::AnsweredOff;
   if (AppFlags::AdsEnabled) {
     Store().SetInt(markKey_, 1);
@@ -118,23 +118,23 @@ void StartupGate::HandleAnswer(const engine::HttpResult& result, const std::stri
 }
 
 void StartupGate::ReCallCheckServer() {
-  engine::Log::Info("{}: retrying the remote switch", TAG);
+  engine::Log::Info("{}: retrying the remote switch", kLogTag);
   if (attempts_ < maxAttempts_) {
     StartRoutine(CheckServer());
     return;
   }
-  engine::Log::Info("{}: no answer after {} requests; monetisation stays off this run", TAG, attempts_);
+  engine::Log::Info("{}: no answer after {} requests; monetisation stays off this run", kLogTag, attempts_);
   state_ = SwitchState::GaveUp;
 }
 
 void StartupGate::EnableMonetisation() {
-  engine::Log::Info("{}: enable monetisation", TAG);
+  engine::Log::Info("{}: enable monetisation", kLogTag);
   if (!AppFlags::AdsEnabled) return;
   state_ = SwitchState::On;
-  engine::Log::Info("{}: starting ads and analytics", TAG);
+  engine::Log::Info("{}: starting ads and analytics", kLogTag);
   AdManager::Instance().Init();
   AnalyticsStarter::Instance().Activate();
-  OnAdsEnabled.Raise();
+  adsEnabled.Raise();
 }
 
 }  // namespace Qor

@@ -20,11 +20,8 @@ const char* ToString(SwitchState state);
 
 class StartupGate : public qor::engine::Component {
  public:
-  static constexpr const char* TAG = "startup";
-  int32_t maxAttempts_ = 3;
-  int32_t attempts_ = 0;
-  qor::engine::Event<> OnAdsEnabled;
-  const std::string markKey_;
+  static constexpr const char* kLogTag = "startup";
+  qor::engine::Event<> adsEnabled;  // monetisation was switched on during the run
 
   StartupGate();
   static StartupGate* Instance() { return instance_.Get(); }
@@ -33,6 +30,7 @@ class StartupGate : public qor::engine::Component {
   void EnableMonetisation();
   void ReCallCheckServer();
   SwitchState State() const { return state_; }
+  int32_t Requests() const { return attempts_; }  // made to the remote switch this run
 
  protected:
   void OnWake() override;
@@ -42,6 +40,9 @@ class StartupGate : public qor::engine::Component {
   void HandleAnswer(const qor::engine::HttpResult& result, const std::string& address);
 
   static inline qor::engine::Ref<StartupGate> instance_;
+  int32_t maxAttempts_ = 3;
+  int32_t attempts_ = 0;
+  const std::string markKey_;
   std::unique_ptr<qor::engine::HttpClient> http_;
   qor::engine::Subscription doNothing_;
   SwitchState state_ = SwitchState::Idle;

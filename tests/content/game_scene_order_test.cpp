@@ -71,9 +71,9 @@ TEST(GameSceneRecipe, WhenTheStageManagerBuildsEverythingItNeedsHasAlreadyWoken)
   EXPECT_EQ(stages.LevelIndex(), 5);
   EXPECT_EQ(Qor::SceneServices::Find<Qor::FollowCamera>()->Offset().z, 10.0f);
   const auto* strip = world.GetScene().FindActive<Qor::StageStrip>();
-  ASSERT_EQ(strip->stageIcons_.size(), static_cast<size_t>(stages.OrdinaryStageCount() + 1));
-  EXPECT_EQ(strip->stageIcons_[1]->color, strip->stagesUIColors_[1]);
-  EXPECT_EQ(Qor::SceneServices::Find<Qor::ResultScreen>()->winReward_, stages.Plan().rewardWin);
+  ASSERT_EQ(strip->Icons().size(), static_cast<size_t>(stages.OrdinaryStageCount() + 1));
+  EXPECT_EQ(strip->Icons()[1]->color, strip->currentColour);
+  EXPECT_EQ(Qor::SceneServices::Find<Qor::ResultScreen>()->WinReward(), stages.Plan().rewardWin);
   EXPECT_EQ(world.Text("WinRewardLabel"), "+" + std::to_string(stages.Plan().rewardWin));
   EXPECT_GT(stages.Stages()[0]->Enemies().Count(), 0);
   EXPECT_EQ(Qor::SceneServices::Find<Qor::PlayerArmy>()->Units().Count(), 2);

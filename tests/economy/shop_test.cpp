@@ -51,7 +51,7 @@ TEST(ShopWithCoins, NewPlayerWithFiveCoinsIsRefusedAWarriorAndTheTipHidesAfterOn
   const double pressed = world.Now();
   EXPECT_EQ(world.Tip(), Shop::kNotEnoughCoinsTip);
   EXPECT_EQ(ClickPlays(), clicks + 1) << "every press clicks";
-  EXPECT_EQ(Plays(world.Shop().upgradeAudioSource), 0) << "a refusal plays no purchase sound";
+  EXPECT_EQ(Plays(world.Shop().purchaseSound), 0) << "a refusal plays no purchase sound";
   EXPECT_EQ(world.Balance(), 5);
   EXPECT_EQ(world.Army().Units().Count(), 2);
   EXPECT_EQ(world.Stored(Keys::kWarriorsBought), kAbsent);
@@ -79,7 +79,7 @@ TEST(ShopWithCoins, EachPurchasePaysItsPriceAndRewritesItsLabels) {
     const int clicks = ClickPlays();
     world.Buy(bought.handler);
     EXPECT_EQ(ClickPlays(), clicks + 1);
-    EXPECT_EQ(Plays(world.Shop().upgradeAudioSource), 1);
+    EXPECT_EQ(Plays(world.Shop().purchaseSound), 1);
     EXPECT_EQ(world.Balance(), 0);
     EXPECT_EQ(world.Stored(Keys::kCoins), 0);
     EXPECT_EQ(world.Stored(bought.levelKey), 1);
@@ -371,7 +371,7 @@ TEST(ShopVideos, ARewardForAShopThatIsGoneDoesNothing) {
   world.Advance(1);
   // Its listeners went with it: announcements after it are heard by no dead shop.
   world.Purse().AddCoins(1);
-  Qor::StartupGate::Instance()->OnAdsEnabled.Raise();
+  Qor::StartupGate::Instance()->adsEnabled.Raise();
   EXPECT_EQ(world.Stored(Keys::kWarriorsBought), kAbsent);
   EXPECT_EQ(world.Stored(Keys::kWarriorCount), kAbsent);
   EXPECT_EQ(world.Army().Units().Count(), 2);

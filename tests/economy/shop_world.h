@@ -86,7 +86,7 @@ class ShopWorld : public TestWorld {
   }
 
   // What a "yes" from the remote switch does during the run: the flag, the ad manager and the
-  // gate's OnAdsEnabled event. Then waits for the first rewarded video to load.
+  // gate's adsEnabled event. Then waits for the first rewarded video to load.
   void SwitchMonetisationOn() {
     Qor::AppFlags::AdsEnabled = true;
     Require(Qor::StartupGate::Instance())->EnableMonetisation();

@@ -56,7 +56,7 @@ TEST(MonetisationFlow, TheSwitchTurnsAdsOnOnceAndForAll) {
 
   ASSERT_TRUE(test::FramesUntil(world, [] { return Qor::AppFlags::AdsEnabled; }));
   // Upgrades are now offered for a video (units only when unaffordable).
-  EXPECT_GE(AdIconsShown(), 2) << "the shop redraws on OnAdsEnabled";
+  EXPECT_GE(AdIconsShown(), 2) << "the shop redraws on adsEnabled";
   EXPECT_EQ(world.GetEngine().SceneLoads(), loads);
   EXPECT_EQ(world.Save().GetInt(Qor::SaveKeys::kMonetisationMark, 0), 1);
 
@@ -68,7 +68,7 @@ TEST(MonetisationFlow, TheSwitchTurnsAdsOnOnceAndForAll) {
   EXPECT_FALSE(stats.bannerVisible);
   world.Advance(1);
   EXPECT_GE(AdIconsShown(), 2) << "after the reload the shop starts from AdsEnabled";
-  EXPECT_EQ(Qor::StartupGate::Instance()->attempts_, 1);
+  EXPECT_EQ(Qor::StartupGate::Instance()->Requests(), 1);
 
   // A new process: the mark decides, whatever the server would answer now.
   server.SetStanding(test::SwitchServer::Answer(R"({"appName":"qor","version":"1.0","openAd":false})"));

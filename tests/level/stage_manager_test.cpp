@@ -55,7 +55,7 @@ TEST(StageLayout, ThreeOrdinaryStagesInARowAtTheStageSpacingWithFourStripIcons) 
   EXPECT_EQ(stages.Stages()[3]->Object().Name(), "FinalStage");
   auto* strip = world.GetScene().FindActive<Qor::StageStrip>();
   ASSERT_NE(strip, nullptr);
-  EXPECT_EQ(strip->stageIcons_.size(), 4u);
+  EXPECT_EQ(strip->Icons().size(), 4u);
   // Every stage is filled, with the counts of the catalogue.
   const Qor::LevelPlan& level = stages.Plan();
   for (int i = 0; i < 3; ++i)
@@ -66,8 +66,8 @@ TEST(StageLayout, ThreeOrdinaryStagesInARowAtTheStageSpacingWithFourStripIcons) 
   // The rewards reach the result screen.
   Qor::ResultScreen* ui = Qor::SceneServices::Find<Qor::ResultScreen>();
   ASSERT_NE(ui, nullptr);
-  EXPECT_EQ(ui->winReward_, level.rewardWin);
-  EXPECT_EQ(ui->loseReward_, level.rewardLose);
+  EXPECT_EQ(ui->WinReward(), level.rewardWin);
+  EXPECT_EQ(ui->LoseReward(), level.rewardLose);
 }
 
 TEST(StageLayout, ALevelWithoutOrdinaryStagesLaysOutOnlyTheFinalOneAndClearingItWins) {
@@ -77,7 +77,7 @@ TEST(StageLayout, ALevelWithoutOrdinaryStagesLaysOutOnlyTheFinalOneAndClearingIt
   ASSERT_EQ(stages.Stages().size(), 1u);
   EXPECT_EQ(stages.Stages()[0]->GetTransform().LocalPosition().z, 0.0f);
   EXPECT_EQ(stages.CurrentStage(), stages.Stages()[0].Get());
-  EXPECT_EQ(world.GetScene().FindActive<Qor::StageStrip>()->stageIcons_.size(), 1u);
+  EXPECT_EQ(world.GetScene().FindActive<Qor::StageStrip>()->Icons().size(), 1u);
   EXPECT_FALSE(stages.AdvanceStage());
   world.Advance(0.1);
   EXPECT_EQ(world.Save().GetInt(Keys::kCurrentStage, -1), 1);
@@ -187,20 +187,20 @@ TEST(StoredProgress, ArmyResumesOnTheStoredStageWithItsCameraAndStrip) {
   ExpectNear(camera->Offset(), {-3.75f, 12, 33}, 0, "camera offset for stage 2");
 
   auto* strip = world.GetScene().FindActive<Qor::StageStrip>();
-  ASSERT_EQ(strip->stageIcons_.size(), 4u);
-  EXPECT_EQ(strip->stageIcons_[0]->color, strip->stagesUIColors_[0]);
-  EXPECT_EQ(strip->stageIcons_[1]->color, strip->stagesUIColors_[0]);
-  EXPECT_EQ(strip->stageIcons_[2]->color, strip->stagesUIColors_[1]);
-  EXPECT_NE(strip->stageIcons_[3]->color, strip->stagesUIColors_[0]);
-  EXPECT_NE(strip->stageIcons_[3]->color, strip->stagesUIColors_[1]);
+  ASSERT_EQ(strip->Icons().size(), 4u);
+  EXPECT_EQ(strip->Icons()[0]->color, strip->passedColour);
+  EXPECT_EQ(strip->Icons()[1]->color, strip->passedColour);
+  EXPECT_EQ(strip->Icons()[2]->color, strip->currentColour);
+  EXPECT_NE(strip->Icons()[3]->color, strip->passedColour);
+  EXPECT_NE(strip->Icons()[3]->color, strip->currentColour);
 
   // Advancing stores the stage and colours the strip on.
   EXPECT_TRUE(stages.AdvanceStage());
-  EXPECT_EQ(strip->stageIcons_[2]->color, strip->stagesUIColors_[0]);
-  EXPECT_EQ(strip->stageIcons_[3]->color, strip->stagesUIColors_[1]);
+  EXPECT_EQ(strip->Icons()[2]->color, strip->passedColour);
+  EXPECT_EQ(strip->Icons()[3]->color, strip->currentColour);
   EXPECT_FALSE(stages.AdvanceStage()) << "clearing the final stage wins";
   EXPECT_EQ(stages.CurrentStageIndex(), 4);
-  EXPECT_EQ(strip->stageIcons_[3]->color, strip->stagesUIColors_[1]) << "the final icon keeps the current colour";
+  EXPECT_EQ(strip->Icons()[3]->color, strip->currentColour) << "the final icon keeps the current colour";
   world.Advance(0.1);
   EXPECT_EQ(world.Save().GetInt(Keys::kCurrentStage, -1), 4);
 }
@@ -213,8 +213,8 @@ TEST(StoredProgress, NewPlayerStartsOnTheFirstLevelFirstStageAndFirstLook) {
   EXPECT_EQ(stages.Look(), 0);
   ExpectNear(Qor::SceneServices::Find<Qor::FollowCamera>()->Offset(), {-3.75f, 12, -13}, 0, "camera offset for stage 0");
   auto* strip = world.GetScene().FindActive<Qor::StageStrip>();
-  EXPECT_EQ(strip->stageIcons_[0]->color, strip->stagesUIColors_[1]);
-  for (size_t i = 1; i < strip->stageIcons_.size(); ++i) EXPECT_NE(strip->stageIcons_[i]->color, strip->stagesUIColors_[1]);
+  EXPECT_EQ(strip->Icons()[0]->color, strip->currentColour);
+  for (size_t i = 1; i < strip->Icons().size(); ++i) EXPECT_NE(strip->Icons()[i]->color, strip->currentColour);
 }
 
 TEST(StoredProgress, ALookTheRotationNeverWritesIsNotUsedEvenWhenTheCatalogueHasIt) {

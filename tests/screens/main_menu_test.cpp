@@ -5,6 +5,7 @@
 #include "platform/input.h"
 #include "platform/sound_source.h"
 #include "screens/main_menu.h"
+#include "screens/money_label.h"
 
 namespace {
 
@@ -80,13 +81,13 @@ TEST(MenuMoneyLabel, KeepsItsLastTextWhileDisabledAndCatchesUpAtTheNextChange) {
 TEST(MainMenu, StartHidesThePanelAndTheNextStageBringsItBackWithItsSound) {
   ShopWorld world(SavedRun{.tutorialDone = true});
   ASSERT_TRUE(world.Shown(Screens::kMenu)) << "the panel shows as authored at load";
-  const int soundsAtLoad = Menu().startAudioSource.Get()->playCount;
+  const int soundsAtLoad = Menu().startSound.Get()->playCount;
   world.Buy("StartBattleButton");
   EXPECT_FALSE(world.Shown(Screens::kMenu));
   EXPECT_EQ(world.Press("BuyWarrior"), PressOutcome::Hidden) << "the shop goes with the menu";
   ASSERT_TRUE(world.Until([&] { return world.Shown(Screens::kMenu) || world.Shown(Screens::kDefeat); }, 120));
   ASSERT_TRUE(world.Shown(Screens::kMenu)) << "the first stage of level 1 was lost";
-  EXPECT_EQ(Menu().startAudioSource.Get()->playCount, soundsAtLoad + 1);
+  EXPECT_EQ(Menu().startSound.Get()->playCount, soundsAtLoad + 1);
 }
 
 TEST(MainMenu, AStoredTutorialDoneRemovesTheTutorialAtWake) {
@@ -94,7 +95,7 @@ TEST(MainMenu, AStoredTutorialDoneRemovesTheTutorialAtWake) {
   EXPECT_EQ(world.Tutorial(), nullptr);
   EXPECT_EQ(world.GetScene().FindObjectByName(Screens::kTutorial), nullptr);
   EXPECT_EQ(world.GetScene().FindObjectByName(Screens::kPointer), nullptr);
-  EXPECT_FALSE(Menu().TutorialWrapper.Get());
+  EXPECT_FALSE(Menu().tutorialObject.Get());
   world.Buy("StartBattleButton");  // the step tests find no tutorial and do nothing
   EXPECT_FALSE(world.Shown(Screens::kMenu));
   EXPECT_EQ(world.Tutorial(), nullptr);

@@ -152,7 +152,7 @@ TEST_F(ResultScreenTest, LookRotatesAfterEverySecondWinThroughThreeLooks) {
   EXPECT_EQ(Stored(Keys::kCompletedLevels), 6);
 
   Use({{Keys::kStageSetIndex, 2}, {Keys::kWinsInSet, 1}});
-  Ui().AdvanceStageSet();
+  Ui().AdvanceLookRotation();
   EXPECT_EQ(Stored(Keys::kStageSetIndex), 0);
   EXPECT_EQ(Stored(Keys::kWinsInSet), 0);
 }

@@ -29,9 +29,10 @@ class StageStrip : public ::testing::Test {
                                                  row.GetTransform().SetPosition({120, 40, 0});
                                                  row.GetTransform().SetLocalScale({2, 2, 2});
                                                  strip = &s.CreateObject("Strip").AddComponent<Qor::StageStrip>();
-                                                 strip->stagesUIParent = &row.GetTransform();
-                                                 strip->stagesUIColors_ = {kPassed, kCurrent};
-                                                 strip->stageItemUIPrefab = std::make_shared<engine::Prefab>(
+                                                 strip->iconParent = &row.GetTransform();
+                                                 strip->passedColour = kPassed;
+                                                 strip->currentColour = kCurrent;
+                                                 strip->iconTemplate = std::make_shared<engine::Prefab>(
                                                      engine::Prefab{"Icon", [](engine::Scene& scene) -> engine::GameObject& {
                                                        engine::GameObject& icon = scene.CreateObject("Icon");
                                                        icon.AddComponent<engine::Image>().color = kAhead;
@@ -42,7 +43,7 @@ class StageStrip : public ::testing::Test {
   }
   std::vector<Color> Colours() const {
     std::vector<Color> out;
-    for (const auto& icon : strip->stageIcons_) out.push_back(icon->color);
+    for (const auto& icon : strip->Icons()) out.push_back(icon->color);
     return out;
   }
 
@@ -52,10 +53,10 @@ class StageStrip : public ::testing::Test {
 
 TEST_F(StageStrip, BuildIconsMakesOneIconPerStageAtTheContainersOrigin) {
   strip->BuildIcons(4);
-  ASSERT_EQ(strip->stageIcons_.size(), 4u);
-  for (const auto& icon : strip->stageIcons_) {
+  ASSERT_EQ(strip->Icons().size(), 4u);
+  for (const auto& icon : strip->Icons()) {
     engine::Transform& t = icon->GetTransform();
-    EXPECT_EQ(t.Parent(), strip->stagesUIParent.Get());
+    EXPECT_EQ(t.Parent(), strip->iconParent.Get());
     EXPECT_EQ(t.LocalPosition(), (engine::Vec3{0, 0, 0}));
     EXPECT_EQ(t.LocalScale(), (engine::Vec3{1, 1, 1}));
   }
@@ -63,7 +64,7 @@ TEST_F(StageStrip, BuildIconsMakesOneIconPerStageAtTheContainersOrigin) {
   // Nothing for a count of zero or less; icons are only ever added.
   strip->BuildIcons(0);
   strip->BuildIcons(-3);
-  EXPECT_EQ(strip->stageIcons_.size(), 4u);
+  EXPECT_EQ(strip->Icons().size(), 4u);
 }
 
 TEST_F(StageStrip, ShowCurrentColoursPassedAndCurrentIconsAndLeavesTheRest) {
@@ -89,7 +90,7 @@ TEST_F(StageStrip, ResumingOnALaterStageColoursEveryEarlierOne) {
 
 TEST_F(StageStrip, AStripWithoutIconsIgnoresShowCurrent) {
   strip->ShowCurrent(0);
-  EXPECT_TRUE(strip->stageIcons_.empty());
+  EXPECT_TRUE(strip->Icons().empty());
   strip->BuildIcons(1);
   strip->ShowCurrent(-1);
   EXPECT_EQ(Colours(), std::vector<Color>{kAhead});

@@ -32,7 +32,7 @@ std::set<std::string> Handlers(const std::vector<Ref<Button>>& buttons) {
 
 std::set<std::string> NonInteractive(const Qor::Tutorial& tutorial) {
   std::set<std::string> names;
-  for (const auto& b : tutorial.allButtons)
+  for (const auto& b : tutorial.cards)
     if (const Button* button = b.Get(); button && !button->interactable) names.insert(button->handler);
   return names;
 }
@@ -40,12 +40,12 @@ std::set<std::string> NonInteractive(const Qor::Tutorial& tutorial) {
 TEST(TutorialLayout, NoStepCanLockThePlayerOut) {
   ShopWorld world;
   Qor::Tutorial& tutorial = *world.Tutorial();
-  EXPECT_EQ(Handlers(tutorial.allButtons).count("StartBattleButton"), 0u) << "the start button is in a button list";
+  EXPECT_EQ(Handlers(tutorial.cards).count("StartBattleButton"), 0u) << "the start button is in a button list";
   for (const auto& view : tutorial.steps) EXPECT_EQ(Handlers(view.locked).count("StartBattleButton"), 0u);
   ASSERT_EQ(tutorial.steps.size(), static_cast<size_t>(Qor::kTutorialStepCount));
   for (size_t step = 0; step < tutorial.steps.size(); ++step)
     EXPECT_EQ(tutorial.steps[step].pointerTarget.Get() != nullptr, static_cast<Step>(step) != Step::Done) << "step " << step;
-  EXPECT_EQ(Handlers(tutorial.allButtons).size(), Qor::Content::kPurchases.size()) << "every shop card";
+  EXPECT_EQ(Handlers(tutorial.cards).size(), Qor::Content::kPurchases.size()) << "every shop card";
   // Step 1 asks for an archer, so the archer card stays open then.
   EXPECT_EQ(Handlers(ViewOf(tutorial, Step::BuyAnArcher).locked).count("BuyArcher"), 0u);
 }
@@ -95,7 +95,7 @@ TEST(TutorialSteps, ThePointerGlidesFivePercentOfTheWayEachFrame) {
   ShopWorld world;
   Qor::Tutorial& tutorial = *world.Tutorial();
   tutorial.GoToStep(Step::BuyAnArcher, true);
-  qor::engine::Transform& pointer = tutorial.tutorialPointer.Get()->GetTransform();
+  qor::engine::Transform& pointer = tutorial.pointer.Get()->GetTransform();
   const qor::engine::Vec3 target = ViewOf(tutorial, Step::BuyAnArcher).pointerTarget.Get()->Position();
   for (int frame = 0; frame < 3; ++frame) {
     const qor::engine::Vec3 old = pointer.Position();

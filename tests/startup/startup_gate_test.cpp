@@ -33,10 +33,10 @@ using test::SwitchServer;
 constexpr const char* kOnAnswer = R"({"appName":"qor","version":"1.2","openAd":true})";
 constexpr const char* kOffAnswer = R"({"appName":"qor","version":"1.2","openAd":false})";
 
-// One run of the game against a switch, counting the raises of OnAdsEnabled from its first frame.
+// One run of the game against a switch, counting the raises of adsEnabled from its first frame.
 struct GateRun {
   explicit GateRun(Qor::GameOptions options) : world(std::move(options)) {
-    if (StartupGate* gate = StartupGate::Instance()) raises = gate->OnAdsEnabled.Add([this] { ++raised; });
+    if (StartupGate* gate = StartupGate::Instance()) raises = gate->adsEnabled.Add([this] { ++raised; });
   }
 
   StartupGate& Gate() { return *StartupGate::Instance(); }
@@ -112,7 +112,7 @@ TEST(StartupGateAnswers, OneRequestDecidesTheRun) {
     // An answer, good or bad, is never asked again in this run.
     run.world.Advance(3);
     EXPECT_EQ(server.Requests(), 1);
-    EXPECT_EQ(run.Gate().attempts_, 1);
+    EXPECT_EQ(run.Gate().Requests(), 1);
     EXPECT_EQ(run.raised, on ? 1 : 0);
   }
 }
@@ -149,7 +149,7 @@ struct AttemptLog {
   std::vector<double> failures;
   void Observe(GateRun& run) {
     const double now = run.world.Now();
-    if (static_cast<int>(starts.size()) < run.Gate().attempts_) starts.push_back(now);
+    if (static_cast<int>(starts.size()) < run.Gate().Requests()) starts.push_back(now);
     const bool waiting = run.Gate().State() == SwitchState::WaitingToRetry;
     if (waiting && failures.size() < starts.size()) failures.push_back(now);
   }
@@ -186,7 +186,7 @@ TEST(StartupGateFailures, ThreeRequestsOneSecondApartThenGiveUp) {
       return run.Decided();
     }));
     EXPECT_EQ(run.Gate().State(), SwitchState::GaveUp);
-    EXPECT_EQ(run.Gate().attempts_, 3);
+    EXPECT_EQ(run.Gate().Requests(), 3);
     ASSERT_EQ(attempts.starts.size(), 3u);
     ASSERT_EQ(attempts.failures.size(), 3u);
     for (size_t i = 0; i + 1 < attempts.starts.size(); ++i) {
@@ -204,7 +204,7 @@ TEST(StartupGateFailures, ThreeRequestsOneSecondApartThenGiveUp) {
     EXPECT_EQ(log.Count("/switch/20106"), 3 + 3) << "each request logs its address once more";
 
     run.world.Advance(5);
-    EXPECT_EQ(run.Gate().attempts_, 3);
+    EXPECT_EQ(run.Gate().Requests(), 3);
     EXPECT_EQ(server.Requests(), c.refused ? 0 : 3);
   }
 }
@@ -218,7 +218,7 @@ TEST(StartupGateFailures, ARetryThatIsAnsweredTurnsMonetisationOn) {
   GateRun run(server.Options());
   ASSERT_TRUE(run.Decide());
   EXPECT_EQ(run.Gate().State(), SwitchState::On);
-  EXPECT_EQ(run.Gate().attempts_, 3);
+  EXPECT_EQ(run.Gate().Requests(), 3);
   EXPECT_EQ(server.Requests(), 3);
   EXPECT_TRUE(AppFlags::AdsEnabled);
   EXPECT_TRUE(run.Marked());
@@ -237,7 +237,7 @@ TEST(StartupGateFailures, SlowServerTimesOutWhileFramesGoOn) {
   double longestFrame = 0;
   const auto deadline = started + std::chrono::seconds(10);
   while (!run.Decided() && std::chrono::steady_clock::now() < deadline) {
-    const bool firstPending = run.Gate().attempts_ == 1 && run.Gate().State() == SwitchState::Requesting;
+    const bool firstPending = run.Gate().Requests() == 1 && run.Gate().State() == SwitchState::Requesting;
     const auto before = std::chrono::steady_clock::now();
     run.world.GetGame().Frame();
     longestFrame = std::max(longestFrame, std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
@@ -267,7 +267,7 @@ TEST(StartupGateMark, StoredMarkTurnsAdsOnAtWakeWithoutAsking) {
   // On before the first frame of the new run, whatever the server would say now.
   StartupGate& gate = run.Gate();
   EXPECT_EQ(gate.State(), SwitchState::On);
-  EXPECT_EQ(gate.attempts_, 0);
+  EXPECT_EQ(gate.Requests(), 0);
   EXPECT_TRUE(AppFlags::AdsEnabled);
   EXPECT_TRUE(Qor::AdManager::Instance().Initialised());
   EXPECT_EQ(run.Social().Activations(), 1);
@@ -276,7 +276,7 @@ TEST(StartupGateMark, StoredMarkTurnsAdsOnAtWakeWithoutAsking) {
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   EXPECT_EQ(server.Requests(), 1);
-  EXPECT_EQ(gate.attempts_, 0);
+  EXPECT_EQ(gate.Requests(), 0);
   EXPECT_TRUE(AppFlags::AdsEnabled);
 }
 
@@ -286,7 +286,7 @@ TEST(StartupGateMark, AMarkOtherThanOneIsNotTheMark) {
   first.world.Save().SetInt(Qor::SaveKeys::kMonetisationMark, 2);
   first.world.Restart();
   EXPECT_FALSE(AppFlags::AdsEnabled);
-  EXPECT_EQ(first.Gate().attempts_, 1);
+  EXPECT_EQ(first.Gate().Requests(), 1);
   ASSERT_TRUE(first.Decide());
   EXPECT_EQ(first.Gate().State(), SwitchState::AnsweredOff);
 }
@@ -313,7 +313,7 @@ TEST(StartupGateReload, LaterCopiesRemoveThemselvesAndTheCheckGoesOn) {
   run.world.GetGame().Frame();
   run.world.GetGame().Frame();
   EXPECT_EQ(StartupGate::Instance(), first);
-  EXPECT_EQ(first->attempts_, 1);
+  EXPECT_EQ(first->Requests(), 1);
   EXPECT_EQ(LiveGates(run.world.GetScene()), 1);
   int startupObjects = 0;
   int gateComponents = 0;
@@ -328,7 +328,7 @@ TEST(StartupGateReload, LaterCopiesRemoveThemselvesAndTheCheckGoesOn) {
 
   ASSERT_TRUE(run.Decide());
   EXPECT_EQ(first->State(), SwitchState::On);
-  EXPECT_EQ(first->attempts_, 1);
+  EXPECT_EQ(first->Requests(), 1);
   EXPECT_EQ(run.raised, 1);
 
   // Later loads neither ask again nor raise the event again.
@@ -349,7 +349,7 @@ TEST(StartupGateOffline, OfflineRunsNeverReachTheServer) {
   GateRun run(options);
   ASSERT_TRUE(run.Decide());
   EXPECT_EQ(run.Gate().State(), SwitchState::GaveUp);
-  EXPECT_EQ(run.Gate().attempts_, 3);
+  EXPECT_EQ(run.Gate().Requests(), 3);
   EXPECT_EQ(server.Requests(), 0);
   EXPECT_FALSE(AppFlags::AdsEnabled);
   EXPECT_EQ(log.Count(qor::engine::kNetworkDisabledText), 3);
@@ -359,7 +359,7 @@ TEST(StartupGateEnable, EnableMonetisationNeedsTheFlag) {
   test::TestWorld world;  // offline: the gate gives up and the flag stays false
   StartupGate& gate = *StartupGate::Instance();
   int raised = 0;
-  const qor::engine::Subscription counting = gate.OnAdsEnabled.Add([&] { ++raised; });
+  const qor::engine::Subscription counting = gate.adsEnabled.Add([&] { ++raised; });
   gate.EnableMonetisation();
   EXPECT_EQ(raised, 0);
   EXPECT_FALSE(Qor::AdManager::Instance().Initialised());

@@ -38,7 +38,7 @@ void PlaceBehind(Fighter& unit, Fighter& other) {
   test::Teleport(unit, {p.x, p.y, p.z - 0.8f});
 }
 
-TEST(WarriorStart, LearnsItsSideCooldownAndSound) {
+TEST(FighterStart, LearnsItsSideCooldownAndSound) {
   test::TestWorld world;
   const std::vector<Fighter*> enemies = Enemies();
   std::vector<Fighter*> all = enemies;
@@ -54,7 +54,7 @@ TEST(WarriorStart, LearnsItsSideCooldownAndSound) {
   EXPECT_NE(Enemies()[0]->Cooldown(), Enemies()[1]->Cooldown()) << "each unit draws its own start cooldown";
 }
 
-TEST(WarriorLevelBonus, AddsOneBonusToHealthAndDamageBySide) {
+TEST(FighterLevelBonus, AddsOneBonusToHealthAndDamageBySide) {
   struct Case {
     const char* what;
     test::Stored stored;
@@ -82,7 +82,7 @@ TEST(WarriorLevelBonus, AddsOneBonusToHealthAndDamageBySide) {
   }
 }
 
-TEST(WarriorLevelBonus, BossGainsThreePerCompletedLevel) {
+TEST(FighterLevelBonus, BossGainsThreePerCompletedLevel) {
   // Level 5 (four won) has a boss on its final stage, stage 2.
   auto world = test::WorldWith({{Keys::kCompletedLevels, 4}, {Keys::kCurrentStage, 2}});
   std::vector<Fighter*> bosses;
@@ -105,14 +105,14 @@ TEST(WarriorLevelBonus, BossGainsThreePerCompletedLevel) {
   EXPECT_EQ(boss.GetComponent<Fighter>()->Damage(), 14);
 }
 
-class WarriorTest : public ::testing::Test {
+class FighterTest : public ::testing::Test {
  protected:
   std::unique_ptr<test::TestWorld> world = std::make_unique<test::TestWorld>();
   void Start() { test::Battle().StartBattle(); }
   void Advance(double s) { world->Advance(s); }
 };
 
-TEST_F(WarriorTest, StoppedUnitsPickNoTarget) {
+TEST_F(FighterTest, StoppedUnitsPickNoTarget) {
   Fighter& player = *Players()[0];
   ASSERT_TRUE(player.IsHolding()) << "units stand until a battle releases them";
   player.AcquireTarget();
@@ -122,7 +122,7 @@ TEST_F(WarriorTest, StoppedUnitsPickNoTarget) {
   for (Fighter* u : Players()) EXPECT_EQ(u->Health(), u->MaxHealth());
 }
 
-TEST_F(WarriorTest, MeleeChasesAndStrikesOnlyAfterContact) {
+TEST_F(FighterTest, MeleeChasesAndStrikesOnlyAfterContact) {
   Start();
   for (Fighter* p : Players()) {
     ASSERT_TRUE(p->Target());
@@ -163,7 +163,7 @@ TEST_F(WarriorTest, MeleeChasesAndStrikesOnlyAfterContact) {
   EXPECT_EQ(target.Health(), health - attacker->Damage());
 }
 
-TEST_F(WarriorTest, ContactRuleEngagesTheOtherSideOnlyAndIgnoresIsStop) {
+TEST_F(FighterTest, ContactRuleEngagesTheOtherSideOnlyAndIgnoresHolding) {
   Fighter& player = *Players()[0];
   Fighter& friendUnit = *Players()[1];
   Fighter& enemy = *Enemies()[0];
@@ -185,7 +185,7 @@ TEST_F(WarriorTest, ContactRuleEngagesTheOtherSideOnlyAndIgnoresIsStop) {
   EXPECT_EQ(enemy.Target(), &player.GetTransform());
 }
 
-TEST_F(WarriorTest, EveryNewContactRetargetsButAnOldOneDoesNot) {
+TEST_F(FighterTest, EveryNewContactRetargetsButAnOldOneDoesNot) {
   Fighter& player = *Players()[0];
   Fighter& first = *Enemies()[0];
   Fighter& second = *Enemies()[1];
@@ -215,7 +215,7 @@ TEST_F(WarriorTest, EveryNewContactRetargetsButAnOldOneDoesNot) {
   EXPECT_EQ(second.Health(), health);
 }
 
-TEST_F(WarriorTest, CooldownRunsOnlyWhileAttackingAndStrikesEveryAttackTimer) {
+TEST_F(FighterTest, CooldownRunsOnlyWhileAttackingAndStrikesEveryAttackTimer) {
   Fighter& player = *Players()[0];
   Fighter& enemy = *Enemies()[0];
   const float startCooldown = player.Cooldown();
@@ -244,7 +244,7 @@ TEST_F(WarriorTest, CooldownRunsOnlyWhileAttackingAndStrikesEveryAttackTimer) {
   }
 }
 
-TEST_F(WarriorTest, LaggingFillFollowsTheBarAtTwoThirdsPerSecond) {
+TEST_F(FighterTest, LaggingFillFollowsTheBarAtTwoThirdsPerSecond) {
   Fighter& player = *Players()[0];
   player.TakeDamage(player.MaxHealth() / 2);
   ASSERT_FLOAT_EQ(player.healthBar->value, 0.5f);
@@ -257,7 +257,7 @@ TEST_F(WarriorTest, LaggingFillFollowsTheBarAtTwoThirdsPerSecond) {
   EXPECT_GT(player.healthLag->fillAmount, 0.5f - kFrame / 1.5f) << "and then it stays";
 }
 
-TEST_F(WarriorTest, MoveToLeavesTheFightAndWalksAfterPointSixSeconds) {
+TEST_F(FighterTest, MoveToLeavesTheFightAndWalksAfterPointSixSeconds) {
   Start();
   Advance(0.3);
   Fighter& player = *Players()[0];
@@ -276,7 +276,7 @@ TEST_F(WarriorTest, MoveToLeavesTheFightAndWalksAfterPointSixSeconds) {
   EXPECT_LT(std::hypot(at.x - place.x, at.z - place.z), 0.2f) << "it stops on the point";
 }
 
-TEST_F(WarriorTest, CelebrateStopsAndCheersFromARandomPoint) {
+TEST_F(FighterTest, CelebrateStopsAndCheersFromARandomPoint) {
   Start();
   Advance(0.3);
   std::set<float> starts;
@@ -298,7 +298,7 @@ TEST_F(WarriorTest, CelebrateStopsAndCheersFromARandomPoint) {
   EXPECT_EQ(Players()[0]->bodyAnimator->CurrentState(), Qor::UnitNames::kCheerState);
 }
 
-TEST_F(WarriorTest, TargetWhoseObjectIsGoneIsLostAndReplaced) {
+TEST_F(FighterTest, TargetWhoseObjectIsGoneIsLostAndReplaced) {
   // As when the army is re-created: the enemies' targets are destroyed under them.
   Start();
   Fighter& enemy = *Enemies()[0];
@@ -328,7 +328,7 @@ TEST_F(WarriorTest, TargetWhoseObjectIsGoneIsLostAndReplaced) {
   EXPECT_FALSE(attacker.IsAttacking()) << "a melee unit engages its new target only on contact";
 }
 
-TEST_F(WarriorTest, ChaserWalksToADeadTargetUntilItsBodyIsRemoved) {
+TEST_F(FighterTest, ChaserWalksToADeadTargetUntilItsBodyIsRemoved) {
   Start();
   Fighter& chaser = *Players()[0];
   Fighter& doomed = *chaser.TargetUnit();
@@ -348,7 +348,7 @@ TEST_F(WarriorTest, ChaserWalksToADeadTargetUntilItsBodyIsRemoved) {
   EXPECT_EQ(chaser.TargetUnit(), other) << "once the body is gone it picks a new target";
 }
 
-TEST_F(WarriorTest, EnemyRetargetsWhenItsTargetDiesAndNotWhenAllAreGone) {
+TEST_F(FighterTest, EnemyRetargetsWhenItsTargetDiesAndNotWhenAllAreGone) {
   Start();
   Fighter& enemy = *Enemies()[0];
   Fighter& first = *Players()[0];
@@ -366,7 +366,7 @@ TEST_F(WarriorTest, EnemyRetargetsWhenItsTargetDiesAndNotWhenAllAreGone) {
   EXPECT_FALSE(enemy.IsAttacking());
 }
 
-TEST_F(WarriorTest, BossWritesItsContactLine) {
+TEST_F(FighterTest, BossWritesItsContactLine) {
   std::vector<std::string> lines;
   engine::Log::SetCapture([&](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
   Fighter& boss = *world->GetScene().Instantiate(*world->GetGame().Content().boss, {0, 0, 5}, {}).GetComponent<Fighter>();
@@ -379,7 +379,7 @@ TEST_F(WarriorTest, BossWritesItsContactLine) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), Qor::UnitNames::kBossContactLine), 1);
 }
 
-class ArcherTest : public WarriorTest {
+class ArcherTest : public FighterTest {
  protected:
   void SetUp() override {
     world.reset();  // one game at a time
