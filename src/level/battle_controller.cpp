@@ -8,7 +8,6 @@
 #include "level/stage_manager.h"
 #include "platform/random.h"
 #include "units/follow_camera.h"
-#include "units/unit.h"
 #include "units/fighter.h"
 
 namespace Qor {
@@ -143,7 +142,7 @@ void BattleController::PayForKill(engine::Vec3 at) {
     engine::GameObject& burst = scene.Instantiate(*coinBurst, at, engine::Quat{});
     scene.Destroy(burst, kCoinBurstSeconds);
   }
-  if (Wallet* wallet = SceneServices::Find<Wallet>()) wallet->AddCoins(Unit::kCoinsPerKill);
+  if (Wallet* wallet = SceneServices::Find<Wallet>()) wallet->AddCoins(kCoinsPerKill);
   PlayCoinSound();
 }
 

@@ -24,6 +24,8 @@ class Fighter;
 
 class BattleController : public qor::engine::Component, public Battlefield, public SceneTimer {
  public:
+  static constexpr int32_t kCoinsPerKill = 5;  // paid for every enemy that falls
+
   UnitSkins skins;
   std::vector<qor::engine::PrefabRef> playerTemplates;  // by kind
   std::vector<qor::engine::PrefabRef> enemyTemplates;   // by kind

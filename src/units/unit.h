@@ -20,8 +20,6 @@ namespace engine = qor::engine;
 
 class Unit : public engine::Component {
  public:
-  static constexpr int32_t kCoinsPerKill = 5;  // paid for every enemy that dies
-
   // The unit's engine parts, set by its template.
   engine::Ref<engine::NavAgent> navAgent;
   engine::Ref<engine::Animator> bodyAnimator;

@@ -18,8 +18,10 @@ namespace {
 
 using Qor::App::BuyingPolicy;
 
-// The shop's cards as the policy sees them, with the given prices, left to right.
-BuyingPolicy::ShopView Shop(int32_t balance, std::array<int32_t, Qor::Content::kPurchases.size()> prices) {
+// Four of the shop's cards as the policy sees them (units first, then upgrades), with the given
+// prices, left to right.
+BuyingPolicy::ShopView Shop(int32_t balance, std::array<int32_t, 4> prices) {
+  static_assert(Qor::Content::kPurchases.size() >= 4);
   BuyingPolicy::ShopView view;
   view.balance = balance;
   view.armySize = 2;

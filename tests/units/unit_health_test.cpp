@@ -70,7 +70,7 @@ TEST_F(UnitHealthTest, HitThatLeavesExactlyZeroKillsAndTheBodyGoesInert) {
   EXPECT_EQ(enemy.bodyRenderer->CurrentMaterial(), battle.skins.death.get());
   EXPECT_FALSE(enemy.healthBar->Object().ActiveSelf()) << "the bar is hidden at death";
   EXPECT_TRUE(enemy.bodyAnimator->IsTriggerSet(Qor::UnitNames::kDeathTrigger));
-  EXPECT_EQ(Balance(), before + Qor::Unit::kCoinsPerKill);
+  EXPECT_EQ(Balance(), before + Qor::BattleController::kCoinsPerKill);
   EXPECT_EQ(CoinSounds(), 1);
 
   world.Advance(0.1);
@@ -90,7 +90,7 @@ TEST_F(UnitHealthTest, TwoStrikesInOneFrameKillOnce) {
   world.Advance(0.25);
   EXPECT_TRUE(enemy.IsDead());
   EXPECT_EQ(enemy.Health(), 3 - attackerA.Damage() - attackerB.Damage()) << "the second strike still lands";
-  EXPECT_EQ(Balance(), before + Qor::Unit::kCoinsPerKill);
+  EXPECT_EQ(Balance(), before + Qor::BattleController::kCoinsPerKill);
   EXPECT_EQ(CoinSounds(), 1);
   int bursts = 0;
   for (const auto& object : world.GetScene().Objects())
