@@ -28,3 +28,14 @@ ctest --preset asan -j "$jobs" -E "$gl_tests"
 ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" ctest --preset asan -j "$jobs" -R "$gl_tests"
 build/asan/qor sim --levels 3 --quiet --save "$scratch/asan-sim.db"
 ./scripts/fuzz.sh 20 build/asan
+
+# The game on the CPU of phones: the arm64 cross build and its tests under user-mode emulation,
+# then 24-level campaigns on amd64 (the release build above) and on arm64, which must print the
+# same (scripts/arm64.sh). It needs an amd64 host; QOR_SKIP_ARM64=1 leaves it out of a local run.
+if [ "$(uname -m)" != x86_64 ]; then
+  echo "arm64: skipped, the cross build runs on an amd64 host (this one is $(uname -m))"
+elif [ -n "${QOR_SKIP_ARM64:-}" ]; then
+  echo "arm64: skipped (QOR_SKIP_ARM64 is set)"
+else
+  ./scripts/arm64.sh
+fi
