@@ -44,6 +44,11 @@ too_slow_tests=(
   # 300 frames drawn by softpipe in a virtual X server, everything emulated: over 5 minutes.
   'PlayCommand.UnderAVirtualDisplayItPlaysTheFramesAskedAndQuitsWithTheSaveKept'
 )
+# Tests that hold emulated frames to a wall-clock budget (frames drawn within a network time-out):
+# they run alone after the rest, which would otherwise slow their frames past it.
+alone_tests=(
+  'StartupGateFailures.SlowServerTimesOutWhileFramesGoOn'
+)
 # The suites whose tests start the arm64 qor as a child process: left out only when the kernel's
 # binfmt_misc cannot hand arm64 programs to the emulator.
 child_process_suites=(ShotCommand SwitchServe PlayCommand DriveProcess DriveScript SimCampaign Campaign
@@ -138,9 +143,11 @@ run_tests() {
     for suite in "${child_process_suites[@]}"; do excluded+=("^$suite\\."); done
   fi
   echo "left out: ${excluded[*]}"
-  local pattern
-  pattern="$(IFS='|'; echo "${excluded[*]}")"
-  ctest --test-dir "$builddir" -j "$jobs" --output-on-failure --timeout 600 -E "$pattern"
+  local left_out alone
+  left_out="$(IFS='|'; echo "${excluded[*]}")"
+  alone="$(IFS='|'; echo "${alone_tests[*]}")"
+  ctest --test-dir "$builddir" -j "$jobs" --output-on-failure --timeout 600 -E "$left_out|$alone"
+  ctest --test-dir "$builddir" --output-on-failure --timeout 600 -R "$alone" -E "$left_out"
   echo "tests in $(seconds_since "$started")"
 }
 
