@@ -2,6 +2,7 @@
 
 #include "app/game.h"
 #include "content/screen_layout.h"
+#include "core/saturating.h"
 #include "core/scene_services.h"
 #include "economy/upgrade_ui.h"
 #include "economy/wallet.h"
@@ -75,10 +76,10 @@ BuyingPolicy::Trip BuyingPolicy::Shop(Game& game) {
       continue;
     }
     const Wallet* wallet = SceneServices::Wallet();
-    const int32_t spent = wallet ? view->balance - wallet->Balance : 0;
+    const int32_t spent = wallet ? SaturatingSub(view->balance, wallet->Balance) : 0;
     if (spent <= 0) break;  // the shop refused after all: stop rather than press again
     ++trip.coinPurchases;
-    trip.coinsSpent += spent;
+    trip.coinsSpent = SaturatingAdd(trip.coinsSpent, spent);
   }
   return trip;
 }

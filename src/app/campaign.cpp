@@ -1,11 +1,14 @@
 #include "app/campaign.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "app/buying_policy.h"
 #include "app/game.h"
 #include "app/game_probe.h"
 #include "content/screen_layout.h"
+#include "core/saturating.h"
 #include "core/scene_services.h"
 #include "economy/upgrade_ui.h"
 #include "economy/wallet.h"
@@ -21,7 +24,28 @@ namespace {
 constexpr const char* kStartButton = "StartBattleButton";
 constexpr const char* kWinButton = "WinButton";
 constexpr const char* kLoseButton = "LoseButton";
+constexpr int kBarWidth = 30;  // characters
 }  // namespace
+
+std::string SummaryText(const CampaignSummary& s, double wallSeconds) {
+  return fmt::format("levels     {} played: {} won, {} lost (levels won in total: {})\n"
+                     "battles    {}, {} stages cleared on the way\n"
+                     "coins      {}\n"
+                     "army       {} warriors, {} archers; warrior level {}, archer level {}\n"
+                     "shop       {} coin purchases, {} videos watched\n"
+                     "game time  {:.1f} s\n"
+                     "wall time  {:.2f} s\n",
+                     s.levelsPlayed, s.won, s.lost, s.completedLevels, s.battles, s.stagesCleared, s.coins, s.warriors,
+                     s.archers, OneBased(s.warriorLevel), OneBased(s.archerLevel), s.coinPurchases, s.videosWatched,
+                     s.gameSeconds, wallSeconds);
+}
+
+std::string ProgressText(const CampaignSummary& s, int wanted) {
+  const int64_t played = std::clamp<int64_t>(s.levelsPlayed, 0, std::max(wanted, 0));
+  const int filled = wanted > 0 ? static_cast<int>(kBarWidth * played / wanted) : kBarWidth;
+  const std::string bar = std::string(filled, '#') + std::string(kBarWidth - filled, '.');
+  return fmt::format("[{}] {}/{} levels (won {}, lost {}), {} coins ", bar, s.levelsPlayed, wanted, s.won, s.lost, s.coins);
+}
 
 CampaignSummary Campaign::Play(int levels, const Progress& progress) {
   CampaignSummary summary;

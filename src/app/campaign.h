@@ -35,6 +35,11 @@ struct CampaignSummary {
   bool operator==(const CampaignSummary&) const = default;
 };
 
+// What `qor sim` prints at the end: one line per subject, levels shown counted from 1.
+std::string SummaryText(const CampaignSummary& summary, double wallSeconds);
+// The progress bar's line (without the carriage return that redraws it in place).
+std::string ProgressText(const CampaignSummary& soFar, int levelsWanted);
+
 class Campaign {
  public:
   // Game time a battle may take before the run is called stuck.

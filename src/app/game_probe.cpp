@@ -6,6 +6,7 @@
 
 #include "app/game.h"
 #include "content/screen_layout.h"
+#include "core/saturating.h"
 #include "core/save_keys.h"
 #include "core/scene_services.h"
 #include "economy/upgrade_ui.h"
@@ -155,7 +156,7 @@ json GameProbe::Store() const {
 json GameProbe::Level() const {
   json out;
   const LevelCounter* counter = SceneServices::LevelCounter();
-  out["level"] = counter ? json(counter->CompletedLevels + 1) : json(nullptr);
+  out["level"] = counter ? json(OneBased(counter->CompletedLevels)) : json(nullptr);
   const QorStagesManager* stages = SceneServices::QorStagesManager();
   out["level_index"] = stages ? json(stages->_levelIndex) : json(nullptr);
   out["stage"] = stages ? json(stages->CurrentStage) : json(nullptr);
