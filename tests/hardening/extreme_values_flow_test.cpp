@@ -109,8 +109,8 @@ void ExpectShownNumbers(const GameProbe& probe, const char* when) {
   const Qor::LevelCounter* counter = Qor::SceneServices::LevelCounter();
   const Qor::Wallet* wallet = Qor::SceneServices::Wallet();
   const Qor::QorUpgradeUI* shop = Qor::SceneServices::QorUpgradeUI();
-  const Qor::PlayerArmy* army = Qor::SceneServices::PlayerArmy();
-  ASSERT_TRUE(counter && wallet && shop && army);
+  const Qor::QorGameUI* result = Qor::SceneServices::QorGameUI();
+  ASSERT_TRUE(counter && wallet && shop && result);
 
   EXPECT_GE(counter->CompletedLevels, 0);
   EXPECT_EQ(state["level"].get<int64_t>(), Shown(counter->CompletedLevels, 1));
@@ -134,8 +134,8 @@ void ExpectShownNumbers(const GameProbe& probe, const char* when) {
   EXPECT_GE(units["archers"].get<int64_t>(), 0);
   EXPECT_LE(units["warriors"].get<int64_t>() + units["archers"].get<int64_t>(), Qor::PlayerArmy::kMaxArmySize);
   EXPECT_LE(units["spawned"].get<int64_t>(), Qor::PlayerArmy::kMaxArmySize);
-  for (const char* reward : {Screens::kWinRewardLabel, Screens::kLoseRewardLabel})
-    EXPECT_EQ(LabelText(state, reward).rfind('+', 0), 0u) << reward << ": " << LabelText(state, reward);
+  EXPECT_EQ(LabelText(state, Screens::kWinRewardLabel), "+" + std::to_string(result->_winReward));
+  EXPECT_EQ(LabelText(state, Screens::kLoseRewardLabel), "+" + std::to_string(result->_loseReward));
 }
 
 // Presses every shop card a player may press (the tutorial may hold some back).
