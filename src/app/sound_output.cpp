@@ -27,7 +27,8 @@ SoundOutput::CreateResult SoundOutput::Create(const Options& options) {
   for (engine::SoundId id : engine::kAllSounds) {
     sound->output_.AddSound(std::string(engine::SoundName(id)), bank.Samples(id), engine::VoiceLimitFor(id));
   }
-  for (std::string_view name : engine::kMusicNames) sound->output_.AddMusic(std::string(name), engine::SynthesizeMusic(name, rate));
+  for (std::string_view name : engine::kMusicNames)
+    sound->output_.AddMusic(std::string(name), engine::SynthesizeMusic(name, rate));
   if (sound->device_) sound->output_.AddSink(*sound->device_);
   if (sound->wav_) sound->output_.AddSink(*sound->wav_);
   engine::Audio::SetBackend(&sound->output_);

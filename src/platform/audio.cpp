@@ -29,7 +29,8 @@ double Audio::Now() {
 
 void Audio::PlaySound(std::string_view name, float pitch, float volume) {
   State& state = Current();
-  auto it = std::find_if(state.counts.begin(), state.counts.end(), [name](const SoundCount& c) { return c.name == name; });
+  auto it =
+      std::find_if(state.counts.begin(), state.counts.end(), [name](const SoundCount& c) { return c.name == name; });
   if (it == state.counts.end()) {
     state.counts.push_back({std::string(name), 1});
   } else {

@@ -79,7 +79,11 @@ void Mixer::Schedule(Command command, int64_t at) {
 void Mixer::Play(ClipId clip, float gain, float pitch, int64_t at) {
   if (clip < 0 || clip >= static_cast<ClipId>(clips_.size()) || std::isnan(gain) || gain <= 0) return;
   if (std::isnan(pitch)) pitch = 1.0f;
-  Schedule({.kind = CommandKind::Play, .id = clip, .gain = std::min(gain, 1.0f), .pitch = std::clamp(pitch, kMinPitch, kMaxPitch)}, at);
+  Schedule({.kind = CommandKind::Play,
+            .id = clip,
+            .gain = std::min(gain, 1.0f),
+            .pitch = std::clamp(pitch, kMinPitch, kMaxPitch)},
+           at);
 }
 
 void Mixer::PlayMusic(std::optional<MusicId> music, double fadeSeconds, int64_t at) {
@@ -94,10 +98,18 @@ void Mixer::SetMuted(bool muted, int64_t at) { Schedule({.kind = CommandKind::Mu
 
 void Mixer::Apply(const Command& command) {
   switch (command.kind) {
-    case CommandKind::Play: StartVoice(command); break;
-    case CommandKind::Music: StartMusic(command.id, command.fadeSeconds); break;
-    case CommandKind::Duck: duckTarget_ = command.flag ? options_.duckLevel : 1.0f; break;
-    case CommandKind::Mute: muteTarget_ = command.flag ? 0.0f : 1.0f; break;
+    case CommandKind::Play:
+      StartVoice(command);
+      break;
+    case CommandKind::Music:
+      StartMusic(command.id, command.fadeSeconds);
+      break;
+    case CommandKind::Duck:
+      duckTarget_ = command.flag ? options_.duckLevel : 1.0f;
+      break;
+    case CommandKind::Mute:
+      muteTarget_ = command.flag ? 0.0f : 1.0f;
+      break;
   }
 }
 
@@ -176,7 +188,8 @@ void Mixer::StartMusic(int music, double fadeSeconds) {
   if (!asked || found) return;
   auto slot = std::find_if(streams_.begin(), streams_.end(), [](const Stream& s) { return s.music < 0; });
   if (slot == streams_.end()) {
-    slot = std::min_element(streams_.begin(), streams_.end(), [](const Stream& a, const Stream& b) { return a.fade < b.fade; });
+    slot = std::min_element(streams_.begin(), streams_.end(),
+                            [](const Stream& a, const Stream& b) { return a.fade < b.fade; });
   }
   *slot = Stream{.music = music, .position = 0, .fade = 0, .fadeStep = step};
 }
@@ -234,7 +247,8 @@ void Mixer::MixBlock(std::span<float> block) {
   for (Stream& s : streams_) {
     if (s.music >= 0) MixStream(s, music);
   }
-  const float duckStep = (1.0f - options_.duckLevel) / static_cast<float>(std::max(1, SamplesFor(options_.duckSeconds, options_.sampleRate)));
+  const float duckStep = (1.0f - options_.duckLevel) /
+                         static_cast<float>(std::max(1, SamplesFor(options_.duckSeconds, options_.sampleRate)));
   const float muteStep = 1.0f / static_cast<float>(std::max(1, SamplesFor(options_.muteSeconds, options_.sampleRate)));
   for (size_t i = 0; i < n; ++i) {
     duckGain_ = Approach(duckGain_, duckTarget_, duckStep);
@@ -260,16 +274,18 @@ void Mixer::Render(std::span<int16_t> out) {
 }
 
 int Mixer::VoicesPlaying() const {
-  return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.clip >= 0 && v.fadeLeft == 0; }));
+  return static_cast<int>(
+      std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.clip >= 0 && v.fadeLeft == 0; }));
 }
 
 int Mixer::VoicesPlaying(ClipId clip) const {
-  return static_cast<int>(
-      std::count_if(voices_.begin(), voices_.end(), [clip](const Voice& v) { return v.clip == clip && v.fadeLeft == 0; }));
+  return static_cast<int>(std::count_if(voices_.begin(), voices_.end(),
+                                        [clip](const Voice& v) { return v.clip == clip && v.fadeLeft == 0; }));
 }
 
 int Mixer::MusicStreamsPlaying() const {
-  return static_cast<int>(std::count_if(streams_.begin(), streams_.end(), [](const Stream& s) { return s.music >= 0; }));
+  return static_cast<int>(
+      std::count_if(streams_.begin(), streams_.end(), [](const Stream& s) { return s.music >= 0; }));
 }
 
 }  // namespace qor::engine

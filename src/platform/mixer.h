@@ -21,23 +21,23 @@
 namespace qor::engine {
 
 struct MixerOptions {
-  int sampleRate = 22050;          // Hz
-  int maxVoices = 24;              // effect voices heard at once, over every sound
-  float effectsGain = 0.7f;        // the effects' bus, 0..1: headroom for a few voices at once
-  float musicGain = 0.45f;         // the music's bus, 0..1: under the effects
-  float duckLevel = 0.25f;         // the music's gain while ducked, 0..1
-  double duckSeconds = 0.25;       // how long the music takes to duck and to come back
-  double muteSeconds = 0.01;       // a mute fades out rather than cutting mid-wave
-  double stealSeconds = 0.005;     // a voice that gives way fades out over this
-  double ceilingDb = -1.2;         // the limiter's ceiling, dBFS: a hair under -1 for rounding
+  int sampleRate = 22050;       // Hz
+  int maxVoices = 24;           // effect voices heard at once, over every sound
+  float effectsGain = 0.7f;     // the effects' bus, 0..1: headroom for a few voices at once
+  float musicGain = 0.45f;      // the music's bus, 0..1: under the effects
+  float duckLevel = 0.25f;      // the music's gain while ducked, 0..1
+  double duckSeconds = 0.25;    // how long the music takes to duck and to come back
+  double muteSeconds = 0.01;    // a mute fades out rather than cutting mid-wave
+  double stealSeconds = 0.005;  // a voice that gives way fades out over this
+  double ceilingDb = -1.2;      // the limiter's ceiling, dBFS: a hair under -1 for rounding
   double lookAheadSeconds = 0.003;
   double releaseSeconds = 0.08;
 };
 
 struct MixerStats {
   int64_t voicesStarted = 0;
-  int64_t voicesStolen = 0;  // ended early to make room for a newer or louder one
-  int64_t voicesDropped = 0; // not started: quieter than every voice it would have replaced
+  int64_t voicesStolen = 0;   // ended early to make room for a newer or louder one
+  int64_t voicesDropped = 0;  // not started: quieter than every voice it would have replaced
 };
 
 class Mixer {
@@ -96,8 +96,8 @@ class Mixer {
   struct Stream {
     MusicId music = -1;  // -1: free
     size_t position = 0;
-    double fade = 0;       // 0..1; the stream's gain is sin(fade * pi / 2)
-    double fadeStep = 0;   // per sample, signed
+    double fade = 0;      // 0..1; the stream's gain is sin(fade * pi / 2)
+    double fadeStep = 0;  // per sample, signed
   };
   enum class CommandKind { Play, Music, Duck, Mute };
   struct Command {
@@ -123,12 +123,12 @@ class Mixer {
   PeakLimiter limiter_;
   std::vector<Clip> clips_;
   std::vector<Music> musics_;
-  std::vector<Voice> voices_;    // room for maxVoices, and as many again fading out
-  std::vector<Stream> streams_;  // a few: the one coming in and those fading out
-  std::vector<Command> pending_; // by time, then by request order
+  std::vector<Voice> voices_;     // room for maxVoices, and as many again fading out
+  std::vector<Stream> streams_;   // a few: the one coming in and those fading out
+  std::vector<Command> pending_;  // by time, then by request order
   std::vector<float> block_;
-  std::optional<MusicId> music_; // the music asked for last
-  int64_t position_ = 0;         // output samples rendered
+  std::optional<MusicId> music_;  // the music asked for last
+  int64_t position_ = 0;          // output samples rendered
   int64_t serial_ = 0;
   float duckGain_ = 1, duckTarget_ = 1;
   float muteGain_ = 1, muteTarget_ = 1;

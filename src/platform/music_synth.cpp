@@ -75,7 +75,8 @@ void AddNote(const Instrument& in, double frequency, double held, double level, 
       lowNoise += (in.brightNoise ? 0.5 : in.noiseTone) * (white - lowNoise);
       wave += in.noise * (in.brightNoise ? (white - lowNoise) * (0.5 + in.noiseTone) : lowNoise);
     }
-    double envelope = t < in.attack ? t / in.attack : in.sustain + (1.0 - in.sustain) * std::exp(-(t - in.attack) / in.decay);
+    double envelope =
+        t < in.attack ? t / in.attack : in.sustain + (1.0 - in.sustain) * std::exp(-(t - in.attack) / in.decay);
     if (t > held) envelope *= std::max(0.0, 1.0 - (t - held) / in.release);
     loop[(first + n) % loop.size()] += level * envelope * wave;
   }
@@ -101,7 +102,8 @@ std::optional<double> NoteFrequency(std::string_view note) {
 }
 
 int64_t StepSamples(const LoopScore& score, int sampleRate) {
-  return std::max<int64_t>(1, std::llround(sampleRate * 60.0 / (score.beatsPerMinute * std::max(1, score.stepsPerBeat))));
+  return std::max<int64_t>(1,
+                           std::llround(sampleRate * 60.0 / (score.beatsPerMinute * std::max(1, score.stepsPerBeat))));
 }
 
 std::vector<int16_t> RenderLoop(const LoopScore& score, int sampleRate) {
@@ -136,7 +138,8 @@ std::vector<int16_t> RenderLoop(const LoopScore& score, int sampleRate) {
   for (double v : loop) loudest = std::max(loudest, std::abs(v));
   const double gain = loudest > 0 ? score.peak * 32767.0 / loudest : 0.0;
   std::vector<int16_t> out(loop.size());
-  std::transform(loop.begin(), loop.end(), out.begin(), [gain](double v) { return static_cast<int16_t>(std::lround(v * gain)); });
+  std::transform(loop.begin(), loop.end(), out.begin(),
+                 [gain](double v) { return static_cast<int16_t>(std::lround(v * gain)); });
   return out;
 }
 

@@ -60,8 +60,8 @@ bool WavWriter::WriteHeader() {
   Put16(h.data() + 22, 1);   // mono
   Put32(h.data() + 24, static_cast<uint32_t>(sampleRate_));
   Put32(h.data() + 28, static_cast<uint32_t>(sampleRate_ * kBytesPerSample));  // bytes per second
-  Put16(h.data() + 32, kBytesPerSample);                                      // bytes per frame
-  Put16(h.data() + 34, 16);                                                   // bits per sample
+  Put16(h.data() + 32, kBytesPerSample);                                       // bytes per frame
+  Put16(h.data() + 34, 16);                                                    // bits per sample
   std::memcpy(h.data() + 36, "data", 4);
   Put32(h.data() + 40, static_cast<uint32_t>(dataBytes));
   const long end = std::ftell(file_);
@@ -76,7 +76,8 @@ bool WavWriter::Write(std::span<const int16_t> samples) {
   std::array<uint8_t, 1024> bytes;
   for (size_t first = 0; first < samples.size(); first += bytes.size() / kBytesPerSample) {
     const size_t count = std::min(samples.size() - first, bytes.size() / kBytesPerSample);
-    for (size_t i = 0; i < count; ++i) Put16(bytes.data() + i * kBytesPerSample, static_cast<uint16_t>(samples[first + i]));
+    for (size_t i = 0; i < count; ++i)
+      Put16(bytes.data() + i * kBytesPerSample, static_cast<uint16_t>(samples[first + i]));
     if (std::fwrite(bytes.data(), kBytesPerSample, count, file_) != count) {
       Fail("cannot write");
       return false;

@@ -62,7 +62,8 @@ TEST(SoundOutputTest, TheGamesSoundsAreHeardAtTheGameTimeTheyWereAskedFor) {
   EXPECT_NEAR(static_cast<double>(onsets[0]) / rate, asked[0], 0.01) << "the purchase";
   for (size_t onset : onsets) {
     const double at = static_cast<double>(onset) / rate;
-    const double nearest = *std::min_element(asked.begin(), asked.end(), [at](double a, double b) { return std::abs(a - at) < std::abs(b - at); });
+    const double nearest = *std::min_element(asked.begin(), asked.end(),
+                                             [at](double a, double b) { return std::abs(a - at) < std::abs(b - at); });
     EXPECT_NEAR(at, nearest, 0.01) << "a sound at " << at << " s that no frame asked for then";
   }
 }

@@ -1,6 +1,8 @@
 // The speaker through SDL's dummy driver (a real device with no speaker), through its disk driver
 // (what the speaker would get, written to a file to measure), and with a driver that cannot exist.
 
+#include "platform/audio_device.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio_device.h"
 #include "platform/env_value.h"
 #include "platform/temp_dir.h"
 
@@ -47,7 +48,8 @@ TEST(AudioDeviceTest, WrittenSamplesReachTheDeviceAfterTheLead) {
     auto device = AudioDevice::Open(kRate);
     ASSERT_TRUE(device) << "the disk driver could not be opened";
     device->Write(ramp);
-    for (int i = 0; i < 400 && device->QueuedSamples() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 400 && device->QueuedSamples() > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(device->QueuedSamples(), 0);
   }
   std::ifstream in(file, std::ios::binary);

@@ -1,6 +1,8 @@
 // Requests in game time through Audio to the mix and its sinks; what Audio keeps when nothing
 // mixes (a headless run); and what a backend plugged in late is told.
 
+#include "platform/audio_output.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "platform/audio.h"
-#include "platform/audio_output.h"
 #include "platform/audio_recorder.h"
 #include "platform/pcm_probe.h"
 
@@ -102,7 +103,8 @@ TEST_F(AudioOutputTest, ABackendPluggedInLateHearsTheMusicAndMuteThatHoldAndOnly
   Audio::SetMuted(true);
   test::AudioRecorder recorder;
   auto count = [&recorder](const std::string& what) {
-    return std::count_if(recorder.requests.begin(), recorder.requests.end(), [&](const auto& r) { return r.what == what; });
+    return std::count_if(recorder.requests.begin(), recorder.requests.end(),
+                         [&](const auto& r) { return r.what == what; });
   };
   ASSERT_EQ(count("music"), 1);
   EXPECT_EQ(recorder.requests.back().name, "loop");

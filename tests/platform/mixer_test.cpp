@@ -2,6 +2,8 @@
 // any size give the same samples, that a pile of loud voices stays under -1 dBFS, which voices a
 // limit keeps, and the music's cross-fade, duck and the mute.
 
+#include "platform/mixer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <functional>
 #include <vector>
 
-#include "platform/mixer.h"
 #include "platform/pcm_probe.h"
 
 namespace qor::engine {
@@ -27,7 +28,8 @@ std::vector<int16_t> Level(double level, double seconds) {
 std::vector<int16_t> Tone(double hz, double amplitude, double seconds) {
   std::vector<int16_t> samples(static_cast<size_t>(seconds * kRate));
   for (size_t i = 0; i < samples.size(); ++i) {
-    samples[i] = static_cast<int16_t>(std::lround(amplitude * 32767 * std::sin(6.283185307179586 * hz * static_cast<double>(i) / kRate)));
+    samples[i] = static_cast<int16_t>(
+        std::lround(amplitude * 32767 * std::sin(6.283185307179586 * hz * static_cast<double>(i) / kRate)));
   }
   return samples;
 }
@@ -41,7 +43,9 @@ std::vector<int16_t> Render(Mixer& mixer, double seconds) {
 }
 
 // The mix's level at a moment, as a fraction of full scale.
-double LevelAt(const std::vector<int16_t>& mix, double seconds) { return mix[static_cast<size_t>(At(seconds))] / 32767.0; }
+double LevelAt(const std::vector<int16_t>& mix, double seconds) {
+  return mix[static_cast<size_t>(At(seconds))] / 32767.0;
+}
 
 TEST(MixerTest, ScriptedSoundsLandOnTheirSamplesWhenAskedForAheadOfTheMix) {
   const MixerOptions options;
@@ -61,7 +65,8 @@ TEST(MixerTest, ScriptedSoundsLandOnTheirSamplesWhenAskedForAheadOfTheMix) {
   size_t next = 0;
   for (int frame = 1; frame <= 60; ++frame) {
     const double now = frame / 60.0;
-    for (; next < std::size(script) && script[next].at <= now; ++next) mixer.Play(script[next].clip, 1, script[next].pitch, At(script[next].at));
+    for (; next < std::size(script) && script[next].at <= now; ++next)
+      mixer.Play(script[next].clip, 1, script[next].pitch, At(script[next].at));
     std::vector<int16_t> block(static_cast<size_t>(At(now) - mixer.Position()));
     mixer.Render(block);
     mix.insert(mix.end(), block.begin(), block.end());
@@ -107,7 +112,8 @@ void BusyScript(Mixer& mixer) {
   const Mixer::MusicId b = mixer.AddMusic(Tone(330, 0.5, 0.3), 0.8f);
   mixer.PlayMusic(a, 0.2, At(0.01));
   for (int i = 0; i < 40; ++i) {
-    mixer.Play(i % 3 ? hit : coin, 0.3f + 0.02f * static_cast<float>(i), 0.7f + 0.03f * static_cast<float>(i), At(0.02 * i));
+    mixer.Play(i % 3 ? hit : coin, 0.3f + 0.02f * static_cast<float>(i), 0.7f + 0.03f * static_cast<float>(i),
+               At(0.02 * i));
   }
   mixer.PlayMusic(b, 0.3, At(0.4));
   mixer.SetMusicDucked(true, At(0.6));
@@ -226,12 +232,12 @@ TEST(MixerTest, MusicCrossFadesAtEqualPowerDucksAndFadesOut) {
     double level;
   };
   const Moment moments[] = {
-      {0.5, kA * g},                       // a alone, round and round its short loop
-      {1.25, (kA + kB) * half * g},        // halfway: both at -3 dB
-      {1.8, kB * g},                       // b alone
-      {2.5, kB * g * options.duckLevel},   // ducked
-      {3.5, kB * g},                       // back
-      {4.3, 0.0},                          // faded out
+      {0.5, kA * g},                      // a alone, round and round its short loop
+      {1.25, (kA + kB) * half * g},       // halfway: both at -3 dB
+      {1.8, kB * g},                      // b alone
+      {2.5, kB * g * options.duckLevel},  // ducked
+      {3.5, kB * g},                      // back
+      {4.3, 0.0},                         // faded out
   };
   for (const Moment& m : moments) EXPECT_NEAR(LevelAt(mix, m.at), m.level, 0.002) << m.at << " s";
   EXPECT_EQ(mixer.MusicStreamsPlaying(), 0);
@@ -250,14 +256,16 @@ TEST(MixerTest, MusicAskedForAgainCarriesOnAndOneFadingOutComesBackFromWhereItIs
     return Render(mixer, 2.0);
   };
   const std::vector<int16_t> steady = play([](Mixer&, Mixer::MusicId, Mixer::MusicId) {});
-  const std::vector<int16_t> again = play([](Mixer& m, Mixer::MusicId a, Mixer::MusicId) { m.PlayMusic(a, 1.0, At(0.5)); });
+  const std::vector<int16_t> again =
+      play([](Mixer& m, Mixer::MusicId a, Mixer::MusicId) { m.PlayMusic(a, 1.0, At(0.5)); });
   EXPECT_EQ(steady, again);
   const std::vector<int16_t> back = play([](Mixer& m, Mixer::MusicId a, Mixer::MusicId b) {
     m.PlayMusic(b, 0.2, At(0.5));
     m.PlayMusic(a, 0.2, At(0.55));
   });
   // Once back to full, the loop is where it would have been had it never left.
-  EXPECT_EQ(std::vector<int16_t>(back.begin() + At(1.0), back.end()), std::vector<int16_t>(steady.begin() + At(1.0), steady.end()));
+  EXPECT_EQ(std::vector<int16_t>(back.begin() + At(1.0), back.end()),
+            std::vector<int16_t>(steady.begin() + At(1.0), steady.end()));
 }
 
 TEST(MixerTest, MuteSilencesTheMixWhileTimeGoesOn) {
@@ -276,7 +284,8 @@ TEST(MixerTest, MuteSilencesTheMixWhileTimeGoesOn) {
   EXPECT_NEAR(LevelAt(mix, 1.05), heard, 0.002) << "the held sound went on in the meantime";
   // The mute fades over a few milliseconds: no step from full to silence between two samples.
   int biggestStep = 0;
-  for (size_t i = At(0.49); i < static_cast<size_t>(At(0.53)); ++i) biggestStep = std::max(biggestStep, std::abs(mix[i + 1] - mix[i]));
+  for (size_t i = At(0.49); i < static_cast<size_t>(At(0.53)); ++i)
+    biggestStep = std::max(biggestStep, std::abs(mix[i + 1] - mix[i]));
   EXPECT_LT(biggestStep, heard * 32767 / 20);
 }
 

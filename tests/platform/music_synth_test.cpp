@@ -1,6 +1,8 @@
 // Music made in code: note names, steps held and rested, loops that join without a seam, and the
 // game's two tracks.
 
+#include "platform/music_synth.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "platform/music_bank.h"
-#include "platform/music_synth.h"
 #include "platform/pcm_probe.h"
 
 namespace qor::engine {
@@ -41,9 +42,9 @@ TEST(MusicSynthTest, NoteNamesGiveTheirFrequencies) {
     const char* name;
     double hz;  // 0: not a note
   };
-  const Case cases[] = {{"A4", 440}, {"A3", 220}, {"C4", 261.63}, {"F#3", 185.0}, {"Bb2", 116.54}, {"C8", 4186.0},
-                        {"H4", 0},   {"C", 0},    {"C#", 0},      {"C9", 0},      {"a4", 0},      {"", 0},
-                        {"C44", 0}};
+  const Case cases[] = {{"A4", 440},    {"A3", 220}, {"C4", 261.63}, {"F#3", 185.0}, {"Bb2", 116.54},
+                        {"C8", 4186.0}, {"H4", 0},   {"C", 0},       {"C#", 0},      {"C9", 0},
+                        {"a4", 0},      {"", 0},     {"C44", 0}};
   for (const Case& c : cases) {
     const std::optional<double> hz = NoteFrequency(c.name);
     if (c.hz == 0) {

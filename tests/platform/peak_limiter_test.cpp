@@ -1,13 +1,13 @@
 // The limiter alone, on signals built to break it: sudden full-scale spikes on silence, loud
 // noise, and a quiet signal that must come through unchanged.
 
+#include "platform/peak_limiter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
-
-#include "platform/peak_limiter.h"
 
 namespace qor::engine {
 namespace {

@@ -1,6 +1,8 @@
 // WAV files as a player reads them: the header's every field, the samples in order, sizes kept
 // up to date while a run goes on, and clear errors for a file that cannot be written.
 
+#include "platform/wav_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 
 #include "platform/temp_dir.h"
 #include "platform/wav_file.h"
-#include "platform/wav_writer.h"
 
 namespace qor::engine {
 namespace {
