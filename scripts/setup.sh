@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   g++ clang libclang-rt-14-dev cmake ninja-build pkg-config git
-  libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri
+  libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri
   librecast-dev libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libstb-dev
   libfmt-dev libspdlog-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth

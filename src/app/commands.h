@@ -25,6 +25,7 @@ GameOptions ToHeadlessOptions(const CommonOptions& common);
 
 struct PlayOptions {
   int frames = 0;  // quit after this many frames; 0: play until the window is closed
+  std::string audioFile;  // also write the mix to this WAV file; empty: none
 };
 struct SimOptions {
   int levels = 3;
@@ -34,6 +35,7 @@ struct ShotOptions {
   std::string times = "2,6,12";  // game seconds, comma separated
   std::string outDir = "shots";
   int width = 540, height = 960;
+  std::string audioFile;  // the mix of the run up to the last time, as a WAV file; empty: none
 };
 struct ServeOptions {
   int port = 8080;

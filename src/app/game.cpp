@@ -4,6 +4,7 @@
 
 #include "content/catalogue.h"
 #include "core/scene_services.h"
+#include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/memory_save_store.h"
 #include "platform/random.h"
@@ -51,6 +52,7 @@ void Game::ResetProcessState() {
   AdManager::ResetForNewProcess();
   AnalyticsStarter::ResetForNewProcess();
   StartupSettings::Current() = StartupSettings{};
+  engine::Audio::ResetForNewProcess();
 }
 
 std::string Game::Boot() {

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     addCommon(command);
     command->add_option("--frames", playOptions.frames, "quit after this many frames (default: when the window closes)")
         ->check(CLI::PositiveNumber);
+    command->add_option("--audio", playOptions.audioFile, "also write the sound to this WAV file");
   };
   addPlay(&app);
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   shotCommand->add_option("--at", shot.times, "game times in seconds, comma separated");
   shotCommand->add_option("--out", shot.outDir, "output folder");
   shotCommand->add_option("--size", size, "image size WxH (default 540x960)");
+  shotCommand->add_option("--audio", shot.audioFile, "write the sound of the run, up to the last time, to this WAV file");
 
   ServeOptions serve;
   CLI::App* serveCommand = app.add_subcommand("switch-serve", "serve a remote switch answer over HTTP");

@@ -7,11 +7,9 @@
 #include "app/commands.h"
 #include "app/renderer_failure.h"
 #include "app/scene_renderer.h"
+#include "app/sound_output.h"
 #include "app/window_input.h"
-#include "platform/audio_device.h"
 #include "platform/renderer.h"
-#include "platform/sound_bank.h"
-#include "platform/sound_source.h"
 
 namespace Qor::App {
 
@@ -24,24 +22,6 @@ constexpr int kWindowWidth = 540, kWindowHeight = 960;  // px; the canvas scales
 // Longest step of game time one frame may take: after a stall (a dragged window, a debugger)
 // the game slows down rather than jumping ahead.
 constexpr double kMaxFrameSeconds = 0.1;
-
-// Sounds go to the device for as long as this lives; headless runs keep the silent default.
-class SoundOutput {
- public:
-  SoundOutput() : device_(engine::AudioDevice::Open()) {
-    if (!device_) device_ = engine::AudioDevice::Silent();
-    engine::AudioDevice* device = device_.get();
-    engine::SoundSource::SetBackend([device](const std::string& sound, float pitch, float volume) {
-      if (auto id = engine::FindSound(sound)) device->Play(*id, pitch, volume);
-    });
-  }
-  ~SoundOutput() { engine::SoundSource::SetBackend(nullptr); }
-  SoundOutput(const SoundOutput&) = delete;
-  SoundOutput& operator=(const SoundOutput&) = delete;
-
- private:
-  std::unique_ptr<engine::AudioDevice> device_;
-};
 
 }  // namespace
 
@@ -56,10 +36,15 @@ int RunPlay(const CommonOptions& common, const PlayOptions& play) {
     return 1;
   }
   Game& game = *started.game;
-  SoundOutput sound;
+  SoundOutput::CreateResult sound = SoundOutput::Create({.speaker = true, .wavFile = play.audioFile});
+  if (!sound.error.empty()) {
+    std::fprintf(stderr, "qor play: %s\n", sound.error.c_str());
+    return 1;
+  }
   SceneRenderer sceneRenderer(renderer);
   WindowInput windowInput;
   std::vector<gfx::WindowEvent> events;
+  bool soundFailed = false;
 
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
@@ -72,6 +57,10 @@ int RunPlay(const CommonOptions& common, const PlayOptions& play) {
     const double dt = std::clamp(std::chrono::duration<double>(frameStart - last).count(), 0.0, kMaxFrameSeconds);
     last = frameStart;
     game.Frame(dt);
+    if (sound.output && !sound.output->Pump(game.GetEngine().GetTime().time) && !soundFailed) {
+      std::fprintf(stderr, "qor play: %s; the game goes on\n", sound.output->Error().c_str());
+      soundFailed = true;
+    }
     sceneRenderer.Render(game.GetScene());
     renderer.Present();
     // Vsync paces the loop at the display's rate; where it does not (some virtual displays),

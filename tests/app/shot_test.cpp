@@ -7,7 +7,9 @@
 #include <string>
 
 #include "app/run_qor.h"
+#include "platform/pcm_probe.h"
 #include "platform/temp_dir.h"
+#include "platform/wav_file.h"
 
 namespace {
 
@@ -66,6 +68,45 @@ TEST(ShotCommand, RefusesTimesItCannotTakeAndWritesNothing) {
     EXPECT_NE(run.out.find("--at"), std::string::npos) << run.out;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out"));
+}
+
+TEST(ShotCommand, WritesTheSoundOfTheRunAsTheSameWavForTheSameSeed) {
+  qor::test::TempDir dir;
+  std::string files[2];
+  for (int run = 0; run < 2; ++run) {
+    files[run] = (dir / ("run" + std::to_string(run) + ".wav")).string();
+    const test::CommandRun shot =
+        RunQor("shot --seed 5 --at 3 --size 54x96 --out " + dir.Path().string() + " --audio " + files[run]);
+    if (shot.exitCode == kNoDisplayExit) GTEST_SKIP() << shot.out;
+    ASSERT_EQ(shot.exitCode, 0) << shot.out;
+    EXPECT_NE(shot.out.find(files[run] + "\n"), std::string::npos) << "the file is named with the pictures: " << shot.out;
+  }
+  const qor::test::WavFile first = qor::test::ReadWav(files[0]), second = qor::test::ReadWav(files[1]);
+  ASSERT_EQ(first.error, "");
+  EXPECT_EQ(first.format, 1);
+  EXPECT_EQ(first.bitsPerSample, 16);
+  EXPECT_EQ(first.channels, 1);
+  EXPECT_EQ(first.fileSize, 44 + first.dataSize);
+  EXPECT_NEAR(static_cast<double>(first.samples.size()) / first.sampleRate, 3.0, 0.02) << "up to the last time asked";
+  EXPECT_EQ(first.samples, second.samples) << "same seed, same sound";
+
+  // The scripted purchases start at 0.5 s, one a frame, each with its sound: the first is heard
+  // on the frame after the script asks for it, and the pile of them stays under -1 dBFS.
+  EXPECT_EQ(qor::test::PeakIn(first.samples, 0, first.sampleRate / 2), 0) << "nothing before the shop";
+  const std::vector<size_t> onsets = qor::test::Onsets(first.samples, 300, first.sampleRate / 10);
+  ASSERT_FALSE(onsets.empty());
+  EXPECT_NEAR(static_cast<double>(onsets[0]) / first.sampleRate, 0.5 + 1.0 / 60, 1.0 / 60 + 0.01);
+  EXPECT_LT(qor::test::Dbfs(qor::test::Peak(first.samples)), -1.0);
+}
+
+TEST(ShotCommand, AnAudioFileThatCannotBeWrittenIsNamedBeforeAnythingRuns) {
+  qor::test::TempDir dir;
+  const std::string file = (dir / "no-such-folder" / "a.wav").string();
+  const test::CommandRun run = RunQor("shot --at 1 --size 54x96 --out " + dir.Path().string() + " --audio " + file);
+  if (run.exitCode == kNoDisplayExit) GTEST_SKIP() << run.out;
+  EXPECT_EQ(run.exitCode, 1) << run.out;
+  EXPECT_NE(run.out.find(file), std::string::npos) << run.out;
+  EXPECT_FALSE(std::filesystem::exists(dir / "shot-0001.00s.png"));
 }
 
 TEST(ShotCommand, AMissingFontIsNamed) {
