@@ -58,7 +58,10 @@ std::string Game::Boot() {
   StartupSettings& settings = StartupSettings::Current();
   const std::string settingsFile = options_.settingsFile.empty() ? Content::DataPath("settings.json") : options_.settingsFile;
   if (std::string error = LoadStartupSettings(settingsFile, settings); !error.empty()) return error;
-  if (!options_.switchUrl.empty()) settings.CheckAddressFormat = options_.switchUrl;
+  if (!options_.switchUrl.empty()) {
+    settings.CheckAddressFormat = options_.switchUrl;
+    settings.checkAddressOrigin = "--switch-url";
+  }
   if (options_.switchTimeoutSeconds) settings.requestTimeoutSeconds = *options_.switchTimeoutSeconds;
   settings.networkMode = options_.online ? engine::NetworkMode::Online : engine::NetworkMode::Offline;
   AppFlags::LogEnabled = options_.log;
