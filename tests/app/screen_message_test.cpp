@@ -151,9 +151,6 @@ TEST(ScreenMessageDrawn, APanelShowsOverAnEmptyFrame) {
     }
   EXPECT_GT(panel, image.width * image.height / 20);
   EXPECT_GT(bright, 200) << "no text";
-  if (const char* keep = std::getenv("QOR_KEEP_PICTURE")) {
-    EXPECT_EQ(renderer.SavePng(keep), "");
-  }
 }
 
 }  // namespace
