@@ -1,5 +1,9 @@
 #include "startup/startup_gate.h"
 
+#include <algorithm>
+
+#include <fmt/format.h>
+
 #include "core/game_store.h"
 #include "core/save_keys.h"
 #include "platform/engine.h"
@@ -74,10 +78,12 @@ bool StartupGate::CheckAddressFormat() {
   const StartupSettings& settings = StartupSettings::Current();
   const std::string problem = AddressFormatProblem(settings.CheckAddressFormat);
   if (problem.empty()) return true;
-  const std::string text =
-      fmt::format("the remote switch address format \"{}\" ({}) cannot be used: {}; the switch is not asked",
-                  engine::ShortenedText(settings.CheckAddressFormat, kLoggedBodyChars), settings.checkAddressOrigin,
-                  problem);
+  // Quoted short and without control characters, which a terminal would act on.
+  std::string shown = engine::ShortenedText(settings.CheckAddressFormat, kLoggedBodyChars);
+  std::replace_if(shown.begin(), shown.end(), [](char c) { return (c >= 0 && c < ' ') || c == 0x7F; }, '?');
+  const std::string text = fmt::format(
+      "the remote switch address format \"{}\" ({}) cannot be used: {}; the switch is not asked", shown,
+      settings.checkAddressOrigin, problem);
   engine::Log::Error("{}: {}", TAG, text);
   engine::Log::UserMessage(text);
   return false;

@@ -38,7 +38,9 @@ std::string AddressFormatProblem(std::string_view format) {
     return "it must hold exactly one {}, which stands for the app number";
 
   const std::string_view authority = format.substr(schemeEnd, format.find_first_of("/?#", schemeEnd) - schemeEnd);
-  if (placeholder < schemeEnd + authority.size()) return "the {} must come after the host, in the path or the query";
+  // Not in the fragment either: a fragment is never sent, so the server would not see the number.
+  if (placeholder < schemeEnd + authority.size() || format.find('#') < placeholder)
+    return "the {} must come after the host, in the path or the query";
   if (authority.find('@') != std::string_view::npos) return "it must not carry a user name (an '@' before the host)";
   std::string_view host = authority, port;
   bool hasPort = false;

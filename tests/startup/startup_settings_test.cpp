@@ -65,6 +65,7 @@ TEST(StartupSettingsAddress, OnlyAnHttpAddressWithAHostAndOnePlaceholderIsUsable
       {"http://{}/switch", "after the host"},
       {"http://h{}.example/", "after the host"},
       {"http://h:{}/", "after the host"},
+      {"http://h/switch#{}", "after the host"},
       {"http:///{}", "names no host"},
       {"http://:8080/{}", "names no host"},
       {"http://[]:8080/{}", "names no host"},
