@@ -18,6 +18,8 @@ using nlohmann::json;
 
 namespace {
 json Refused(std::string error) { return {{"ok", false}, {"error", std::move(error)}}; }
+// An ad takes presses and keys alike while it is up, as it does for a player.
+constexpr const char* kAdShowingError = "an ad is showing; answer it first, e.g. {\"cmd\":\"ad\",\"action\":\"complete\"}";
 }  // namespace
 
 json DriveSession::Handle(std::string_view line) {
@@ -51,6 +53,7 @@ json DriveSession::Run(const DriveCommand& command) {
   switch (command.kind) {
     case DriveCommandKind::Press: return Press(command.button);
     case DriveCommandKind::Key:
+      if (AdInTheWay()) return Refused(kAdShowingError);
       _game->GetEngine().GetInput().PressKey(command.key, command.seconds);
       Frame();
       return Done();
@@ -77,10 +80,12 @@ json DriveSession::Run(const DriveCommand& command) {
   return Refused("unknown command");
 }
 
+bool DriveSession::AdInTheWay() {
+  return GameProbe(*_game).AdShowing() || engine::UiPresses::OverlayUp(_game->GetScene());
+}
+
 json DriveSession::Press(const std::string& button) {
-  engine::Scene& scene = _game->GetScene();
-  if (GameProbe(*_game).AdShowing() || engine::UiPresses::OverlayUp(scene))
-    return Refused("an ad is showing; answer it first, e.g. {\"cmd\":\"ad\",\"action\":\"complete\"}");
+  if (AdInTheWay()) return Refused(kAdShowingError);
   const engine::PressOutcome outcome = _game->Press(button);
   if (outcome != engine::PressOutcome::Pressed)
     return Refused(fmt::format("cannot press \"{}\": {}", button, engine::ToString(outcome)));

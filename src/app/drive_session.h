@@ -37,6 +37,8 @@ class DriveSession {
   Game& GetGame() { return *_game; }
 
  private:
+  // Whether an ad covers the game, so presses and keys go to it and not to the game.
+  bool AdInTheWay();
   nlohmann::json Press(const std::string& button);
   nlohmann::json Ad(const DriveCommand& command);
   nlohmann::json Restart();

@@ -35,6 +35,7 @@ Game::StartResult Game::Start(const GameOptions& options) {
     result.error = std::move(error);
     return result;
   }
+  result.notices = std::move(game->notices_);
   result.game = std::move(game);
   return result;
 }
@@ -57,10 +58,14 @@ void Game::ResetProcessState() {
 
 std::string Game::Boot() {
   ResetProcessState();
+  notices_.clear();
   StartupSettings& settings = StartupSettings::Current();
   const std::string settingsFile = options_.settingsFile.empty() ? Content::DataPath("settings.json") : options_.settingsFile;
   if (std::string error = LoadStartupSettings(settingsFile, settings); !error.empty()) return error;
-  if (!options_.switchUrl.empty()) settings.CheckAddressFormat = options_.switchUrl;
+  if (!options_.switchUrl.empty()) {
+    settings.CheckAddressFormat = options_.switchUrl;
+    settings.checkAddressOrigin = "--switch-url";
+  }
   if (options_.switchTimeoutSeconds) settings.requestTimeoutSeconds = *options_.switchTimeoutSeconds;
   settings.networkMode = options_.online ? engine::NetworkMode::Online : engine::NetworkMode::Offline;
   AppFlags::LogEnabled = options_.log;
@@ -72,6 +77,7 @@ std::string Game::Boot() {
   } else {
     auto opened = engine::SqliteSaveStore::Open(options_.savePath);
     if (!opened.store) return opened.message.empty() ? "the save could not be opened: " + options_.savePath : opened.message;
+    if (opened.outcome == engine::SqliteSaveStore::OpenOutcome::SetAside) notices_.push_back(opened.message);
     save_ = std::move(opened.store);
   }
 

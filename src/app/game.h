@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "content/game_scene.h"
 #include "platform/engine.h"
@@ -43,6 +44,9 @@ class Game {
   struct StartResult {
     std::unique_ptr<Game> game;
     std::string error;  // why the game could not start, when game is null
+    // What the player should know though the game started (a save that could not be read was
+    // set aside, and where it went). Already on stderr; a window shows them too.
+    std::vector<std::string> notices;
   };
   // Reads the content and the settings, opens the save and loads the game scene.
   static StartResult Start(const GameOptions& options);
@@ -86,6 +90,7 @@ class Game {
   std::string Boot();
 
   GameOptions options_;
+  std::vector<std::string> notices_;  // of the last Boot
   std::shared_ptr<const Content::GameContent> content_;
   std::shared_ptr<qor::engine::SaveStore> save_;
   std::unique_ptr<qor::engine::Engine> engine_;

@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
   ServeOptions serve;
   CLI::App* serveCommand = app.add_subcommand("switch-serve", "serve a remote switch answer over HTTP");
   serveCommand->add_option("--port", serve.port, "port (0: any free one, printed at start)")->check(CLI::Range(0, 65535));
-  serveCommand->add_option("--answer", serve.answerFile, "file with the JSON answer")->required()->check(CLI::ExistingFile);
+  // The file is checked by the command itself, which says what a path that is no file is.
+  serveCommand->add_option("--answer", serve.answerFile, "file with the JSON answer (at most 64 KiB)")->required();
   serveCommand->add_option("--bind", serve.bind, "address to listen on");
 
   CLI11_PARSE(app, argc, argv);

@@ -7,6 +7,7 @@
 #include "app/commands.h"
 #include "app/renderer_failure.h"
 #include "app/scene_renderer.h"
+#include "app/screen_message.h"
 #include "app/sound_output.h"
 #include "app/window_input.h"
 #include "platform/renderer.h"
@@ -19,6 +20,7 @@ namespace gfx = qor::engine::gfx;
 namespace {
 
 constexpr int kWindowWidth = 540, kWindowHeight = 960;  // px; the canvas scales to any size
+constexpr const char* kCannotStartTitle = "Qor cannot start";
 // Longest step of game time one frame may take: after a stall (a dragged window, a debugger)
 // the game slows down rather than jumping ahead.
 constexpr double kMaxFrameSeconds = 0.1;
@@ -33,6 +35,8 @@ int RunPlay(const CommonOptions& common, const PlayOptions& play) {
   Game::StartResult started = Game::Start(ToGameOptions(common, true));
   if (!started.game) {
     std::fprintf(stderr, "qor play: %s\n", started.error.c_str());
+    // Said in the window too: a player who started the game from an icon sees no terminal.
+    ShowUntilDismissed(renderer, ScreenMessage::Panel(kCannotStartTitle, started.error), play.frames);
     return 1;
   }
   Game& game = *started.game;
@@ -47,7 +51,12 @@ int RunPlay(const CommonOptions& common, const PlayOptions& play) {
   bool soundFailed = false;
 
   using Clock = std::chrono::steady_clock;
-  Clock::time_point last = Clock::now();
+  const Clock::time_point playStart = Clock::now();
+  Clock::time_point last = playStart;
+  // Notices stand over the game for a while, on the wall clock, as the game goes on under them.
+  std::vector<ScreenMessage> notices;
+  for (std::string& text : started.notices) notices.push_back(ScreenMessage::Notice(std::move(text), 0));
+  std::vector<gfx::UiItem> onTop;
   // Closing the window or the frame count ends the run; either way the game is torn down below,
   // which closes the save after the last frame's commit.
   for (int frame = 0; !renderer.PollQuit() && (play.frames == 0 || frame < play.frames); ++frame) {
@@ -61,7 +70,12 @@ int RunPlay(const CommonOptions& common, const PlayOptions& play) {
       std::fprintf(stderr, "qor play: %s; the game goes on\n", sound.output->Error().c_str());
       soundFailed = true;
     }
-    sceneRenderer.Render(game.GetScene());
+    const double shown = std::chrono::duration<double>(Clock::now() - playStart).count();
+    std::erase_if(notices, [shown](const ScreenMessage& notice) { return notice.Over(shown); });
+    onTop.clear();
+    if (const gfx::Font* font = renderer.GetFont())
+      for (const ScreenMessage& notice : notices) notice.AddItems(*font, shown, onTop);
+    sceneRenderer.Render(game.GetScene(), onTop);
     renderer.Present();
     // Vsync paces the loop at the display's rate; where it does not (some virtual displays),
     // the game's target frame rate does, so it never spins.

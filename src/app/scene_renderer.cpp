@@ -141,8 +141,9 @@ void SceneRenderer::Collect(engine::Scene& scene) {
   }
 }
 
-void SceneRenderer::Render(engine::Scene& scene) {
+void SceneRenderer::Render(engine::Scene& scene, std::span<const gfx::UiItem> onTop) {
   Collect(scene);
+  frame_.ui.insert(frame_.ui.end(), onTop.begin(), onTop.end());
   renderer_.Draw(frame_);
 }
 

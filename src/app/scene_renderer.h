@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "app/ui_item_builder.h"
@@ -27,8 +28,9 @@ class SceneRenderer {
 
   // Fills Frame() from the scene as it is now.
   void Collect(qor::engine::Scene& scene);
-  // Collects and draws; the caller presents.
-  void Render(qor::engine::Scene& scene);
+  // Collects and draws, `onTop` (canvas items of the front end's own, e.g. a notice) after
+  // everything of the scene; the caller presents.
+  void Render(qor::engine::Scene& scene, std::span<const qor::engine::gfx::UiItem> onTop = {});
 
   const qor::engine::gfx::RenderFrame& Frame() const { return frame_; }
   // Beside each mesh draw of Frame(): the renderer it came from, or null for a particle.

@@ -133,8 +133,8 @@ int RunShot(const CommonOptions& common, const ShotOptions& shot) {
     }
     sceneRenderer.Render(game.GetScene());
     const std::filesystem::path file = std::filesystem::path(shot.outDir) / fmt::format("shot-{:07.2f}s.png", at);
-    if (!renderer.SavePng(file)) {
-      std::fprintf(stderr, "qor shot: could not write %s\n", file.string().c_str());
+    if (const std::string error = renderer.SavePng(file); !error.empty()) {
+      std::fprintf(stderr, "qor shot: %s\n", error.c_str());
       return 1;
     }
     std::printf("%s\n", file.string().c_str());

@@ -53,9 +53,10 @@ void Engine::Tick(double seconds) {
   const float dt = static_cast<float>(scaled);
   time_.deltaTime = dt;
   time_.time += scaled;
-  input_.BeginFrame(time_.time);
-
   Scene& scene = *scene_;
+  // A full-screen overlay (an ad) takes the keyboard as it takes presses; the scene is searched
+  // for one only in frames that have a key to give.
+  input_.BeginFrame(time_.time, input_.KeysQueued() && UiPresses::OverlayUp(scene));
   for (const std::string& handler : input_.TakePresses()) UiPresses::Press(scene, handler);
   for (Vec2 tap : input_.TakeTaps()) UiPresses::Tap(scene, tap);
   scene.FlushStarts();

@@ -1,5 +1,6 @@
 #pragma once
-// The frame driver. One Tick runs, in this order: input; fixed physics steps of 0.02 s from an
+// The frame driver. One Tick runs, in this order: input (keys are dropped while a full-screen
+// overlay is up, as presses are); fixed physics steps of 0.02 s from an
 // accumulator (OnPhysicsStep, then the systems' step, e.g. trigger contacts); OnFrame of every
 // live component that has frame work; the systems' frame work (e.g. the navigation crowd, which
 // steps 30 times a second on its own accumulator); due timed routines and delayed calls;

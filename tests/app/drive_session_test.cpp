@@ -142,7 +142,11 @@ TEST_F(DriveSessionTest, AdsAreAnsweredAndBlockPressesWhileUp) {
   s = State();
   EXPECT_EQ(s["ads"]["showing"], "rewarded");
   EXPECT_EQ(s["ads"]["reward_pending"], true);
-  EXPECT_NE(Refused(R"({"cmd":"press","button":"BuyArcher"})").find("an ad is showing"), std::string::npos);
+  const std::string pressRefused = Refused(R"({"cmd":"press","button":"BuyArcher"})");
+  EXPECT_NE(pressRefused.find("an ad is showing"), std::string::npos);
+  // The ad takes the keyboard as it takes presses: the coin key adds nothing under a video.
+  EXPECT_EQ(Refused(R"({"cmd":"key","key":"E"})"), pressRefused);
+  EXPECT_EQ(Refused(R"({"cmd":"key","key":"Escape","hold":1})"), pressRefused);
 
   ASSERT_EQ(Send(R"({"cmd":"ad","action":"complete"})")["ok"], true);
   EXPECT_TRUE(State()["ads"]["showing"].is_null());

@@ -1,6 +1,7 @@
 // `qor shot` as a user runs it: the real executable, offscreen, writing PNG files.
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <unistd.h>
 
 #include <set>
 #include <sstream>
@@ -107,6 +108,34 @@ TEST(ShotCommand, AnAudioFileThatCannotBeWrittenIsNamedBeforeAnythingRuns) {
   EXPECT_EQ(run.exitCode, 1) << run.out;
   EXPECT_NE(run.out.find(file), std::string::npos) << run.out;
   EXPECT_FALSE(std::filesystem::exists(dir / "shot-0001.00s.png"));
+}
+
+// As on a full disk: every write past the first few kilobytes fails. The picture is not reported
+// written, no short file is left under its name, and the exit code says it failed.
+TEST(ShotCommand, APictureThatCannotBeWrittenWholeIsNamedAndFailsTheRun) {
+  qor::test::TempDir dir;
+  const test::CommandRun run = RunQor("shot --at 0.5 --size 135x240 --out " + dir.Path().string(),
+                                      "SDL_VIDEODRIVER=offscreen MESA_SHADER_CACHE_DISABLE=true sh -c "
+                                      "'trap \"\" XFSZ; ulimit -f 4; exec \"$0\" \"$@\"'");
+  if (run.exitCode == kNoDisplayExit) GTEST_SKIP() << run.out;
+  EXPECT_EQ(run.exitCode, 1) << run.out;
+  const std::string file = (dir / "shot-0000.50s.png").string();
+  EXPECT_NE(run.out.find("could not write " + file), std::string::npos) << run.out;
+  EXPECT_FALSE(std::filesystem::exists(file)) << "a short file under the picture's name";
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "a temporary file was left";
+}
+
+TEST(ShotCommand, AFolderThatTakesNoFileFailsTheRun) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes through write protection";
+  qor::test::TempDir dir;
+  std::filesystem::create_directory(dir / "locked");
+  std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const test::CommandRun run = RunQor("shot --at 0.5 --size 135x240 --out " + (dir / "locked").string());
+  std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_all);
+  if (run.exitCode == kNoDisplayExit) GTEST_SKIP() << run.out;
+  EXPECT_EQ(run.exitCode, 1) << run.out;
+  EXPECT_NE(run.out.find("could not write " + (dir / "locked" / "shot-0000.50s.png").string()), std::string::npos)
+      << run.out;
 }
 
 TEST(ShotCommand, AMissingFontIsNamed) {

@@ -37,6 +37,64 @@ TEST(StartupSettingsAddress, ThePlaceholderIsReplacedAsPlainText) {
   EXPECT_EQ(StartupSettings{}.CheckAddressFormat, StartupSettings::kDefaultCheckAddressFormat);
 }
 
+TEST(StartupSettingsAddress, OnlyAnHttpAddressWithAHostAndOnePlaceholderIsUsable) {
+  struct Case {
+    const char* format;
+    const char* problem;  // what the refusal says; empty when the format is usable
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:8080/switch/{}", ""},
+      {"https://switch.qor-game.net/apps/{}/switch.json", ""},
+      {"HTTPS://Switch.Example/{}", ""},
+      {"http://[::1]:8080/{}", ""},
+      {"http://[::1]/s?app={}", ""},
+      {"http://h:1/{}#top", ""},
+      {"http://h:65535/{}", ""},
+      {"{}", "http:// or https://"},
+      {"", "http:// or https://"},
+      {"127.0.0.1:8080/switch/{}", "http:// or https://"},
+      {"ftp://h/{}", "http:// or https://"},
+      {"file:///etc/{}", "http:// or https://"},
+      {"http:/h/{}", "http:// or https://"},
+      {"http://h/switch.json", "exactly one {}"},
+      {"http://h/{}/{}", "exactly one {}"},
+      {"http://h/{}?app={}", "exactly one {}"},
+      {"http://h/{{}}", "exactly one {}"},
+      {"http://h/{0}", "exactly one {}"},
+      {"http://h/{", "exactly one {}"},
+      {"http://{}/switch", "after the host"},
+      {"http://h{}.example/", "after the host"},
+      {"http://h:{}/", "after the host"},
+      {"http://h/switch#{}", "after the host"},
+      {"http:///{}", "names no host"},
+      {"http://:8080/{}", "names no host"},
+      {"http://[]:8080/{}", "names no host"},
+      {"http://user@h/{}", "user name"},
+      {"http://evil.example@127.0.0.1/{}", "user name"},
+      {"http://h_:x/{}", "port"},
+      {"http://h:0/{}", "port"},
+      {"http://h:65536/{}", "port"},
+      {"http://h:/{}", "port"},
+      {"http://h:8080:9/{}", "port"},
+      {"http://[::1/{}", "closing ']'"},
+      {"http://[::1]x/{}", "other than a port"},
+      {"http://[fe80::1%eth0]/{}", "IPv6 host is not an address"},
+      {"http://h!/{}", "not a host name"},
+      {"http://h/ {}", "space"},
+      {"http://h/\t{}", "control character"},
+      {"http://h/\xC3\xA9/{}", "not ASCII"},
+  };
+  for (const Case& c : cases) {
+    const std::string problem = Qor::AddressFormatProblem(c.format);
+    if (c.problem[0] == '\0') {
+      EXPECT_EQ(problem, "") << c.format;
+    } else {
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << c.format << " -> '" << problem << "'";
+    }
+  }
+  EXPECT_EQ(Qor::AddressFormatProblem(StartupSettings::kDefaultCheckAddressFormat), "");
+}
+
 class StartupSettingsFile : public ::testing::Test {
  protected:
   std::string Write(const std::string& text) {
@@ -84,8 +142,11 @@ TEST_F(StartupSettingsFile, BadFilesAndMembersAreNamed) {
     const char* named;  // what the error must mention
   };
   const Case cases[] = {
-      {"not json", "not a JSON object"},
-      {"[1,2]", "not a JSON object"},
+      {"not json", "line 1, column 2: syntax error"},
+      {"{\n  \"switch\": {\n    \"timeoutSeconds\": 10,\n  }\n}", "line 4, column 3: syntax error"},
+      {"[1,2]", "not an object"},
+      {R"({"switch":{"timeoutSeconds":5,"timeoutSeconds":-1}})", "\"switch.timeoutSeconds\" appears twice"},
+      {"\xEF\xBB\xBF{}", "byte-order mark"},
       {R"({"switch":{"addressFormat":5}})", "switch.addressFormat"},
       {R"({"switch":{"timeoutSeconds":0}})", "switch.timeoutSeconds"},
       {R"({"switch":{"timeoutSeconds":-3}})", "switch.timeoutSeconds"},
@@ -113,6 +174,14 @@ TEST_F(StartupSettingsFile, AKeyOfTheWrongTypeIsNamedNotShown) {
       Qor::LoadStartupSettings(Write(R"({"ads":{"appKey":{"secret":"5c1e0d7a9b3f46e2a8d41c07b9e35f62"}}})"), settings);
   EXPECT_NE(error.find("ads.appKey"), std::string::npos) << error;
   EXPECT_EQ(error.find("5c1e0d7a"), std::string::npos) << error;
+
+  // Nor does a syntax error quote it, though the key is the text read last.
+  for (const char* text : {R"({"ads":{"appKey":"5c1e0d7a9b3f46e2a8d41c07b9e35f62)",
+                           "{\"ads\":{\"appKey\":\"5c1e0d7a9b3f46e2a8d41c07b9e35f62\n\"}}"}) {
+    const std::string syntax = Qor::LoadStartupSettings(Write(text), settings);
+    EXPECT_NE(syntax.find("syntax error"), std::string::npos) << syntax;
+    EXPECT_EQ(syntax.find("5c1e0d7a"), std::string::npos) << syntax;
+  }
 }
 
 }  // namespace
