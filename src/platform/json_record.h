@@ -17,9 +17,21 @@ namespace qor::engine {
 // comparisons) stay far from the stack's limit.
 inline constexpr size_t kMaxJsonDepth = 128;
 
+// Why a text is not one JSON object, and where: the 1-based line and column (counted in bytes)
+// of the first byte that broke it. Text that parsed but holds another value than an object is
+// placed at its first byte.
+struct JsonParseFailure {
+  size_t line = 1;
+  size_t column = 1;
+  std::string reason;
+  // "line 3, column 7: <reason>"
+  std::string Describe() const;
+};
+
 // True when `text` is one complete JSON object (nothing but whitespace after it, no comments,
-// valid UTF-8, no NUL byte, nested at most kMaxJsonDepth deep). `out` is left untouched on failure.
-bool ParseJsonObject(std::string_view text, nlohmann::json& out);
+// valid UTF-8, no NUL byte, nested at most kMaxJsonDepth deep). `out` is left untouched on failure,
+// and `failure`, when given, says why and where.
+bool ParseJsonObject(std::string_view text, nlohmann::json& out, JsonParseFailure* failure = nullptr);
 
 // Member `name` of `object` when it has the expected type; nullopt when `object` is not an object,
 // the member is absent, or its type differs (a number for a string, a string for a bool, ...).

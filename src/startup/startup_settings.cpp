@@ -1,11 +1,10 @@
 #include "startup/startup_settings.h"
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <fmt/format.h>
 
+#include "platform/data_file.h"
 #include "platform/json_record.h"
 
 namespace Qor {
@@ -21,12 +20,10 @@ std::string StartupSettings::CheckAddress() const {
 
 std::string LoadStartupSettings(const std::string& path, StartupSettings& settings) {
   namespace engine = qor::engine;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fmt::format("{}: cannot be read", path);
-  std::stringstream text;
-  text << in.rdbuf();
+  std::string text;
+  if (std::string error = engine::ReadDataFile(path, text); !error.empty()) return error;
   nlohmann::json root;
-  if (!engine::ParseJsonObject(text.str(), root)) return fmt::format("{}: not a JSON object", path);
+  if (engine::JsonParseFailure why; !engine::ParseJsonObject(text, root, &why)) return fmt::format("{}: {}", path, why.Describe());
 
   std::string error;
   auto text_member = [&](const nlohmann::json& object, const char* section, const char* name, std::string& out) {

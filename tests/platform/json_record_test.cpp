@@ -45,6 +45,37 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{std::string("{}\0junk", 7), false},
                       ParseCase{"<html><body>502 Bad Gateway</body></html>", false}));
 
+// Where a refused text went wrong: the line and column of the last byte the parser read (one past
+// the end when the text ended too soon), and why.
+TEST(ParseJsonObjectFailure, NamesTheLineColumnAndCause) {
+  struct Case {
+    std::string text;
+    const char* described;
+  };
+  const Case cases[] = {
+      {"{\n  \"a\": 1,\n  \"b\" 2}", "line 3, column 7: syntax error while parsing object separator - unexpected number "
+                                       "literal; expected ':'"},
+      {"{\"a\":", "line 1, column 6: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+      {"", "line 1, column 1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+      {"{\"a\":1}\r\n x", "line 2, column 2: syntax error while parsing value - invalid literal; last read: "
+                                 "'1}<U+000D><U+000A> x'; expected end of input"},
+      {"\n\n   {\"looks\": 1e400}", "line 3, column 18: number overflow parsing '1e400'"},
+      // The quoted bytes of a broken UTF-8 sequence are shown as '?'.
+      {"{\"a\": [\n\"b\xff\"]}", "line 2, column 3: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; "
+                                   "last read: '\"b?'"},
+      {std::string("{\"a\":\n []}\0", 11), "line 2, column 5: a NUL byte"},
+      {std::string(200, '['), "line 1, column 129: nested more than 128 deep"},
+      {"  \n [1, 2]", "line 2, column 2: the text holds a list, not a JSON object"},
+      {"\"{}\"", "line 1, column 1: the text holds a text, not a JSON object"},
+  };
+  for (const Case& c : cases) {
+    json out;
+    JsonParseFailure failure;
+    EXPECT_FALSE(ParseJsonObject(c.text, out, &failure)) << c.text;
+    EXPECT_EQ(failure.Describe(), c.described) << c.text;
+  }
+}
+
 // One record holding a member of every type, read through every getter: a value comes back only
 // where the member's type is the getter's own.
 const json& Record() {
