@@ -55,21 +55,11 @@ class Reader {
   // Metres within kMaxCoordinateMetres either way: a value past it (1e30, or one that is infinite
   // as a float) has no place on a stage.
   float Coordinate(const json& object, const char* field, const std::string& where) {
-    const double value = Number(object, field, where);
-    if (!Failed() && !(value >= -kMaxCoordinateMetres && value <= kMaxCoordinateMetres)) {
-      Fail(where, field, fmt::format("{} is out of range (-{} to {} metres)", value, kMaxCoordinateMetres, kMaxCoordinateMetres));
-      return 0;
-    }
-    return static_cast<float>(value);
+    return Metres(object, field, where, -kMaxCoordinateMetres, kMaxCoordinateMetres, false);
   }
   // A size in metres: a box of no size (or a negative one) would bake to nothing, or worse.
   float Size(const json& object, const char* field, const std::string& where) {
-    const double value = Number(object, field, where);
-    if (!Failed() && !(value > 0 && value <= kMaxSizeMetres)) {
-      Fail(where, field, fmt::format("{} is out of range (more than 0, at most {} metres)", value, kMaxSizeMetres));
-      return 0;
-    }
-    return static_cast<float>(value);
+    return Metres(object, field, where, 0, kMaxSizeMetres, true);
   }
   engine::Color Colour(const json& object, const char* field, const std::string& where) {
     const json* array = engine::GetArray(object, field);
@@ -102,10 +92,20 @@ class Reader {
   }
 
  private:
-  double Number(const json& object, const char* field, const std::string& where) {
+  // From `low` (or more than it, when `aboveLow`) up to `high`.
+  float Metres(const json& object, const char* field, const std::string& where, float low, float high, bool aboveLow) {
     const auto value = engine::GetDouble(object, field);
-    if (!value) Fail(where, field, "missing or not a number");
-    return value.value_or(0);
+    if (!value) {
+      Fail(where, field, "missing or not a number");
+      return 0;
+    }
+    if (!((aboveLow ? *value > low : *value >= low) && *value <= high)) {
+      Fail(where, field,
+           aboveLow ? fmt::format("{} is out of range (more than {}, at most {} metres)", *value, low, high)
+                    : fmt::format("{} is out of range ({} to {} metres)", *value, low, high));
+      return 0;
+    }
+    return static_cast<float>(*value);
   }
 
   std::string source_;

@@ -72,7 +72,6 @@ std::optional<LookFault> CheckLayout(const StageLook& look, const std::vector<La
   const float edge = settings.agentRadius;
   for (const LayoutStage& s : stages) {
     const Vec3 offset{0, 0, s.z};
-    // A point lies on the mesh when the way from it to itself exists.
     for (const StagePoint& p : s.points) {
       // A point on another stage's ground would put its unit in another stage's battle.
       if (std::fabs(p.local.x) > kHalfWidth || std::fabs(p.local.z) > kHalfLength)
@@ -80,6 +79,7 @@ std::optional<LookFault> CheckLayout(const StageLook& look, const std::vector<La
                          fmt::format("{} {} stands past its stage's ground (x -{:.1f} to {:.1f} m, z -{:.1f} to {:.1f} m): "
                                      "fewer fit on a stage",
                                      p.name, At(p.local), kHalfWidth, kHalfWidth, kHalfLength, kHalfLength)};
+      // A point lies on the mesh when the way from it to itself exists.
       if (mesh.FindPath(p.local + offset, p.local + offset)) continue;
       if (std::fabs(p.local.x) > kHalfWidth - edge || std::fabs(p.local.z) > kHalfLength - edge)
         return LookFault{s.item, p.field, fmt::format("{} {} stands at the edge of the ground, where nobody can walk", p.name, At(p.local))};

@@ -32,10 +32,11 @@ GameObject& BuildStage(Scene& scene, const StageLook& look, bool final) {
   GameObject& root = scene.CreateObject(final ? "FinalStage" : "Stage");
   auto& item = root.AddComponent<QorStageItem>();
 
-  root.AddComponent<engine::NavGeometrySource>().geometry = StageNavGeometry(look);
-
   GameObject& ground = scene.CreateObject("Ground", &root.GetTransform());
   ground.AddComponent<engine::MeshRenderer>(art.Ground(look, final), art.plainMaterial);
+  // The ground stands at the stage's origin and carries the whole stage's navigation, obstacles
+  // included.
+  ground.AddComponent<engine::NavGeometrySource>().geometry = StageNavGeometry(look);
   for (const ObstaclePlacement& o : look.obstacles) {
     GameObject& obstacle = scene.CreateObject("Obstacle", &root.GetTransform());
     obstacle.GetTransform().SetLocalPosition({o.x, 0, o.z});
