@@ -56,6 +56,8 @@ CampaignSummary Campaign::Play(int levels, const Progress& progress) {
   while (summary.levelsPlayed < levels && summary.error.empty()) {
     const int before = summary.levelsPlayed;
     PlayBattle(summary);
+    // A halted game says why better than the screen it never reached.
+    if (_game.Halted()) summary.error = _game.HaltReason();
     if (progress && summary.levelsPlayed != before) {
       Fill(summary);
       progress(summary, levels);

@@ -26,7 +26,14 @@ json DriveSession::Handle(std::string_view line) {
   if (_finished) return Refused("the session has ended");
   DriveParse parsed = ParseDriveCommand(line);
   if (!parsed.command) return Refused(std::move(parsed.error));
-  return Run(*parsed.command);
+  json answer = Run(*parsed.command);
+  if (!_finished && _game->Halted()) {
+    // Frames do nothing any more: nothing can be driven.
+    _finished = true;
+    _exitCode = 1;
+    return Refused("the game cannot go on: " + _game->HaltReason());
+  }
+  return answer;
 }
 
 void DriveSession::Frame() {

@@ -30,7 +30,7 @@ class DriveSession {
   nlohmann::json Handle(std::string_view line);
   nlohmann::json Run(const DriveCommand& command);
 
-  // After quit, or after a restart that could not start the game again.
+  // After quit, after a restart that could not start the game again, or once the game halted.
   bool Finished() const { return _finished; }
   // Non-zero when the session ended because the game could not go on.
   int ExitCode() const { return _exitCode; }

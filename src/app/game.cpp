@@ -88,6 +88,8 @@ std::string Game::Boot() {
   engine_ = std::make_unique<engine::Engine>(save_, std::vector<engine::SceneRecipe>{Content::GameSceneRecipe(content_)});
   if (engine::InProcessAdNetwork* ads = engine::InProcessAds()) ads->AttachTo(*engine_);
   engine_->LoadSceneNow(0);
+  // The first level could not be laid out: the start is refused like a bad data file.
+  if (engine_->Halted()) return engine_->HaltReason();
   return {};
 }
 

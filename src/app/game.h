@@ -61,14 +61,18 @@ class Game {
   const GameOptions& Options() const { return options_; }
 
   void Frame(double seconds = kFrameSeconds) { engine_->Tick(seconds); }
+  // True once the game cannot go on (see Engine::Halt): frames do nothing any more, and the front
+  // end ends the run with HaltReason.
+  bool Halted() const { return engine_ && engine_->Halted(); }
+  std::string HaltReason() const { return engine_ ? engine_->HaltReason() : std::string(); }
   // Runs frames of 1/60 s for `seconds` of game time.
   void Advance(double seconds);
-  // Runs frames until `done` holds or `maxSeconds` pass; whether it held.
+  // Runs frames until `done` holds, `maxSeconds` pass or the game halts; whether it held.
   template <class Pred>
   bool AdvanceUntil(Pred done, double maxSeconds) {
     const double end = engine_->GetTime().time + maxSeconds;
     while (!done()) {
-      if (engine_->GetTime().time >= end) return false;
+      if (engine_->GetTime().time >= end || Halted()) return false;
       Frame();
     }
     return true;

@@ -59,7 +59,7 @@ int RunPlay(const CommonOptions& common, const PlayOptions& play) {
   std::vector<gfx::UiItem> onTop;
   // Closing the window or the frame count ends the run; either way the game is torn down below,
   // which closes the save after the last frame's commit.
-  for (int frame = 0; !renderer.PollQuit() && (play.frames == 0 || frame < play.frames); ++frame) {
+  for (int frame = 0; !renderer.PollQuit() && !game.Halted() && (play.frames == 0 || frame < play.frames); ++frame) {
     renderer.TakeEvents(events);
     windowInput.Apply(events, game.GetEngine().GetInput());
     const Clock::time_point frameStart = Clock::now();
@@ -83,6 +83,10 @@ int RunPlay(const CommonOptions& common, const PlayOptions& play) {
     const auto period = std::chrono::duration<double>(1.0 / rate);
     const auto spent = Clock::now() - frameStart;
     if (spent < period) std::this_thread::sleep_for(period - spent);
+  }
+  if (game.Halted()) {
+    std::fprintf(stderr, "qor play: %s\n", game.HaltReason().c_str());
+    return 1;
   }
   return 0;
 }

@@ -123,13 +123,17 @@ int RunShot(const CommonOptions& common, const ShotOptions& shot) {
   SceneRenderer sceneRenderer(renderer);
   ShotScript script;
   for (double at : times) {
-    while (game.GetEngine().GetTime().time + Game::kFrameSeconds / 2 < at) {
+    while (game.GetEngine().GetTime().time + Game::kFrameSeconds / 2 < at && !game.Halted()) {
       script.Step(game);
       game.Frame();
       if (sound.output && !sound.output->Pump(game.GetEngine().GetTime().time)) {
         std::fprintf(stderr, "qor shot: %s\n", sound.output->Error().c_str());
         return 1;
       }
+    }
+    if (game.Halted()) {
+      std::fprintf(stderr, "qor shot: %s\n", game.HaltReason().c_str());
+      return 1;
     }
     sceneRenderer.Render(game.GetScene());
     const std::filesystem::path file = std::filesystem::path(shot.outDir) / fmt::format("shot-{:07.2f}s.png", at);

@@ -36,7 +36,8 @@ int RunSim(const CommonOptions& common, const SimOptions& sim) {
   if (!summary.error.empty()) {
     std::fprintf(stderr, "qor sim: stopped after %d of %d levels: %s\n", summary.levelsPlayed, sim.levels,
                  summary.error.c_str());
-    return 3;
+    // A halted game could not go on (a level that cannot be laid out), which is not a stuck run.
+    return started.game->Halted() ? 1 : 3;
   }
   return 0;
 }

@@ -47,7 +47,13 @@ void Engine::LoadSceneNow(int index) {
   if (onSceneLoaded) onSceneLoaded();
 }
 
+void Engine::Halt(std::string reason) {
+  if (reason.empty()) reason = "the game cannot go on";
+  if (haltReason_.empty()) haltReason_ = std::move(reason);
+}
+
 void Engine::Tick(double seconds) {
+  if (Halted()) return;
   // Game time adds up in double precision; components get the frame's length as a float.
   const double scaled = seconds * time_.timeScale;
   const float dt = static_cast<float>(scaled);

@@ -77,6 +77,13 @@ class Engine {
 
   void Tick(double seconds);
 
+  // Ends the run when the game cannot go on (a level whose navigation mesh cannot be baked, say):
+  // the frame in progress runs to its end, its commit included, and later Ticks do nothing. The
+  // front end shows `reason` and exits. The first reason is kept.
+  void Halt(std::string reason);
+  bool Halted() const { return !haltReason_.empty(); }
+  const std::string& HaltReason() const { return haltReason_; }
+
   void AddSystem(SceneSystem* system) { systems_.push_back(system); }
   void RemoveSystem(SceneSystem* system) { std::erase(systems_, system); }
   // Called right after each scene load completes (objects woken, enabled and started).
@@ -94,6 +101,7 @@ class Engine {
   std::unique_ptr<TriggerWorld> triggers_;
   double physicsAccumulator_ = 0;
   int pendingLoad_ = -1;
+  std::string haltReason_;
   int activeScene_ = -1;
   int sceneLoads_ = 0;
 };

@@ -196,7 +196,15 @@ bool ParseJsonObject(std::string_view text, nlohmann::json& out, JsonError* erro
                        /*ignore_comments=*/false))
     return false;
   if (!parsed.is_object()) {
-    Fail(error, JsonFault::NotAnObject, fmt::format("the text is a JSON {}, not an object", parsed.type_name()));
+    // Placed at the value's first byte, in words a person editing the file uses.
+    const char* kind = parsed.is_array()     ? "a list"
+                       : parsed.is_string()  ? "a text"
+                       : parsed.is_number()  ? "a number"
+                       : parsed.is_boolean() ? "true or false"
+                                             : "null";
+    FailAt(error, text, std::min(text.find_first_not_of(" \t\r\n"), text.size()),
+           fmt::format("the text holds {}, not a JSON object", kind));
+    if (error != nullptr) error->fault = JsonFault::NotAnObject;
     return false;
   }
   out = std::move(parsed);

@@ -27,7 +27,7 @@ enum class JsonFault {
 // Why text was refused, for a message a person can act on.
 struct JsonError {
   JsonFault fault = JsonFault::None;
-  size_t line = 0, column = 0;  // 1-based place of a syntax fault; 0 for the other faults
+  size_t line = 0, column = 0;  // 1-based place of a syntax fault or of a value that is not an object; 0 for a duplicate
   std::string member;           // the twice-named member's path (e.g. "levels[2].name"), when duplicate
   std::string text;             // what is wrong, led by the place when there is one
 };

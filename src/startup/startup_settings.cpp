@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <fmt/format.h>
 
+#include "platform/data_file.h"
 #include "platform/json_record.h"
 
 namespace Qor {
@@ -75,13 +74,11 @@ std::string AddressFormatProblem(std::string_view format) {
 
 std::string LoadStartupSettings(const std::string& path, StartupSettings& settings) {
   namespace engine = qor::engine;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fmt::format("{}: cannot be read", path);
-  std::stringstream text;
-  text << in.rdbuf();
+  std::string text;
+  if (std::string error = engine::ReadDataFile(path, text); !error.empty()) return error;
   nlohmann::json root;
   engine::JsonError why;
-  if (!engine::ParseJsonObject(text.str(), root, &why)) return fmt::format("{}: {}", path, why.text);
+  if (!engine::ParseJsonObject(text, root, &why)) return fmt::format("{}: {}", path, why.text);
 
   std::string error;
   auto text_member = [&](const nlohmann::json& object, const char* section, const char* name, std::string& out) {

@@ -42,8 +42,9 @@ struct StartupSettings {
 std::string AddressFormatProblem(std::string_view format);
 
 // Reads the shipped settings file (data/settings.json) into `settings`. Members that are absent
-// keep their defaults; a file that cannot be read or is not a JSON object gives an error text
-// naming the file, and a member of the wrong type one naming the member.
+// keep their defaults; a file that cannot be read, is not a regular file, is larger than a data
+// file may be or is not a JSON object gives an error text naming the file (and, for a syntax
+// error, the line and column), and a member of the wrong type one naming the member.
 std::string LoadStartupSettings(const std::string& path, StartupSettings& settings);
 
 }  // namespace Qor

@@ -143,6 +143,22 @@ TEST(Campaign, IsTheSameForTheSameSeed) {
                                << first.coins << " vs " << second.coins;
 }
 
+// A game that cannot go on (a level that cannot be laid out halts it) ends the campaign at once
+// with its reason, instead of waiting out every screen's time limit on frames that do nothing.
+TEST(Campaign, AHaltedGameEndsTheCampaignWithItsReason) {
+  auto started = Qor::Game::Start(Qor::GameOptions{});
+  ASSERT_TRUE(started.game) << started.error;
+  Qor::Game& game = *started.game;
+  Qor::App::Campaign campaign(game);
+  ASSERT_EQ(campaign.Play(1).levelsPlayed, 1);
+  const double stopped = game.GetEngine().GetTime().time;
+  game.GetEngine().Halt("level 2 on stage look 'desert' cannot be laid out");
+  const Qor::App::CampaignSummary summary = campaign.Play(3);
+  EXPECT_EQ(summary.error, "level 2 on stage look 'desert' cannot be laid out");
+  EXPECT_EQ(summary.levelsPlayed, 0);
+  EXPECT_EQ(summary.gameSeconds, stopped);
+}
+
 TEST(Campaign, SimPrintsASummaryAndFailsWhenTheGameCannotStart) {
   qor::test::ChildProcess sim({QOR_EXE, "sim", "--levels", "1", "--quiet", "--seed", "4"});
   ASSERT_TRUE(sim.Started());

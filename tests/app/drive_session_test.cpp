@@ -188,6 +188,18 @@ TEST_F(DriveSessionTest, RestartKeepsTheSaveAndQuitEndsTheSession) {
   EXPECT_EQ(Send(R"({"cmd":"state"})")["ok"], false);
 }
 
+// Frames do nothing once the game halted (a level that cannot be laid out): the session ends
+// with the reason and a failing exit code, rather than answering as if time passed.
+TEST_F(DriveSessionTest, AHaltedGameEndsTheSessionWithItsReason) {
+  ASSERT_EQ(Send(R"({"cmd":"advance","seconds":1})")["ok"], true);
+  session->GetGame().GetEngine().Halt("level 2 on stage look 'desert' cannot be laid out");
+  EXPECT_EQ(Send(R"({"cmd":"advance","seconds":1})"),
+            (json{{"ok", false}, {"error", "the game cannot go on: level 2 on stage look 'desert' cannot be laid out"}}));
+  EXPECT_TRUE(session->Finished());
+  EXPECT_EQ(session->ExitCode(), 1);
+  EXPECT_EQ(Send(R"({"cmd":"state"})")["ok"], false);
+}
+
 TEST(DriveSessionOnline, ARequestInFlightGetsWallTimeAsGameTimePasses) {
   // A switch that takes 0.5 s to answer: three seconds of game time must give it those 0.5 s.
   auto server = qor::engine::HttpServer::Start(0, [](const qor::engine::HttpRequest&) {

@@ -49,6 +49,35 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{R"({"l":[{"a":1},{"a":2}]})", true}, ParseCase{R"({"l":[{"a":1,"a":2}]})", false},
                       ParseCase{"<html><body>502 Bad Gateway</body></html>", false}));
 
+// Where a refused text went wrong: the line and column of the last byte the parser read (one past
+// the end when the text ended too soon), and why.
+TEST(ParseJsonObjectFailure, NamesTheLineColumnAndCause) {
+  struct Case {
+    std::string text;
+    const char* described;
+  };
+  const Case cases[] = {
+      {"{\n  \"a\": 1,\n  \"b\" 2}", "line 3, column 7: syntax error while parsing object separator - unexpected number "
+                                       "literal; expected ':'"},
+      {"{\"a\":", "line 1, column 6: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+      {"", "line 1, column 1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+      {"{\"a\":1}\r\n x", "line 2, column 2: syntax error while parsing value - invalid literal; expected end of input"},
+      {"\n\n   {\"looks\": 1e400}", "line 3, column 18: number overflow parsing '1e400'"},
+      // The quoted bytes of a broken UTF-8 sequence are shown as '?'.
+      {"{\"a\": [\n\"b\xff\"]}", "line 2, column 3: syntax error while parsing value - invalid string: ill-formed UTF-8 byte"},
+      {std::string("{\"a\":\n []}\0", 11), "line 2, column 5: a NUL byte"},
+      {std::string(200, '['), "line 1, column 129: nested more than 128 deep"},
+      {"  \n [1, 2]", "line 2, column 2: the text holds a list, not a JSON object"},
+      {"\"{}\"", "line 1, column 1: the text holds a text, not a JSON object"},
+  };
+  for (const Case& c : cases) {
+    json out;
+    JsonError failure;
+    EXPECT_FALSE(ParseJsonObject(c.text, out, &failure)) << c.text;
+    EXPECT_EQ(failure.text, c.described) << c.text;
+  }
+}
+
 // One record holding a member of every type, read through every getter: a value comes back only
 // where the member's type is the getter's own.
 const json& Record() {
@@ -159,8 +188,8 @@ TEST(JsonRefusalTest, SaysWhatIsWrongAndWhere) {
       {R"({"a":1e400})", JsonFault::Syntax, 1, 10, "", "number overflow"},
       {"{\"a\":\"" + std::string(1000, 'z'), JsonFault::Syntax, 1, 1007, "", "missing closing quote"},
       {"", JsonFault::Syntax, 1, 1, "", "unexpected end of input"},
-      {"[1]", JsonFault::NotAnObject, 0, 0, "", "a JSON array, not an object"},
-      {"\"{}\"", JsonFault::NotAnObject, 0, 0, "", "a JSON string, not an object"},
+      {"[1]", JsonFault::NotAnObject, 1, 1, "", "a list, not a JSON object"},
+      {"\"{}\"", JsonFault::NotAnObject, 1, 1, "", "a text, not a JSON object"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 60));

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "content/catalogue.h"
+#include "platform/data_file.h"
 #include "platform/temp_dir.h"
 
 namespace {
@@ -144,9 +146,10 @@ TEST_F(StartupSettingsFile, BadFilesAndMembersAreNamed) {
   const Case cases[] = {
       {"not json", "line 1, column 2: syntax error"},
       {"{\n  \"switch\": {\n    \"timeoutSeconds\": 10,\n  }\n}", "line 4, column 3: syntax error"},
-      {"[1,2]", "not an object"},
+      {"[1,2]", ": line 1, column 1: the text holds a list, not a JSON object"},
       {R"({"switch":{"timeoutSeconds":5,"timeoutSeconds":-1}})", "\"switch.timeoutSeconds\" appears twice"},
       {"\xEF\xBB\xBF{}", "byte-order mark"},
+      {"not json", ": line 1, column 2: syntax error while parsing value - invalid literal"},
       {R"({"switch":{"addressFormat":5}})", "switch.addressFormat"},
       {R"({"switch":{"timeoutSeconds":0}})", "switch.timeoutSeconds"},
       {R"({"switch":{"timeoutSeconds":-3}})", "switch.timeoutSeconds"},
@@ -165,7 +168,12 @@ TEST_F(StartupSettingsFile, BadFilesAndMembersAreNamed) {
   }
   StartupSettings settings;
   const std::string missing = (dir_ / "absent.json").string();
-  EXPECT_NE(Qor::LoadStartupSettings(missing, settings).find(missing), std::string::npos);
+  EXPECT_EQ(Qor::LoadStartupSettings(missing, settings), missing + ": cannot be read");
+  // Past the data file limit: refused on its size, before a byte is read.
+  const std::string huge = Write("{}");
+  std::filesystem::resize_file(huge, qor::engine::kMaxDataFileBytes + 1);
+  EXPECT_EQ(Qor::LoadStartupSettings(huge, settings), huge + ": 16777217 bytes; a data file holds at most 16777216 bytes (16 MiB)");
+  EXPECT_EQ(Qor::LoadStartupSettings(dir_.Path().string(), settings), dir_.Path().string() + ": is a folder, not a data file");
 }
 
 TEST_F(StartupSettingsFile, AKeyOfTheWrongTypeIsNamedNotShown) {
