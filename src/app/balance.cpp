@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <numeric>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -30,6 +31,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kBarWidth = 30;  // characters
+constexpr double kRedrawSeconds = 0.1;
 constexpr const char* kWorkerCommand = "balance-worker";
 constexpr const char* kSelf = "/proc/self/exe";
 
@@ -233,9 +235,18 @@ int RunBalance(const BalanceOptions& balance, const std::string& args) {
         commands.push_back(std::move(command));
       }
 
+  // Runs of policies that buy more kinds of card tend to get further and take longer: they start
+  // first, so that no long run is left alone at the end.
+  std::vector<size_t> schedule(tasks.size());
+  std::iota(schedule.begin(), schedule.end(), size_t{0});
+  auto cards = [&tasks](size_t i) { return BalancePolicy::Find(tasks[i].policy)->Handlers().size(); };
+  std::stable_sort(schedule.begin(), schedule.end(), [&](size_t a, size_t b) { return cards(a) > cards(b); });
+  std::vector<std::vector<std::string>> scheduled;
+  for (size_t i : schedule) scheduled.push_back(commands[i]);
+
   const bool showProgress = !balance.quiet && isatty(STDERR_FILENO);
-  auto line = [&tasks](size_t index, const std::string& text) {
-    Task& task = tasks[index];
+  auto line = [&](size_t command, const std::string& text) {
+    Task& task = tasks[schedule[command]];
     const json message = json::parse(text, nullptr, false);
     if (message.is_discarded() || !message.is_object()) {
       task.error = "a worker wrote a line that is not JSON: " + text.substr(0, 80);
@@ -249,17 +260,21 @@ int RunBalance(const BalanceOptions& balance, const std::string& args) {
     }
     if (const auto failed = message.find("error"); failed != message.end() && failed->is_string()) task.error = failed->get<std::string>();
   };
-  auto done = [&tasks](size_t index, const ChildPool::Ended& ended) {
-    Task& task = tasks[index];
+  auto done = [&](size_t command, const ChildPool::Ended& ended) {
+    Task& task = tasks[schedule[command]];
     task.finished = true;
     task.ended = ended;
     if (task.error.empty() && ended.signal != 0) task.error = fmt::format("the worker was ended by signal {}", ended.signal);
     else if (task.error.empty() && ended.exitCode != 0) task.error = fmt::format("the worker exited with code {}", ended.exitCode);
   };
+  double drawnAt = -1;
   auto tick = [&] {
-    if (showProgress) DrawProgress(tasks, balance.levels, elapsed());
+    // Ten redraws a second are plenty to read.
+    if (!showProgress || elapsed() - drawnAt < kRedrawSeconds) return;
+    drawnAt = elapsed();
+    DrawProgress(tasks, balance.levels, drawnAt);
   };
-  if (std::string failed = ChildPool::Run(commands, jobs, line, done, tick); !failed.empty()) {
+  if (std::string failed = ChildPool::Run(scheduled, jobs, line, done, tick); !failed.empty()) {
     if (showProgress) std::fputc('\n', stderr);
     std::fprintf(stderr, "qor balance: %s\n", failed.c_str());
     return 1;
