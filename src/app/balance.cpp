@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -74,7 +75,8 @@ std::vector<std::string> ParsePolicies(const std::string& list, std::string& err
   }
   std::vector<std::string> ordered;
   for (const BalancePolicy& policy : BalancePolicy::All())
-    if (list.empty() || std::find(asked.begin(), asked.end(), policy.Name()) != asked.end()) ordered.push_back(policy.Name());
+    if (list.empty() || std::find(asked.begin(), asked.end(), policy.Name()) != asked.end())
+      ordered.push_back(policy.Name());
   if (ordered.empty()) error = "--policies names no policy";
   return ordered;
 }
@@ -101,8 +103,8 @@ void DrawProgress(const std::vector<Task>& tasks, int levels, double elapsed) {
   const int filled = total > 0 ? static_cast<int>(kBarWidth * done / total) : kBarWidth;
   const std::string bar = std::string(filled, '#') + std::string(kBarWidth - filled, '.');
   std::fprintf(stderr, "\r[%s] %lld/%lld results, %lld/%zu runs done, %lld walls, %s ", bar.c_str(),
-               static_cast<long long>(done), static_cast<long long>(total), static_cast<long long>(finished), tasks.size(),
-               static_cast<long long>(walls), Duration(elapsed).c_str());
+               static_cast<long long>(done), static_cast<long long>(total), static_cast<long long>(finished),
+               tasks.size(), static_cast<long long>(walls), Duration(elapsed).c_str());
   std::fflush(stderr);
 }
 
@@ -126,31 +128,40 @@ json RunsJson(const std::vector<Task>& tasks) {
       }
       if (row.result == RowResult::kWall) wall = row.level;
     }
-    runs.push_back({{"policy", task.policy}, {"ads", task.ads}, {"seed", task.seed}, {"results", results}, {"won", won},
-                    {"highest_won", highest}, {"wall_level", wall},
+    runs.push_back({{"policy", task.policy},
+                    {"ads", task.ads},
+                    {"seed", task.seed},
+                    {"results", results},
+                    {"won", won},
+                    {"highest_won", highest},
+                    {"wall_level", wall},
                     {"error", task.error.empty() ? json(nullptr) : json(task.error)},
-                    {"wall_seconds", task.ended.wallSeconds}, {"cpu_seconds", task.ended.cpuSeconds}});
+                    {"wall_seconds", task.ended.wallSeconds},
+                    {"cpu_seconds", task.ended.cpuSeconds}});
   }
   return runs;
 }
 
-void PrintSummary(const json& summary, const std::vector<Task>& tasks, const fs::path& dir, const std::string& plotsMissing) {
+void PrintSummary(const json& summary, const std::vector<Task>& tasks, const fs::path& dir,
+                  const std::string& plotsMissing) {
   std::string text;
   for (const auto& [ads, overall] : summary["overall"].items())
-    text += fmt::format("ads {}     {} runs, {} results: {} won, {} lost; {} walls\n", ads, overall["runs"].get<int64_t>(),
-                        overall["results"].get<int64_t>(), overall["won"].get<int64_t>(), overall["lost"].get<int64_t>(),
-                        overall["walls"].get<int64_t>());
+    text += fmt::format("ads {}     {} runs, {} results: {} won, {} lost; {} walls\n", ads,
+                        overall["runs"].get<int64_t>(), overall["results"].get<int64_t>(),
+                        overall["won"].get<int64_t>(), overall["lost"].get<int64_t>(), overall["walls"].get<int64_t>());
   text += "targets (ads off):\n";
   for (const json& t : summary["targets"]) {
     const json& pass = t["pass"];
     const std::string verdict = pass.is_null() ? "--  " : pass.get<bool>() ? "pass" : "FAIL";
-    const std::string figure = t["figure"].is_null() ? "-" : fmt::format("{:.1f} {}", t["figure"].get<double>(), t["unit"].get<std::string>());
+    const std::string figure =
+        t["figure"].is_null() ? "-" : fmt::format("{:.1f} {}", t["figure"].get<double>(), t["unit"].get<std::string>());
     text += fmt::format("  {}{} {:<30} {:<16} {}\n", verdict, t["complete"].get<bool>() || pass.is_null() ? ' ' : '*',
                         t["id"].get<std::string>(), figure, t["detail"].get<std::string>());
   }
   text += fmt::format("warnings   {} (listed in index.html)\n", summary["warnings"].size());
   for (const Task& task : tasks)
-    if (!task.error.empty()) text += fmt::format("error      {} ads {} seed {}: {}\n", task.policy, task.ads, task.seed, task.error);
+    if (!task.error.empty())
+      text += fmt::format("error      {} ads {} seed {}: {}\n", task.policy, task.ads, task.seed, task.error);
   const json& run = summary["run"];
   text += fmt::format("wall time  {:.1f} s with {} jobs; {:.1f} s of CPU in the runs ({:.1f} core-minutes)\n",
                       run["wall_seconds"].get<double>(), run["jobs"].get<int>(), run["cpu_seconds"].get<double>(),
@@ -178,8 +189,13 @@ int RunBalanceWorker(const BalanceWorkerOptions& worker) {
   }
   BalanceRun run(*started.game, *policy);
   const BalanceRun::Outcome outcome = run.Play(
-      worker.results, [](int results) { Emit({{"result", results}}); },
-      [](const BalanceRow& row) { Emit({{"row", ToJson(row)}}); });
+      worker.results,
+      [](int results) {
+        Emit({{"result", results}});
+      },
+      [](const BalanceRow& row) {
+        Emit({{"row", ToJson(row)}});
+      });
   if (!outcome.error.empty()) {
     Emit({{"error", outcome.error}});
     return 3;
@@ -189,7 +205,9 @@ int RunBalanceWorker(const BalanceWorkerOptions& worker) {
 
 int RunBalance(const BalanceOptions& balance, const std::string& args) {
   const auto wallStart = std::chrono::steady_clock::now();
-  auto elapsed = [&wallStart] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(); };
+  auto elapsed = [&wallStart] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  };
   std::string error;
   const std::vector<std::string> policies = ParsePolicies(balance.policies, error);
   if (!error.empty()) {
@@ -201,7 +219,8 @@ int RunBalance(const BalanceOptions& balance, const std::string& args) {
   const int jobs = balance.jobs > 0 ? balance.jobs : CoreCount();
 
   // A catalogue that does not load stops every run alike: say so once, before starting any.
-  const std::string catalogue = balance.catalogueFile.empty() ? Content::DataPath("levels.json") : balance.catalogueFile;
+  const std::string catalogue =
+      balance.catalogueFile.empty() ? Content::DataPath("levels.json") : balance.catalogueFile;
   if (const Content::CatalogueResult loaded = Content::LoadCatalogue(catalogue); !loaded.ok) {
     std::fprintf(stderr, "qor balance: the game could not start: %s\n", loaded.error.c_str());
     return 1;
@@ -229,8 +248,11 @@ int RunBalance(const BalanceOptions& balance, const std::string& args) {
         task.policy = policy;
         task.ads = ads;
         task.seed = static_cast<uint64_t>(seed);
-        std::vector<std::string> command = {kSelf,   kWorkerCommand, "--policy",  policy, "--seed", std::to_string(seed),
-                                            "--ads", ads,            "--results", std::to_string(balance.levels)};
+        std::vector<std::string> command = {kSelf,       kWorkerCommand,
+                                            "--policy",  policy,
+                                            "--seed",    std::to_string(seed),
+                                            "--ads",     ads,
+                                            "--results", std::to_string(balance.levels)};
         if (!balance.catalogueFile.empty()) command.insert(command.end(), {"--catalogue", balance.catalogueFile});
         commands.push_back(std::move(command));
       }
@@ -255,17 +277,22 @@ int RunBalance(const BalanceOptions& balance, const std::string& args) {
     if (const auto result = message.find("result"); result != message.end() && result->is_number_integer())
       task.results = result->get<int>();
     if (const auto row = message.find("row"); row != message.end()) {
-      if (std::optional<BalanceRow> read = RowFromJson(*row)) task.rows.push_back(std::move(*read));
-      else task.error = "a worker sent a row that does not read";
+      if (std::optional<BalanceRow> read = RowFromJson(*row))
+        task.rows.push_back(std::move(*read));
+      else
+        task.error = "a worker sent a row that does not read";
     }
-    if (const auto failed = message.find("error"); failed != message.end() && failed->is_string()) task.error = failed->get<std::string>();
+    if (const auto failed = message.find("error"); failed != message.end() && failed->is_string())
+      task.error = failed->get<std::string>();
   };
   auto done = [&](size_t command, const ChildPool::Ended& ended) {
     Task& task = tasks[schedule[command]];
     task.finished = true;
     task.ended = ended;
-    if (task.error.empty() && ended.signal != 0) task.error = fmt::format("the worker was ended by signal {}", ended.signal);
-    else if (task.error.empty() && ended.exitCode != 0) task.error = fmt::format("the worker exited with code {}", ended.exitCode);
+    if (task.error.empty() && ended.signal != 0)
+      task.error = fmt::format("the worker was ended by signal {}", ended.signal);
+    else if (task.error.empty() && ended.exitCode != 0)
+      task.error = fmt::format("the worker exited with code {}", ended.exitCode);
   };
   double drawnAt = -1;
   auto tick = [&] {

@@ -46,8 +46,9 @@ std::string Targets(const json& targets) {
     const char* verdict = pass.is_null() ? "not measured" : pass.get<bool>() ? "pass" : "fail";
     const char* css = pass.is_null() ? "none" : pass.get<bool>() ? "pass" : "fail";
     const std::string partial = t.value("complete", true) || pass.is_null() ? "" : " (on part of the range)";
-    html += fmt::format("<tr><td>{}</td><td>{} {}</td><td class=\"{}\">{}{}</td><td>{}</td></tr>\n", Escape(Text(t["target"])),
-                        Escape(Text(t["figure"])), Escape(Text(t["unit"])), css, verdict, partial, Escape(Text(t["detail"])));
+    html += fmt::format("<tr><td>{}</td><td>{} {}</td><td class=\"{}\">{}{}</td><td>{}</td></tr>\n",
+                        Escape(Text(t["target"])), Escape(Text(t["figure"])), Escape(Text(t["unit"])), css, verdict,
+                        partial, Escape(Text(t["detail"])));
   }
   return html + "</table>\n";
 }
@@ -70,11 +71,12 @@ std::string Runs(const json& runs) {
       "<table>\n<tr><th>policy</th><th>ads</th><th>seed</th><th>results</th><th>won</th><th>highest won</th>"
       "<th>wall at</th><th>error</th><th>wall s</th><th>cpu s</th></tr>\n";
   for (const json& r : runs)
-    html += fmt::format("<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td>"
-                        "<td>{}</td><td>{}</td></tr>\n",
-                        Escape(Text(r["policy"])), Escape(Text(r["ads"])), Text(r["seed"]), Text(r["results"]),
-                        Text(r["won"]), Text(r["highest_won"]), Text(r["wall_level"]), Escape(Text(r["error"])),
-                        Text(r["wall_seconds"]), Text(r["cpu_seconds"]));
+    html += fmt::format(
+        "<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td>"
+        "<td>{}</td><td>{}</td></tr>\n",
+        Escape(Text(r["policy"])), Escape(Text(r["ads"])), Text(r["seed"]), Text(r["results"]), Text(r["won"]),
+        Text(r["highest_won"]), Text(r["wall_level"]), Escape(Text(r["error"])), Text(r["wall_seconds"]),
+        Text(r["cpu_seconds"]));
   return html + "</table>\n";
 }
 
@@ -102,9 +104,10 @@ std::string BalancePage::Html(const json& summary, const std::string& plotsMissi
       "with {} jobs ({:.1f} core-minutes).</p>\n"
       "<h2>Targets (ads off)</h2>\n{}<h2>Warnings</h2>\n{}<h2>Plots</h2>\n{}<h2>Runs</h2>\n{}</body>\n</html>\n",
       Escape(run.value("command", std::string())), run.value("levels", 0), run.value("seeds", 0),
-      Escape(run.value("ads", std::string())), summary.value("runs", json::array()).size(), run.value("wall_seconds", 0.0),
-      run.value("jobs", 0), run.value("core_minutes", 0.0), Targets(summary.value("targets", json::array())),
-      Warnings(summary.value("warnings", json::array())), plots, Runs(summary.value("runs", json::array())));
+      Escape(run.value("ads", std::string())), summary.value("runs", json::array()).size(),
+      run.value("wall_seconds", 0.0), run.value("jobs", 0), run.value("core_minutes", 0.0),
+      Targets(summary.value("targets", json::array())), Warnings(summary.value("warnings", json::array())), plots,
+      Runs(summary.value("runs", json::array())));
 }
 
 }  // namespace Qor::App

@@ -57,7 +57,8 @@ const std::vector<BalancePlots::Plot>& BalancePlots::All() {
       {"army.png", "Army and upgrade levels against the enemy level, level by level (cheapest)"},
       {"coins.png", "Coins held at the end of each level against the cheapest next price (cheapest)"},
       {"attempts.png", "Attempts per level for every policy; a cross marks a wall"},
-      {"margin.png", "The hardest stage's margin per level: the share of the army alive after the victory's worst stage"},
+      {"margin.png",
+       "The hardest stage's margin per level: the share of the army alive after the victory's worst stage"},
       {"time.png", "Game time per level: fighting and waiting (cheapest)"},
   };
   return plots;

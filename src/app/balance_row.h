@@ -31,16 +31,16 @@ struct BalanceRow {
   std::string result;
   int64_t attempts = 0;  // results: the defeats, and the victory when won
   int64_t battles = 0;
-  int64_t stages = 0;    // of the level (ordinary and final)
+  int64_t stages = 0;  // of the level (ordinary and final)
   int64_t kills = 0;
   int64_t coinsWin = 0, coinsKills = 0, coinsDefeats = 0, coinsOut = 0, coinsHeld = 0;
   std::optional<int64_t> nextPrice;
   int64_t purchases = 0, firstTripPurchases = 0, videos = 0, interstitials = 0;
   int64_t warriors = 0, archers = 0, warriorLevel = 0, archerLevel = 0;
   int64_t enemyLevel = 0;
-  int64_t boss = 0;                   // 0 or 1
-  std::optional<double> worstAlive;   // percent, the victory's attempt only
-  std::optional<int64_t> worstStage;  // 1-based
+  int64_t boss = 0;                       // 0 or 1
+  std::optional<double> worstAlive;       // percent, the victory's attempt only
+  std::optional<int64_t> worstStage;      // 1-based
   std::optional<int64_t> tutorialArcher;  // 0 or 1, on the row where the tutorial first asked
   double fightSeconds = 0, waitSeconds = 0;
 
@@ -56,7 +56,7 @@ struct BalanceColumn {
 };
 const std::vector<BalanceColumn>& BalanceColumns();
 
-std::string CsvHeader();            // with its newline
+std::string CsvHeader();                     // with its newline
 std::string CsvLine(const BalanceRow& row);  // with its newline; an empty cell for "none"
 nlohmann::json ToJson(const BalanceRow& row);
 // Nothing when a column is missing or of the wrong type.

@@ -26,7 +26,9 @@ std::optional<double> Median(std::vector<double> values) {
   return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-double Share(int64_t part, int64_t whole) { return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0; }
+double Share(int64_t part, int64_t whole) {
+  return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+}
 
 json OrNull(const std::optional<double>& value) { return value ? json(*value) : json(nullptr); }
 json OrNull(const std::optional<bool>& value) { return value ? json(*value) : json(nullptr); }
@@ -37,8 +39,8 @@ std::string Ranges(const std::vector<int64_t>& levels) {
   for (size_t i = 0; i < levels.size();) {
     size_t j = i;
     while (j + 1 < levels.size() && levels[j + 1] == levels[j] + 1) ++j;
-    text += (text.empty() ? "" : ", ") +
-            (j == i ? std::to_string(levels[i]) : fmt::format("{}-{}", levels[i], levels[j]));
+    text +=
+        (text.empty() ? "" : ", ") + (j == i ? std::to_string(levels[i]) : fmt::format("{}-{}", levels[i], levels[j]));
     i = j + 1;
   }
   return text;
@@ -85,6 +87,9 @@ BalanceTarget Unmeasured(BalanceTarget target, const std::string& why) {
   target.detail = why;
   return target;
 }
+
+// "1 seed", "3 seeds".
+std::string Count(size_t n, const char* noun) { return fmt::format("{} {}{}", n, noun, n == 1 ? "" : "s"); }
 
 std::string Missing(const std::string& policy) { return fmt::format("the report has no ads-off runs of '{}'", policy); }
 
@@ -192,7 +197,8 @@ std::vector<MarginPoint> BalanceSummary::MarginCurve(const std::string& policy, 
   for (MarginPoint& point : curve) {
     double sum = 0;
     int n = 0;
-    for (int64_t k = std::max<int64_t>(1, point.level - kSmoothingReach); k <= std::min(highest, point.level + kSmoothingReach); ++k)
+    for (int64_t k = std::max<int64_t>(1, point.level - kSmoothingReach);
+         k <= std::min(highest, point.level + kSmoothingReach); ++k)
       if (const auto& margin = curve[static_cast<size_t>(k - 1)].margin) {
         sum += *margin;
         ++n;
@@ -205,9 +211,11 @@ std::vector<MarginPoint> BalanceSummary::MarginCurve(const std::string& policy, 
 // ---- targets ---------------------------------------------------------------------------------
 
 BalanceTarget BalanceSummary::DefeatShare() const {
-  BalanceTarget target = NewTarget("defeat-share",
-                       fmt::format("cheapest loses {:g}% to {:g}% of its results over levels 1-{} (seeds pooled)",
-                                   kMinDefeatShare, kMaxDefeatShare, kTargetLevels), "%");
+  BalanceTarget target =
+      NewTarget("defeat-share",
+                fmt::format("cheapest loses {:g}% to {:g}% of its results over levels 1-{} (seeds pooled)",
+                            kMinDefeatShare, kMaxDefeatShare, kTargetLevels),
+                "%");
   if (!Has(kAutoplayer, kAdsOff)) return Unmeasured(target, Missing(kAutoplayer));
   int64_t results = 0, wins = 0;
   bool reached = true;
@@ -223,15 +231,17 @@ BalanceTarget BalanceSummary::DefeatShare() const {
   target.figure = Share(results - wins, results);
   target.pass = *target.figure >= kMinDefeatShare && *target.figure <= kMaxDefeatShare;
   target.complete = reached;
-  target.detail = fmt::format("{} defeats in {} results over {} seeds{}", results - wins, results, seeds.size(),
-                              reached ? "" : fmt::format("; not every seed reached level {}", kTargetLevels));
+  target.detail =
+      fmt::format("{} defeats in {} results over {}{}", results - wins, results, Count(seeds.size(), "seed"),
+                  reached ? "" : fmt::format("; not every seed reached level {}", kTargetLevels));
   return target;
 }
 
 BalanceTarget BalanceSummary::MostAttempts() const {
   BalanceTarget target = NewTarget("attempts",
-                       fmt::format("cheapest needs at most {} attempts for every level 1-{} and every seed", kMaxAttempts,
-                                   kTargetLevels), "attempts");
+                                   fmt::format("cheapest needs at most {} attempts for every level 1-{} and every seed",
+                                               kMaxAttempts, kTargetLevels),
+                                   "attempts");
   if (!Has(kAutoplayer, kAdsOff)) return Unmeasured(target, Missing(kAutoplayer));
   const BalanceRow* worst = nullptr;
   bool reached = true;
@@ -248,17 +258,20 @@ BalanceTarget BalanceSummary::MostAttempts() const {
 }
 
 BalanceTarget BalanceSummary::MarginFalls() const {
-  BalanceTarget target = NewTarget("margin-falls",
-                       fmt::format("the hardest stage's margin falls by at least {:g} points over every {}-level stretch "
-                                   "through level {}",
-                                   kMinFall, kStretchLevels, kTargetLevels), "points");
+  BalanceTarget target =
+      NewTarget("margin-falls",
+                fmt::format("the hardest stage's margin falls by at least {:g} points over every {}-level stretch "
+                            "through level {}",
+                            kMinFall, kStretchLevels, kTargetLevels),
+                "points");
   if (!Has(kAutoplayer, kAdsOff)) return Unmeasured(target, Missing(kAutoplayer));
   const std::vector<MarginPoint> curve = MarginCurve(kAutoplayer, kAdsOff, kTargetLevels);
   std::optional<double> smallest;
   int64_t at = 0, pairs = 0;
   for (const MarginPoint& from : curve) {
     const int64_t to = from.level + kStretchLevels;
-    if (to > static_cast<int64_t>(curve.size()) || !from.smoothed || !curve[static_cast<size_t>(to - 1)].smoothed) continue;
+    if (to > static_cast<int64_t>(curve.size()) || !from.smoothed || !curve[static_cast<size_t>(to - 1)].smoothed)
+      continue;
     ++pairs;
     const double fall = *from.smoothed - *curve[static_cast<size_t>(to - 1)].smoothed;
     if (!smallest || fall < *smallest) {
@@ -270,23 +283,26 @@ BalanceTarget BalanceSummary::MarginFalls() const {
   target.figure = smallest;
   target.pass = *smallest >= kMinFall;
   target.complete = pairs == kTargetLevels - kStretchLevels;
-  target.detail = fmt::format("smallest fall over levels {}-{}; {} of {} stretches measured", at, at + kStretchLevels, pairs,
-                              kTargetLevels - kStretchLevels);
+  target.detail = fmt::format("smallest fall over levels {}-{}; {} of {} stretches measured", at, at + kStretchLevels,
+                              pairs, kTargetLevels - kStretchLevels);
   return target;
 }
 
 BalanceTarget BalanceSummary::PurchaseAfterWin() const {
-  BalanceTarget target = NewTarget("purchase-after-win",
-                       fmt::format("at least {:g}% of cheapest's won levels through level {} are followed by a coin "
-                                   "purchase before the next level's first battle",
-                                   kMinPurchaseAfterWin, kTargetLevels), "%");
+  BalanceTarget target =
+      NewTarget("purchase-after-win",
+                fmt::format("at least {:g}% of cheapest's won levels through level {} are followed by a coin "
+                            "purchase before the next level's first battle",
+                            kMinPurchaseAfterWin, kTargetLevels),
+                "%");
   if (!Has(kAutoplayer, kAdsOff)) return Unmeasured(target, Missing(kAutoplayer));
   const std::vector<Seed> seeds = SeedsOf(kAutoplayer, kAdsOff);
   const PurchaseCount count = CountPurchasesAfterWins(seeds, kTargetLevels);
   if (count.won == 0) return Unmeasured(target, "no won level was followed by another");
   target.figure = Share(count.won - count.withoutCount, count.won);
   target.pass = *target.figure >= kMinPurchaseAfterWin;
-  target.complete = std::all_of(seeds.begin(), seeds.end(), [](const Seed& s) { return s.HighestWon() >= kTargetLevels; });
+  target.complete =
+      std::all_of(seeds.begin(), seeds.end(), [](const Seed& s) { return s.HighestWon() >= kTargetLevels; });
   target.detail = fmt::format("{} of {} won levels", count.won - count.withoutCount, count.won);
   return target;
 }
@@ -299,10 +315,10 @@ std::vector<BalanceTarget> BalanceSummary::WarriorsAndArchers() const {
   std::vector<BalanceTarget> targets;
   std::vector<Wins> pair;
   for (const char* policy : {"warriors", "archers"}) {
-    BalanceTarget target = NewTarget(fmt::format("{}-wins", policy),
-                                     fmt::format("{} wins at least {} levels in {} results (every seed)", policy,
-                                                 kPairMinWins, kPairResults),
-                                     "levels");
+    BalanceTarget target = NewTarget(
+        fmt::format("{}-wins", policy),
+        fmt::format("{} wins at least {} levels in {} results (every seed)", policy, kPairMinWins, kPairResults),
+        "levels");
     if (!Has(policy, kAdsOff)) {
       targets.push_back(Unmeasured(target, Missing(policy)));
       continue;
@@ -319,32 +335,39 @@ std::vector<BalanceTarget> BalanceSummary::WarriorsAndArchers() const {
     wins.mean = static_cast<double>(sum) / static_cast<double>(seeds.size());
     pair.push_back(wins);
     target.figure = static_cast<double>(fewest);
-    if (fewest >= kPairMinWins) target.pass = true;  // more results only add victories
-    else if (wins.final) target.pass = false;
+    if (fewest >= kPairMinWins)
+      target.pass = true;  // more results only add victories
+    else if (wins.final)
+      target.pass = false;
     target.complete = wins.final;
-    target.detail = wins.final ? fmt::format("fewest over {} seeds", seeds.size())
-                               : fmt::format("a run had fewer than {} results: pass --levels {} to measure", kPairResults,
-                                             kPairResults);
+    target.detail = wins.final ? fmt::format("fewest over {}", Count(seeds.size(), "seed"))
+                               : fmt::format("a run had fewer than {} results: pass --levels {} to measure",
+                                             kPairResults, kPairResults);
     targets.push_back(target);
   }
-  BalanceTarget ratio = NewTarget("warriors-archers-ratio",
-                                  fmt::format("neither warriors nor archers wins more than {:g} times the other's levels "
-                                              "in {} results (means over seeds)",
-                                              kPairMaxRatio, kPairResults),
-                                  "times");
+  BalanceTarget ratio =
+      NewTarget("warriors-archers-ratio",
+                fmt::format("neither warriors nor archers wins more than {:g} times the other's levels "
+                            "in {} results (means over seeds)",
+                            kPairMaxRatio, kPairResults),
+                "times");
   if (pair.size() < 2) {
     targets.push_back(Unmeasured(ratio, "needs ads-off runs of both warriors and archers"));
     return targets;
   }
   const Wins& low = pair[0].mean <= pair[1].mean ? pair[0] : pair[1];
   const Wins& high = &low == &pair[0] ? pair[1] : pair[0];
-  if (low.mean > 0) ratio.figure = high.mean / low.mean;
-  else if (high.mean == 0) ratio.figure = 1.0;
+  if (low.mean > 0)
+    ratio.figure = high.mean / low.mean;
+  else if (high.mean == 0)
+    ratio.figure = 1.0;
   const bool apart = high.mean > kPairMaxRatio * low.mean;
   ratio.detail = fmt::format("mean wins: warriors {:.1f}, archers {:.1f}", pair[0].mean, pair[1].mean);
   // Wins not final can only grow: a final low count already far behind is a failure for good.
-  if (low.final && high.final) ratio.pass = !apart;
-  else if (low.final && apart) ratio.pass = false;
+  if (low.final && high.final)
+    ratio.pass = !apart;
+  else if (low.final && apart)
+    ratio.pass = false;
   ratio.complete = low.final && high.final;
   targets.push_back(ratio);
   return targets;
@@ -352,7 +375,7 @@ std::vector<BalanceTarget> BalanceSummary::WarriorsAndArchers() const {
 
 BalanceTarget BalanceSummary::GetsPast(const std::string& policy) const {
   BalanceTarget target = NewTarget(fmt::format("{}-past-{}", policy, kSingleCardPast),
-                       fmt::format("{} gets past level {} (every seed)", policy, kSingleCardPast), "level");
+                                   fmt::format("{} gets past level {} (every seed)", policy, kSingleCardPast), "level");
   if (!Has(policy, kAdsOff)) return Unmeasured(target, Missing(policy));
   const std::vector<Seed> seeds = SeedsOf(policy, kAdsOff);
   int64_t lowest = -1;
@@ -363,16 +386,19 @@ BalanceTarget BalanceSummary::GetsPast(const std::string& policy) const {
     final = final && (won >= kSingleCardPast || seed.Stopped());
   }
   target.figure = static_cast<double>(lowest);
-  if (lowest >= kSingleCardPast) target.pass = true;
-  else if (final) target.pass = false;
+  if (lowest >= kSingleCardPast)
+    target.pass = true;
+  else if (final)
+    target.pass = false;
   target.complete = final;
-  target.detail = final ? "the lowest highest level won over seeds" : "a run ran out of results before level " + std::to_string(kSingleCardPast);
+  target.detail = final ? "the lowest highest level won over seeds"
+                        : "a run ran out of results before level " + std::to_string(kSingleCardPast);
   return target;
 }
 
 BalanceTarget BalanceSummary::StoppedBy(const std::string& policy) const {
   BalanceTarget target = NewTarget(fmt::format("{}-stopped-by-{}", policy, kStoppedBy),
-                       fmt::format("{} is stopped by level {} (every seed)", policy, kStoppedBy), "level");
+                                   fmt::format("{} is stopped by level {} (every seed)", policy, kStoppedBy), "level");
   if (!Has(policy, kAdsOff)) return Unmeasured(target, Missing(policy));
   const std::vector<Seed> seeds = SeedsOf(policy, kAdsOff);
   int64_t highest = 0;
@@ -382,18 +408,22 @@ BalanceTarget BalanceSummary::StoppedBy(const std::string& policy) const {
     final = final && seed.Stopped();
   }
   target.figure = static_cast<double>(highest);
-  if (highest >= kStoppedBy) target.pass = false;
-  else if (final) target.pass = true;
+  if (highest >= kStoppedBy)
+    target.pass = false;
+  else if (final)
+    target.pass = true;
   target.complete = final || highest >= kStoppedBy;
   target.detail = final ? "the highest level won over seeds" : "a run ran out of results before it was stopped";
   return target;
 }
 
 BalanceTarget BalanceSummary::BossMargins() const {
-  BalanceTarget target = NewTarget("boss-margin",
-                       fmt::format("every boss level's margin through level {} is at least {:g} points below the mean of "
-                                   "the nearest non-boss level on each side",
-                                   kTargetLevels, kBossDrop), "points");
+  BalanceTarget target =
+      NewTarget("boss-margin",
+                fmt::format("every boss level's margin through level {} is at least {:g} points below the mean of "
+                            "the nearest non-boss level on each side",
+                            kTargetLevels, kBossDrop),
+                "points");
   if (!Has(kAutoplayer, kAdsOff)) return Unmeasured(target, Missing(kAutoplayer));
   const std::vector<MarginPoint> curve = MarginCurve(kAutoplayer, kAdsOff);
   std::optional<double> worst;
@@ -414,19 +444,22 @@ BalanceTarget BalanceSummary::BossMargins() const {
       at = curve[i].level;
     }
   }
-  if (!worst) return Unmeasured(target, bosses ? "no boss level has a won non-boss level on each side" : "no boss level won");
+  if (!worst)
+    return Unmeasured(target, bosses ? "no boss level has a won non-boss level on each side" : "no boss level won");
   target.figure = worst;
   target.pass = *worst <= -kBossDrop;
   target.complete = unmatched == 0;
-  target.detail = fmt::format("the boss level closest to its neighbours is level {}; {} boss levels measured, {} without "
-                              "a neighbour on each side",
-                              at, bosses - unmatched, unmatched);
+  target.detail = fmt::format(
+      "the boss level closest to its neighbours is level {}; {} measured, {} without a "
+      "neighbour on each side",
+      at, Count(static_cast<size_t>(bosses - unmatched), "boss level"), unmatched);
   return target;
 }
 
 BalanceTarget BalanceSummary::TutorialArcher() const {
-  BalanceTarget target = NewTarget("tutorial-archer",
-                       "a new player (cheapest) can pay the tutorial's archer with coins when the tutorial asks for it", "% of seeds");
+  BalanceTarget target = NewTarget(
+      "tutorial-archer",
+      "a new player (cheapest) can pay the tutorial's archer with coins when the tutorial asks for it", "% of seeds");
   if (!Has(kAutoplayer, kAdsOff)) return Unmeasured(target, Missing(kAutoplayer));
   int64_t asked = 0, paid = 0;
   for (const Seed& seed : SeedsOf(kAutoplayer, kAdsOff))
@@ -438,7 +471,7 @@ BalanceTarget BalanceSummary::TutorialArcher() const {
   if (asked == 0) return Unmeasured(target, "the tutorial never asked for its archer");
   target.figure = Share(paid, asked);
   target.pass = paid == asked;
-  target.detail = fmt::format("{} of {} seeds could pay", paid, asked);
+  target.detail = fmt::format("{} of {} could pay", paid, Count(static_cast<size_t>(asked), "seed"));
   return target;
 }
 
@@ -479,11 +512,12 @@ std::vector<BalanceWarning> BalanceSummary::Warnings() const {
         }
       }
       for (const Run& run : runs)
-        warnings.push_back({"margin", ads, kAutoplayer,
-                            fmt::format("the hardest stage's margin falls by less than {:g} point over the {}-level "
-                                        "stretches from levels {} to {} (to levels {} to {}); smallest fall {:.1f} points",
-                                        kMinFall, kStretchLevels, run.first, run.last, run.first + kStretchLevels,
-                                        run.last + kStretchLevels, run.smallest)});
+        warnings.push_back(
+            {"margin", ads, kAutoplayer,
+             fmt::format("the hardest stage's margin falls by less than {:g} point over the {}-level "
+                         "stretches from levels {} to {} (to levels {} to {}); smallest fall {:.1f} points",
+                         kMinFall, kStretchLevels, run.first, run.last, run.first + kStretchLevels,
+                         run.last + kStretchLevels, run.smallest)});
     }
     for (const std::string& policy : Policies()) {
       for (const Seed& seed : SeedsOf(policy, ads))
@@ -496,14 +530,15 @@ std::vector<BalanceWarning> BalanceSummary::Warnings() const {
       const PurchaseCount count = CountPurchasesAfterWins(SeedsOf(policy, ads), 0);
       if (count.withoutCount > 0)
         warnings.push_back({"no-purchase", ads, policy,
-                            fmt::format("{}: {} of {} won levels were not followed by a coin purchase (levels {})", policy,
-                                        count.withoutCount, count.won, Ranges(count.without))});
+                            fmt::format("{}: {} of {} won levels were not followed by a coin purchase (levels {})",
+                                        policy, count.withoutCount, count.won, Ranges(count.without))});
     }
     // One card (or one kind) doing as well as spreading purchases, or one kind far ahead.
     auto totals = [&](const std::string& policy) {
       int64_t wins = 0, results = 0;
       for (const Seed& seed : SeedsOf(policy, ads)) {
-        wins += static_cast<int64_t>(std::count_if(seed.rows.begin(), seed.rows.end(), [](const BalanceRow* r) { return r->Won(); }));
+        wins += static_cast<int64_t>(
+            std::count_if(seed.rows.begin(), seed.rows.end(), [](const BalanceRow* r) { return r->Won(); }));
         results += seed.Results();
       }
       return std::pair{wins, results - wins};
@@ -514,9 +549,10 @@ std::vector<BalanceWarning> BalanceSummary::Warnings() const {
         if (!Has(policy, ads)) continue;
         const auto [wins, losses] = totals(policy);
         if (wins >= spreadWins && losses <= spreadLosses)
-          warnings.push_back({"dominant", ads, policy,
-                              fmt::format("{} alone does as well as cheapest: {} levels won and {} lost against {} and {}",
-                                          policy, wins, losses, spreadWins, spreadLosses)});
+          warnings.push_back(
+              {"dominant", ads, policy,
+               fmt::format("{} alone does as well as cheapest: {} levels won and {} lost against {} and {}", policy,
+                           wins, losses, spreadWins, spreadLosses)});
       }
     }
     for (const auto& [a, b] : {std::pair{"warriors", "archers"}, std::pair{"warrior", "archer"}}) {
@@ -564,25 +600,32 @@ json BalanceSummary::Figures(const std::string& policy, const std::string& ads) 
     if (!seed.rows.empty()) held.push_back(static_cast<double>(seed.rows.back()->coinsHeld));
   }
   const PurchaseCount count = CountPurchasesAfterWins(seeds, 0);
-  const int64_t levels = static_cast<int64_t>(std::accumulate(seeds.begin(), seeds.end(), size_t{0},
-                                                              [](size_t n, const Seed& s) { return n + s.rows.size(); }));
-  return {{"seeds", seeds.size()},
-          {"results", results},
-          {"won", won},
-          {"lost", results - won},
-          {"defeat_share_pct", Share(results - won, results)},
-          {"max_attempts", most ? json{{"attempts", most->attempts}, {"level", most->level}, {"seed", most->seed}} : json(nullptr)},
-          {"highest_won", highest},
-          {"walls", walls},
-          {"errors", errors},
-          {"purchase_after_win_pct", count.won ? json(Share(count.won - count.withoutCount, count.won)) : json(nullptr)},
-          {"won_without_purchase_after", count.withoutCount},
-          {"coins", {{"win", coinsWin}, {"kills", coinsKills}, {"defeats", coinsDefeats}, {"out", coinsOut},
-                     {"held_at_end_median", OrNull(Median(held))}}},
-          {"purchases", purchases},
-          {"videos", videos},
-          {"interstitials", interstitials},
-          {"game_seconds", {{"fight", fight}, {"wait", wait}, {"per_level", levels ? (fight + wait) / static_cast<double>(levels) : 0.0}}}};
+  const int64_t levels = static_cast<int64_t>(std::accumulate(
+      seeds.begin(), seeds.end(), size_t{0}, [](size_t n, const Seed& s) { return n + s.rows.size(); }));
+  return {
+      {"seeds", seeds.size()},
+      {"results", results},
+      {"won", won},
+      {"lost", results - won},
+      {"defeat_share_pct", Share(results - won, results)},
+      {"max_attempts",
+       most ? json{{"attempts", most->attempts}, {"level", most->level}, {"seed", most->seed}} : json(nullptr)},
+      {"highest_won", highest},
+      {"walls", walls},
+      {"errors", errors},
+      {"purchase_after_win_pct", count.won ? json(Share(count.won - count.withoutCount, count.won)) : json(nullptr)},
+      {"won_without_purchase_after", count.withoutCount},
+      {"coins",
+       {{"win", coinsWin},
+        {"kills", coinsKills},
+        {"defeats", coinsDefeats},
+        {"out", coinsOut},
+        {"held_at_end_median", OrNull(Median(held))}}},
+      {"purchases", purchases},
+      {"videos", videos},
+      {"interstitials", interstitials},
+      {"game_seconds",
+       {{"fight", fight}, {"wait", wait}, {"per_level", levels ? (fight + wait) / static_cast<double>(levels) : 0.0}}}};
 }
 
 json BalanceSummary::ToJson() const {
@@ -593,7 +636,9 @@ json BalanceSummary::ToJson() const {
       policies[policy][ads] = Figures(policy, ads);
       json curve = json::array();
       for (const MarginPoint& point : MarginCurve(policy, ads))
-        curve.push_back({{"level", point.level}, {"margin", OrNull(point.margin)}, {"boss_margin", OrNull(point.bossMargin)},
+        curve.push_back({{"level", point.level},
+                         {"margin", OrNull(point.margin)},
+                         {"boss_margin", OrNull(point.bossMargin)},
                          {"smoothed", OrNull(point.smoothed)}});
       margins[policy][ads] = std::move(curve);
     }
@@ -610,17 +655,28 @@ json BalanceSummary::ToJson() const {
           seconds += row->fightSeconds + row->waitSeconds;
         }
       }
-    overall[ads] = {{"runs", runs}, {"results", results}, {"won", won}, {"lost", results - won},
-                    {"defeat_share_pct", Share(results - won, results)}, {"walls", walls}, {"game_seconds", seconds}};
+    overall[ads] = {{"runs", runs},
+                    {"results", results},
+                    {"won", won},
+                    {"lost", results - won},
+                    {"defeat_share_pct", Share(results - won, results)},
+                    {"walls", walls},
+                    {"game_seconds", seconds}};
   }
   json targets = json::array();
   for (const BalanceTarget& t : Targets())
-    targets.push_back({{"id", t.id}, {"target", t.text}, {"figure", OrNull(t.figure)}, {"unit", t.unit},
-                       {"pass", OrNull(t.pass)}, {"complete", t.complete}, {"detail", t.detail}});
+    targets.push_back({{"id", t.id},
+                       {"target", t.text},
+                       {"figure", OrNull(t.figure)},
+                       {"unit", t.unit},
+                       {"pass", OrNull(t.pass)},
+                       {"complete", t.complete},
+                       {"detail", t.detail}});
   json warnings = json::array();
   for (const BalanceWarning& w : Warnings())
     warnings.push_back({{"kind", w.kind}, {"ads", w.ads}, {"policy", w.policy}, {"text", w.text}});
-  return {{"policies", policies}, {"overall", overall}, {"targets", targets}, {"warnings", warnings}, {"margins", margins}};
+  return {
+      {"policies", policies}, {"overall", overall}, {"targets", targets}, {"warnings", warnings}, {"margins", margins}};
 }
 
 }  // namespace Qor::App

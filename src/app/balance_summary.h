@@ -45,12 +45,12 @@ struct BalanceWarning {
 
 class BalanceSummary {
  public:
-  static constexpr int64_t kTargetLevels = 100;    // targets hold through this level
-  static constexpr int64_t kStretchLevels = 10;    // the margin falls over every such stretch
-  static constexpr int64_t kSmoothingReach = 2;    // levels on each side in the smoothed margin
-  static constexpr double kMinFall = 1.0;          // percentage points per stretch
-  static constexpr double kBossDrop = 10.0;        // percentage points below the neighbours
-  static constexpr int64_t kPairResults = 150;     // results in which warriors and archers are compared
+  static constexpr int64_t kTargetLevels = 100;  // targets hold through this level
+  static constexpr int64_t kStretchLevels = 10;  // the margin falls over every such stretch
+  static constexpr int64_t kSmoothingReach = 2;  // levels on each side in the smoothed margin
+  static constexpr double kMinFall = 1.0;        // percentage points per stretch
+  static constexpr double kBossDrop = 10.0;      // percentage points below the neighbours
+  static constexpr int64_t kPairResults = 150;   // results in which warriors and archers are compared
   static constexpr int64_t kPairMinWins = 25;
   static constexpr double kPairMaxRatio = 2.0;
   static constexpr double kMinDefeatShare = 2.0, kMaxDefeatShare = 15.0;  // percent

@@ -53,8 +53,10 @@ TEST(BalanceCommand, RefusesBadCommandLinesWithAReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
     const test::CommandRun run = test::RunQor("balance " + c.arguments);
-    if (c.exitCode < 0) EXPECT_NE(run.exitCode, 0);
-    else EXPECT_EQ(run.exitCode, c.exitCode);
+    if (c.exitCode < 0)
+      EXPECT_NE(run.exitCode, 0);
+    else
+      EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "report" / "summary.json")) << "no report from a refused command";

@@ -132,9 +132,9 @@ TEST(BalanceRun, EachPolicyBuysOnlyItsOwnCards) {
       {"archer", 2, 2, 32, 13, 2, 3, 1, 1, 27},           // 13 + 19 of 45
       {"warrior-upgrade", 3, 3, 42, 13, 2, 0, 4, 1, 27},  // 10 + 13 + 19 of 55
       {"archer-upgrade", 3, 3, 42, 13, 2, 0, 1, 4, 27},
-      {"warriors", 4, 4, 46, 9, 4, 0, 3, 1, 19},          // warrior 10, upgrade 10, warrior 13, upgrade 13 of 55
-      {"archers", 3, 3, 36, 9, 2, 2, 1, 3, 19},           // upgrade 10, archer 13, upgrade 13 of 45
-      {"one-per-visit", 1, 4, 43, 2, 4, 1, 2, 2, 13},     // one card per visit: the same four, one at a time
+      {"warriors", 4, 4, 46, 9, 4, 0, 3, 1, 19},       // warrior 10, upgrade 10, warrior 13, upgrade 13 of 55
+      {"archers", 3, 3, 36, 9, 2, 2, 1, 3, 19},        // upgrade 10, archer 13, upgrade 13 of 45
+      {"one-per-visit", 1, 4, 43, 2, 4, 1, 2, 2, 13},  // one card per visit: the same four, one at a time
       {"never", 0, 0, 0, 55, 2, 0, 1, 1, 10},
   };
   for (const Case& c : cases) {

@@ -33,14 +33,16 @@ BalanceRow Row(const std::string& policy, int64_t seed, int64_t level, const std
 
 // Levels 1 to `won` won at the first attempt, then optionally one more row that ends the run.
 std::vector<BalanceRow> Levels(const std::string& policy, int64_t seed, int64_t won, const std::string& last = "",
-                            int64_t lastAttempts = 0) {
+                               int64_t lastAttempts = 0) {
   std::vector<BalanceRow> rows;
   for (int64_t level = 1; level <= won; ++level) rows.push_back(Row(policy, seed, level));
   if (!last.empty()) rows.push_back(Row(policy, seed, won + 1, last, lastAttempts));
   return rows;
 }
 
-void Append(std::vector<BalanceRow>& rows, const std::vector<BalanceRow>& more) { rows.insert(rows.end(), more.begin(), more.end()); }
+void Append(std::vector<BalanceRow>& rows, const std::vector<BalanceRow>& more) {
+  rows.insert(rows.end(), more.begin(), more.end());
+}
 
 BalanceTarget TargetOf(const std::vector<BalanceRow>& rows, const std::string& id) {
   for (const BalanceTarget& target : BalanceSummary(rows).Targets())
@@ -135,7 +137,8 @@ TEST(BalanceSummary, TheMarginIsTheSeedsMedianSmoothedOverFiveLevelsWithoutBosse
 
 TEST(BalanceSummary, AMarginThatStopsFallingFailsAndIsNamedInAWarning) {
   // Falling by 2 points a level to level 12, flat at 76 from level 13 to 30.
-  const std::vector<BalanceRow> rows = MarginRuns(30, [](int64_t level) { return level <= 12 ? 100.0 - 2 * level : 76.0; });
+  const std::vector<BalanceRow> rows =
+      MarginRuns(30, [](int64_t level) { return level <= 12 ? 100.0 - 2 * level : 76.0; });
   const BalanceTarget falls = TargetOf(rows, "margin-falls");
   // Smoothed: level 13 is 76.4 (levels 11 to 15), level 14 on 76; 76.4 - 76 = 0.4 over the
   // stretch from 13, nothing from 14.
@@ -162,16 +165,20 @@ TEST(BalanceSummary, AMarginThatStopsFallingFailsAndIsNamedInAWarning) {
 TEST(BalanceSummary, ABossLevelMustBeTenPointsHarderThanItsNeighbours) {
   // Plain levels at 100 - 2 x level; level 5 at 30 against neighbours 92 and 88 (60 below);
   // level 8 at 80 against 86 and 82 (4 below, too little).
-  const std::vector<BalanceRow> rows = MarginRuns(
-      12, [](int64_t level) { return level == 5 ? 30.0 : level == 8 ? 80.0 : 100.0 - 2 * level; }, {5, 8});
+  const std::vector<BalanceRow> rows =
+      MarginRuns(12, [](int64_t level) { return level == 5   ? 30.0
+                                                : level == 8 ? 80.0
+                                                             : 100.0 - 2 * level; }, {5, 8});
   const BalanceTarget boss = TargetOf(rows, "boss-margin");
   ASSERT_TRUE(boss.figure);
   EXPECT_DOUBLE_EQ(*boss.figure, -4);
   EXPECT_EQ(boss.pass, false);
   EXPECT_NE(boss.detail.find("level 8"), std::string::npos) << boss.detail;
 
-  const std::vector<BalanceRow> hard = MarginRuns(
-      12, [](int64_t level) { return level == 5 ? 30.0 : level == 8 ? 70.0 : 100.0 - 2 * level; }, {5, 8});
+  const std::vector<BalanceRow> hard =
+      MarginRuns(12, [](int64_t level) { return level == 5   ? 30.0
+                                                : level == 8 ? 70.0
+                                                             : 100.0 - 2 * level; }, {5, 8});
   EXPECT_EQ(TargetOf(hard, "boss-margin").pass, true);
 }
 
@@ -229,11 +236,11 @@ TEST(BalanceSummary, WarriorsAndArchersAreComparedInTheirFirst150Results) {
 
 TEST(BalanceSummary, SingleCardsGetPastLevel10AndTheWeakestAreStoppedBy5) {
   std::vector<BalanceRow> rows;
-  Append(rows, Levels("warrior", 1, 12, "open", 2));          // past 10
-  Append(rows, Levels("archer", 1, 7, "wall", 30));            // stopped at 8
-  Append(rows, Levels("warrior-upgrade", 1, 6, "open", 4));    // not there yet, not stopped
-  Append(rows, Levels("archer-upgrade", 1, 2, "wall", 30));    // stopped at 3
-  Append(rows, Levels("never", 1, 5, "wall", 30));             // won level 5: not stopped by it
+  Append(rows, Levels("warrior", 1, 12, "open", 2));         // past 10
+  Append(rows, Levels("archer", 1, 7, "wall", 30));          // stopped at 8
+  Append(rows, Levels("warrior-upgrade", 1, 6, "open", 4));  // not there yet, not stopped
+  Append(rows, Levels("archer-upgrade", 1, 2, "wall", 30));  // stopped at 3
+  Append(rows, Levels("never", 1, 5, "wall", 30));           // won level 5: not stopped by it
   struct Case {
     const char* id;
     double figure;
@@ -254,7 +261,8 @@ TEST(BalanceSummary, SingleCardsGetPastLevel10AndTheWeakestAreStoppedBy5) {
   }
   const std::vector<BalanceWarning> walls = WarningsOf(rows, "wall");
   ASSERT_EQ(walls.size(), 3u);
-  EXPECT_NE(walls[0].text.find("archer (seed 1) hit a wall at level 8: 30 defeats"), std::string::npos) << walls[0].text;
+  EXPECT_NE(walls[0].text.find("archer (seed 1) hit a wall at level 8: 30 defeats"), std::string::npos)
+      << walls[0].text;
 }
 
 TEST(BalanceSummary, TheTutorialsArcherMustBeAffordableOnEverySeed) {
@@ -277,7 +285,8 @@ TEST(BalanceSummary, OneCardAsGoodAsSpreadingOrOneKindFarAheadIsDominant) {
   ASSERT_EQ(dominant.size(), 2u);
   EXPECT_EQ(dominant[0].policy, "archers");
   EXPECT_NE(dominant[0].text.find("as well as cheapest"), std::string::npos) << dominant[0].text;
-  EXPECT_NE(dominant[1].text.find("archers wins 42 levels, more than 2 times as many as warriors (10)"), std::string::npos)
+  EXPECT_NE(dominant[1].text.find("archers wins 42 levels, more than 2 times as many as warriors (10)"),
+            std::string::npos)
       << dominant[1].text;
 }
 
