@@ -221,7 +221,8 @@ int RunBalance(const BalanceOptions& balance, const std::string& args) {
   // A catalogue that does not load stops every run alike: say so once, before starting any.
   const std::string catalogue =
       balance.catalogueFile.empty() ? Content::DataPath("levels.json") : balance.catalogueFile;
-  if (const Content::CatalogueResult loaded = Content::LoadCatalogue(catalogue); !loaded.ok) {
+  const Content::CatalogueResult loaded = Content::LoadCatalogue(catalogue);
+  if (!loaded.ok) {
     std::fprintf(stderr, "qor balance: the game could not start: %s\n", loaded.error.c_str());
     return 1;
   }
@@ -330,6 +331,7 @@ int RunBalance(const BalanceOptions& balance, const std::string& args) {
                     {"policies", policyList},
                     {"ads", balance.ads},
                     {"catalogue", catalogue},
+                    {"catalogue_levels", loaded.catalogue.levels.size()},
                     {"jobs", jobs},
                     {"wall_seconds", elapsed()},
                     {"cpu_seconds", cpuSeconds},

@@ -260,7 +260,7 @@ BalanceTarget BalanceSummary::MostAttempts() const {
 BalanceTarget BalanceSummary::MarginFalls() const {
   BalanceTarget target =
       NewTarget("margin-falls",
-                fmt::format("the hardest stage's margin falls by at least {:g} points over every {}-level stretch "
+                fmt::format("the hardest stage's margin falls by at least {:.1f} points over every {}-level stretch "
                             "through level {}",
                             kMinFall, kStretchLevels, kTargetLevels),
                 "points");
@@ -514,7 +514,7 @@ std::vector<BalanceWarning> BalanceSummary::Warnings() const {
       for (const Run& run : runs)
         warnings.push_back(
             {"margin", ads, kAutoplayer,
-             fmt::format("the hardest stage's margin falls by less than {:g} point over the {}-level "
+             fmt::format("the hardest stage's margin falls by less than {:.1f} points over the {}-level "
                          "stretches from levels {} to {} (to levels {} to {}); smallest fall {:.1f} points",
                          kMinFall, kStretchLevels, run.first, run.last, run.first + kStretchLevels,
                          run.last + kStretchLevels, run.smallest)});
