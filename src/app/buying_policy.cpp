@@ -59,12 +59,12 @@ std::optional<BuyingPolicy::Choice> BuyingPolicy::Choose(const ShopView& view, i
   return std::nullopt;
 }
 
-BuyingPolicy::Trip BuyingPolicy::Shop(Game& game) {
+BuyingPolicy::Trip BuyingPolicy::Shop(Game& game, const Chooser& choose) {
   Trip trip;
   for (int step = 0; step < kMaxPurchasesPerTrip; ++step) {
     const std::optional<ShopView> view = Look(game);
     if (!view) break;
-    const std::optional<Choice> choice = Choose(*view, trip.videosWatched);
+    const std::optional<Choice> choice = choose ? choose(*view, trip) : Choose(*view, trip.videosWatched);
     if (!choice) break;
     if (game.Press(view->offers[choice->index].handler) != engine::PressOutcome::Pressed) break;
     if (choice->video) {

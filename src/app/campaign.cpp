@@ -83,7 +83,7 @@ bool Campaign::PlayBattle(CampaignSummary& summary) {
     summary.error = "the menu did not come up";
     return false;
   }
-  const BuyingPolicy::Trip trip = BuyingPolicy::Shop(_game);
+  const BuyingPolicy::Trip trip = _hooks.shop ? _hooks.shop(_game) : BuyingPolicy::Shop(_game);
   summary.coinPurchases += trip.coinPurchases;
   summary.videosWatched += trip.videosWatched;
   if (const engine::PressOutcome pressed = _game.Press(kStartButton); pressed != engine::PressOutcome::Pressed) {
@@ -91,10 +91,12 @@ bool Campaign::PlayBattle(CampaignSummary& summary) {
     return false;
   }
   ++summary.battles;
+  if (_hooks.battleStarted) _hooks.battleStarted();
   if (!_game.AdvanceUntil([&] { return probe.Holds(ProbeCondition::BattleOver); }, kBattleLimitSeconds)) {
     summary.error = fmt::format("battle {} had no outcome after {} s of game time", summary.battles, kBattleLimitSeconds);
     return false;
   }
+  if (_hooks.battleOver) _hooks.battleOver(probe.Battle());
   switch (probe.Battle()) {
     case BattleState::Cleared: ++summary.stagesCleared; return true;
     case BattleState::Won:

@@ -37,6 +37,25 @@ struct ShotOptions {
   int width = 540, height = 960;
   std::string audioFile;  // the mix of the run up to the last time, as a WAV file; empty: none
 };
+struct BalanceOptions {
+  int levels = 0;  // results per run
+  int seeds = 0;   // seeds 1 to this
+  std::string policies;  // comma separated; empty: every policy
+  std::string ads = "off";  // off, on or both
+  std::string outDir;
+  int jobs = 0;  // 0: one per core
+  std::string catalogueFile;  // empty: the shipped catalogue
+  bool noPlots = false;
+  bool quiet = false;  // no progress bar
+};
+// One run of the report, in a process of its own (the hidden `balance-worker` command).
+struct BalanceWorkerOptions {
+  std::string policy;
+  uint64_t seed = 1;
+  bool ads = false;
+  int results = 0;
+  std::string catalogueFile;
+};
 struct ServeOptions {
   int port = 8080;
   std::string answerFile;
@@ -48,5 +67,8 @@ int RunSim(const CommonOptions& common, const SimOptions& sim);
 int RunDrive(const CommonOptions& common);
 int RunShot(const CommonOptions& common, const ShotOptions& shot);
 int RunSwitchServe(const ServeOptions& serve);
+// `args` is the command line after the program name, for the report's record.
+int RunBalance(const BalanceOptions& balance, const std::string& args);
+int RunBalanceWorker(const BalanceWorkerOptions& worker);
 
 }  // namespace Qor::App

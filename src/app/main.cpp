@@ -1,6 +1,7 @@
 // qor: the game in a window by default; headless tools as subcommands.
 #include <CLI/CLI.hpp>
 
+#include "app/balance_policy.h"
 #include "app/commands.h"
 
 int main(int argc, char** argv) {
@@ -45,6 +46,36 @@ int main(int argc, char** argv) {
   shotCommand->add_option("--size", size, "image size WxH (default 540x960)");
   shotCommand->add_option("--audio", shot.audioFile, "write the sound of the run, up to the last time, to this WAV file");
 
+  BalanceOptions balance;
+  CLI::App* balanceCommand =
+      app.add_subcommand("balance", "play the campaign with scripted players and write a balance report");
+  balanceCommand->add_option("--levels", balance.levels, "results (victories and defeats) per run")
+      ->required()
+      ->check(CLI::Range(1, 100000));
+  balanceCommand->add_option("--seeds", balance.seeds, "seeds per policy and ads setting (seeds 1 to K)")
+      ->required()
+      ->check(CLI::Range(1, 1000));
+  balanceCommand->add_option("--policies", balance.policies,
+                             "comma separated, of: " + BalancePolicy::Names() + " (default: all)");
+  balanceCommand->add_option("--ads", balance.ads, "monetisation: off, on or both (default: off)")
+      ->check(CLI::IsMember({"off", "on", "both"}));
+  balanceCommand->add_option("--out", balance.outDir, "folder for the report")->required();
+  balanceCommand->add_option("--jobs", balance.jobs, "runs at once (default: one per core)")->check(CLI::Range(1, 1024));
+  balanceCommand->add_option("--catalogue", balance.catalogueFile, "level catalogue (default: data/levels.json)")
+      ->check(CLI::ExistingFile);
+  balanceCommand->add_flag("--no-plots", balance.noPlots, "write the data and the page without plots");
+  balanceCommand->add_flag("--quiet", balance.quiet, "no progress bar");
+
+  // One run of the report in a process of its own; started by `qor balance` only.
+  BalanceWorkerOptions worker;
+  CLI::App* workerCommand = app.add_subcommand("balance-worker", "");
+  workerCommand->group("");
+  workerCommand->add_option("--policy", worker.policy)->required();
+  workerCommand->add_option("--seed", worker.seed)->required();
+  workerCommand->add_option("--ads", worker.ads)->required();
+  workerCommand->add_option("--results", worker.results)->required()->check(CLI::Range(1, 100000));
+  workerCommand->add_option("--catalogue", worker.catalogueFile);
+
   ServeOptions serve;
   CLI::App* serveCommand = app.add_subcommand("switch-serve", "serve a remote switch answer over HTTP");
   serveCommand->add_option("--port", serve.port, "port (0: any free one, printed at start)")->check(CLI::Range(0, 65535));
@@ -65,5 +96,11 @@ int main(int argc, char** argv) {
   if (drive->parsed()) return RunDrive(common);
   if (shotCommand->parsed()) return RunShot(common, shot);
   if (serveCommand->parsed()) return RunSwitchServe(serve);
+  if (balanceCommand->parsed()) {
+    std::string args;
+    for (int i = 1; i < argc; ++i) args += (i > 1 ? " " : "") + std::string(argv[i]);
+    return RunBalance(balance, args);
+  }
+  if (workerCommand->parsed()) return RunBalanceWorker(worker);
   return RunPlay(common, playOptions);
 }
