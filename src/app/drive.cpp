@@ -43,7 +43,7 @@ int RunDrive(const CommonOptions& common) {
     // ever ending the session.
     std::cout << answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
   }
-  return session.ExitCode();
+  return EndRun(session.GetGame(), session.ExitCode());
 }
 
 }  // namespace Qor::App

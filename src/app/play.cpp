@@ -63,8 +63,8 @@ int RunPlay(const CommonOptions& common, const PlayOptions& play) {
 
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
-  // Closing the window or the frame count ends the run; either way the game is torn down below,
-  // which closes the save after the last frame's commit.
+  // Closing the window or the frame count ends the run; either way the save is closed after the
+  // last frame's commit, and a run whose progress never reached the disk says so.
   for (int frame = 0; !renderer.PollQuit() && (play.frames == 0 || frame < play.frames); ++frame) {
     renderer.TakeEvents(events);
     windowInput.Apply(events, game.GetEngine().GetInput());
@@ -81,7 +81,7 @@ int RunPlay(const CommonOptions& common, const PlayOptions& play) {
     const auto spent = Clock::now() - frameStart;
     if (spent < period) std::this_thread::sleep_for(period - spent);
   }
-  return 0;
+  return EndRun(game, 0);
 }
 
 }  // namespace Qor::App

@@ -58,9 +58,9 @@ int RunSim(const CommonOptions& common, const SimOptions& sim) {
   if (!summary.error.empty()) {
     std::fprintf(stderr, "qor sim: stopped after %d of %d levels: %s\n", summary.levelsPlayed, sim.levels,
                  summary.error.c_str());
-    return 3;
+    return EndRun(*started.game, 3);
   }
-  return 0;
+  return EndRun(*started.game, 0);
 }
 
 }  // namespace Qor::App
