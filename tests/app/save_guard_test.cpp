@@ -66,20 +66,16 @@ struct FrontEnd {
 };
 
 // `launcher` runs the executable (empty: directly).
-std::vector<FrontEnd> FrontEnds(const std::string& launcher) {
-  std::vector<FrontEnd> ends = {
+std::vector<FrontEnd> HeadlessFrontEnds(const std::string& launcher) {
+  return {
       {"sim", "sim --levels 1 --quiet", "SDL_VIDEODRIVER=offscreen " + launcher, ""},
       {"drive", "drive", "SDL_VIDEODRIVER=offscreen " + launcher,
        R"({"cmd":"key","key":"E"})" "\n" R"({"cmd":"state"})" "\n" R"({"cmd":"quit"})" "\n"},
   };
-  if (HaveXvfb()) {
-    ends.push_back({"play", "play --frames 60",
-                    "-u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 300 xvfb-run -a -s '-screen 0 1080x1920x24' " + launcher,
-                    ""});
-  } else {
-    std::printf("qor play is left out: xvfb-run is not installed (scripts/setup.sh)\n");
-  }
-  return ends;
+}
+FrontEnd Play(const std::string& launcher) {
+  return {"play", "play --frames 60",
+          "-u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 300 xvfb-run -a -s '-screen 0 1080x1920x24' " + launcher, ""};
 }
 
 test::CommandRun RunOn(const FrontEnd& end, const fs::path& save, const fs::path& dir) {
@@ -112,30 +108,42 @@ bool AnySetAside(const fs::path& dir) {
 
 // A file size limit makes every write past the first page of a file fail, as a full disk does;
 // the signal such a write raises is ignored, so the write fails with an error instead.
-TEST(SaveOnAFailingDisk, EveryFrontEndSaysProgressNotSavedAndExitsFive) {
-  for (const FrontEnd& end : FrontEnds("env --ignore-signal=XFSZ prlimit --fsize=4096")) {
-    SCOPED_TRACE(end.name);
-    qor::test::TempDir dir;
-    const fs::path save = dir / "save.db";
-    MakeEmptySave(save);
-    const test::CommandRun run = RunOn(end, save, dir.Path());
-    EXPECT_EQ(run.exitCode, kProgressNotSaved) << run.out;
-    EXPECT_NE(run.out.find(kNotSaved + save.string() + ": "), std::string::npos) << run.out;
-    if (std::string(end.name) == "drive") {
-      // The state said so while the game went on.
-      const json state = LastState(run.out);
-      ASSERT_TRUE(state.contains("save")) << run.out;
-      EXPECT_EQ(state["save"]["pending"], true) << state["save"];
-      EXPECT_TRUE(state["save"]["error"].is_string()) << state["save"];
-    }
-    // Nothing of the failed run reached the file, and it is still a whole save.
-    EXPECT_TRUE(SaveOf(save).empty());
-    EXPECT_FALSE(AnySetAside(dir.Path())) << run.out;
+constexpr const char* kFailingDisk = "env --ignore-signal=XFSZ prlimit --fsize=4096";
+
+void ExpectProgressNotSaved(const FrontEnd& end) {
+  SCOPED_TRACE(end.name);
+  qor::test::TempDir dir;
+  const fs::path save = dir / "save.db";
+  MakeEmptySave(save);
+  const test::CommandRun run = RunOn(end, save, dir.Path());
+  EXPECT_EQ(run.exitCode, kProgressNotSaved) << run.out;
+  EXPECT_NE(run.out.find(kNotSaved + save.string() + ": "), std::string::npos) << run.out;
+  if (std::string(end.name) == "drive") {
+    // The state said so while the game went on.
+    const json state = LastState(run.out);
+    ASSERT_TRUE(state.contains("save")) << run.out;
+    EXPECT_EQ(state["save"]["pending"], true) << state["save"];
+    EXPECT_TRUE(state["save"]["error"].is_string()) << state["save"];
   }
+  // Nothing of the failed run reached the file, and it is still a whole save.
+  EXPECT_TRUE(SaveOf(save).empty());
+  EXPECT_FALSE(AnySetAside(dir.Path())) << run.out;
 }
 
-TEST(SaveOnAFailingDisk, AHealthyDiskExitsZeroAndLeavesTheSaveAsOneFile) {
-  for (const FrontEnd& end : FrontEnds("")) {
+TEST(SaveOnAFailingDisk, TheHeadlessToolsSayProgressNotSavedAndExitFive) {
+  for (const FrontEnd& end : HeadlessFrontEnds(kFailingDisk)) ExpectProgressNotSaved(end);
+}
+
+// In the PlayCommand suite: the window's libraries keep allocations to the end of the process,
+// and the sanitizer run checks that suite without the leak check.
+TEST(PlayCommand, OnAFailingDiskItSaysProgressNotSavedAndExitsFive) {
+  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup.sh)";
+  ExpectProgressNotSaved(Play(kFailingDisk));
+}
+
+// `qor play` on a healthy disk is PlayCommand's own test (play_test.cpp).
+TEST(SaveOnAFailingDisk, OnAHealthyDiskTheHeadlessToolsExitZeroAndLeaveTheSaveAsOneFile) {
+  for (const FrontEnd& end : HeadlessFrontEnds("")) {
     SCOPED_TRACE(end.name);
     qor::test::TempDir dir;
     const fs::path save = dir / "save.db";

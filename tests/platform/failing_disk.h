@@ -2,11 +2,13 @@
 // A disk that fails on demand, for the save store's tests: while one of these lives it is
 // SQLite's default file layer, passing every call through to the real one, except that writes
 // fail with the code it is told (SQLITE_FULL for a full disk, SQLITE_IOERR for a broken one,
-// SQLITE_BUSY for a file someone else holds) until it is healed. Everything the game opens in
-// the meantime (its save included) goes through it. One at a time.
+// SQLITE_BUSY for a file someone else holds) until it is healed, or once the files open through
+// it would hold more than a limit (a nearly full disk, where cutting a file makes room again).
+// Everything the game opens in the meantime (its save included) goes through it. One at a time.
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -34,7 +36,13 @@ class FailingDisk {
   FailingDisk& operator=(const FailingDisk&) = delete;
 
   void FailWrites(int code) { failCode_ = code; }
-  void Heal() { failCode_ = SQLITE_OK; }
+  // Bytes the open files may hold in all; negative: no limit.
+  void LimitTo(sqlite3_int64 bytes) { limit_ = bytes; }
+  sqlite3_int64 Used() const { return used_; }
+  void Heal() {
+    failCode_ = SQLITE_OK;
+    limit_ = -1;
+  }
   // Writes asked for since the disk was made, failed ones included.
   int WriteCalls() const { return writeCalls_; }
 
@@ -42,6 +50,7 @@ class FailingDisk {
   struct File {
     sqlite3_file base;   // must come first: SQLite sees this
     sqlite3_file* real;  // the real layer's file, right behind this record
+    sqlite3_int64 size;  // as far as writes and cuts through this layer made it
   };
 
   static File* Of(sqlite3_file* file) { return reinterpret_cast<File*>(file); }
@@ -53,20 +62,41 @@ class FailingDisk {
     wrapped->real = reinterpret_cast<sqlite3_file*>(wrapped + 1);
     const int code = current_->real_->xOpen(current_->real_, name, wrapped->real, flags, outFlags);
     // SQLite closes a file only when its methods are set, so they stay unset when the open failed.
-    if (wrapped->real->pMethods) wrapped->base.pMethods = &kMethods;
+    if (wrapped->real->pMethods) {
+      wrapped->base.pMethods = &kMethods;
+      wrapped->real->pMethods->xFileSize(wrapped->real, &wrapped->size);
+      current_->used_ += wrapped->size;
+    }
     return code;
   }
 
-  static int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
+  static int Close(sqlite3_file* f) {
+    current_->used_ -= Of(f)->size;
+    return Real(f)->pMethods->xClose(Real(f));
+  }
   static int Read(sqlite3_file* f, void* out, int amount, sqlite3_int64 offset) {
     return Real(f)->pMethods->xRead(Real(f), out, amount, offset);
   }
   static int Write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
-    ++current_->writeCalls_;
-    if (current_->failCode_ != SQLITE_OK) return current_->failCode_;
-    return Real(f)->pMethods->xWrite(Real(f), data, amount, offset);
+    FailingDisk& disk = *current_;
+    ++disk.writeCalls_;
+    if (disk.failCode_ != SQLITE_OK) return disk.failCode_;
+    File& file = *Of(f);
+    const sqlite3_int64 size = std::max(file.size, offset + amount);
+    if (disk.limit_ >= 0 && disk.used_ - file.size + size > disk.limit_) return SQLITE_FULL;
+    const int code = Real(f)->pMethods->xWrite(Real(f), data, amount, offset);
+    if (code == SQLITE_OK) Resize(file, size);
+    return code;
   }
-  static int Truncate(sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); }
+  static int Truncate(sqlite3_file* f, sqlite3_int64 size) {
+    const int code = Real(f)->pMethods->xTruncate(Real(f), size);
+    if (code == SQLITE_OK && size < Of(f)->size) Resize(*Of(f), size);
+    return code;
+  }
+  static void Resize(File& file, sqlite3_int64 size) {
+    current_->used_ += size - file.size;
+    file.size = size;
+  }
   static int Sync(sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); }
   static int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
   static int Lock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
@@ -97,6 +127,8 @@ class FailingDisk {
   sqlite3_vfs* real_ = nullptr;
   sqlite3_vfs vfs_{};
   int failCode_ = SQLITE_OK;
+  sqlite3_int64 limit_ = -1;
+  sqlite3_int64 used_ = 0;
   int writeCalls_ = 0;
 };
 

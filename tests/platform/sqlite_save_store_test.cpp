@@ -589,6 +589,26 @@ TEST(SqliteSaveStoreTest, ClosingOnAFailingDiskKeepsTheLastStoredSaveWhole) {
   EXPECT_EQ(OpenOk(path)->All(), (SaveStore::Entries{{"Coins", 5}, {"Warriors", 2}}));
 }
 
+TEST(SqliteSaveStoreTest, WhenTheLogFillsTheDiskItIsFoldedAwayAndTheCommitGetsThrough) {
+  test::TempDir dir;
+  const fs::path path = dir / "save.db";
+  MakeSave(path, 3);  // the file has its pages; the log starts empty
+  test::FailingDisk disk;
+  auto store = OpenOk(path);
+  for (int frame = 0; frame < 40; ++frame) {
+    store->SetInt("Coins", frame);
+    store->CommitFrame();
+  }
+  ASSERT_GT(fs::file_size(dir / "save.db-wal"), 0u);
+  disk.LimitTo(disk.Used());  // not one byte more
+  store->SetInt("Coins", 1000);
+  store->CommitFrame();
+  EXPECT_FALSE(store->HasPendingChanges()) << store->LastError();
+  store.reset();
+  disk.Heal();
+  EXPECT_EQ(OpenOk(path)->GetInt("Coins", -1), 1000);
+}
+
 TEST(SqliteSaveStoreTest, TheLogStaysSmallAndAClosedSaveIsOneFile) {
   test::TempDir dir;
   const fs::path path = dir / "save.db";
