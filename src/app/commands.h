@@ -23,6 +23,14 @@ GameOptions ToGameOptions(const CommonOptions& common, bool online);
 // save, so a run is repeatable for its seed and never touches the player's own progress.
 GameOptions ToHeadlessOptions(const CommonOptions& common);
 
+// The exit code of a run whose progress never reached the disk.
+inline constexpr int kExitProgressNotSaved = 5;
+
+// The end of a command's run: closes the game's save. When written values never reached the
+// disk it says `progress not saved: <cause>` on stderr and returns kExitProgressNotSaved, unless
+// the run had failed already (exitCode not 0); otherwise it returns exitCode.
+int EndRun(Game& game, int exitCode);
+
 struct PlayOptions {
   int frames = 0;  // quit after this many frames; 0: play until the window is closed
   std::string audioFile;  // also write the mix to this WAV file; empty: none

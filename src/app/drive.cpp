@@ -44,7 +44,7 @@ int RunDrive(const CommonOptions& common) {
     std::cout << answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
   }
   if (session.GetGame().Halted()) std::fprintf(stderr, "qor drive: %s\n", session.GetGame().HaltReason().c_str());
-  return session.ExitCode();
+  return EndRun(session.GetGame(), session.ExitCode());
 }
 
 }  // namespace Qor::App

@@ -119,6 +119,10 @@ json DriveSession::Ad(const DriveCommand& command) {
 }
 
 json DriveSession::Restart() {
+  // A new process would start without what this one could not store: the game goes on instead,
+  // its values pending, until the disk takes them.
+  if (std::string cause = _game->FlushSave(); !cause.empty())
+    return Refused("cannot restart while progress is not saved: " + cause);
   if (std::string error = _game->Restart(); !error.empty()) {
     // The old game is gone and no new one runs: nothing can be driven any more.
     _finished = true;

@@ -75,7 +75,7 @@ std::string Game::Boot() {
   if (options_.savePath.empty()) {
     if (!save_) save_ = std::make_shared<engine::MemorySaveStore>();
   } else {
-    auto opened = engine::SqliteSaveStore::Open(options_.savePath);
+    auto opened = engine::SqliteSaveStore::Open(options_.savePath, {.createFolders = options_.createSaveFolder});
     if (!opened.store) return opened.message.empty() ? "the save could not be opened: " + options_.savePath : opened.message;
     if (opened.outcome == engine::SqliteSaveStore::OpenOutcome::SetAside) notices_.push_back(opened.message);
     save_ = std::move(opened.store);
@@ -106,6 +106,26 @@ engine::PressOutcome Game::Press(std::string_view handler) {
   engine_->GetInput().QueuePress(std::string(handler));
   Frame();
   return outcome;
+}
+
+namespace {
+std::string UnstoredCause(const engine::SaveStore& save) {
+  if (!save.HasPendingChanges()) return {};
+  return save.LastError().empty() ? "the values could not be stored" : save.LastError();
+}
+}  // namespace
+
+std::string Game::FlushSave() {
+  if (!save_) return {};
+  save_->CommitNow();
+  return UnstoredCause(*save_);
+}
+
+std::string Game::CloseSave() {
+  engine_.reset();
+  if (!save_) return {};
+  save_->Close();
+  return UnstoredCause(*save_);
 }
 
 std::string Game::Restart() {

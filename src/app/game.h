@@ -21,6 +21,9 @@ namespace Qor {
 struct GameOptions {
   // Where progress is kept; empty keeps it in memory (tests, throwaway runs).
   std::string savePath;
+  // Create the save's missing folders (the user's data folder); a save the player names must be
+  // in a folder that exists.
+  bool createSaveFolder = false;
   uint64_t seed = 1;
   // The remote switch's address format; empty means the shipped one from the settings file.
   std::string switchUrl;
@@ -85,6 +88,13 @@ class Game {
   // A new process on the same save: process-wide values start over, the save is closed and
   // opened again, the networks are new and the scene loads afresh. Empty when it worked.
   std::string Restart();
+
+  // Stores what the save holds pending now, whatever its retry wait. Empty when everything
+  // written has reached the disk (always, for a save in memory); else why it has not.
+  std::string FlushSave();
+  // Ends the run: the engine's last frame, then the save's close. Empty when everything written
+  // reached the disk; else why it never did. Nothing can be played after this.
+  std::string CloseSave();
 
   // Puts every process-wide value back as a new process has it.
   static void ResetProcessState();

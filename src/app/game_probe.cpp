@@ -153,6 +153,12 @@ json GameProbe::Store() const {
   return store;
 }
 
+json GameProbe::SaveStatus() const {
+  const engine::SaveStore& save = _game.Save();
+  return {{"pending", save.HasPendingChanges()},
+          {"error", save.LastError().empty() ? json(nullptr) : json(save.LastError())}};
+}
+
 json GameProbe::Level() const {
   json out;
   const LevelCounter* counter = SceneServices::LevelCounter();
@@ -290,6 +296,7 @@ json GameProbe::State() const {
   state["time"] = _game.GetEngine().GetTime().time;
   state["scene_loads"] = _game.GetEngine().SceneLoads();
   state["store"] = Store();
+  state["save"] = SaveStatus();
   const Wallet* wallet = SceneServices::Wallet();
   state["balance"] = wallet ? json(wallet->Balance) : json(nullptr);
   state.update(Level());

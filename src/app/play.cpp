@@ -57,8 +57,8 @@ int RunPlay(const CommonOptions& common, const PlayOptions& play) {
   std::vector<ScreenMessage> notices;
   for (std::string& text : started.notices) notices.push_back(ScreenMessage::Notice(std::move(text), 0));
   std::vector<gfx::UiItem> onTop;
-  // Closing the window or the frame count ends the run; either way the game is torn down below,
-  // which closes the save after the last frame's commit.
+  // Closing the window or the frame count ends the run; either way the save is closed after the
+  // last frame's commit, and a run whose progress never reached the disk says so.
   for (int frame = 0; !renderer.PollQuit() && !game.Halted() && (play.frames == 0 || frame < play.frames); ++frame) {
     renderer.TakeEvents(events);
     windowInput.Apply(events, game.GetEngine().GetInput());
@@ -86,9 +86,9 @@ int RunPlay(const CommonOptions& common, const PlayOptions& play) {
   }
   if (game.Halted()) {
     std::fprintf(stderr, "qor play: %s\n", game.HaltReason().c_str());
-    return 1;
+    return EndRun(game, 1);
   }
-  return 0;
+  return EndRun(game, 0);
 }
 
 }  // namespace Qor::App

@@ -2,7 +2,8 @@
 // Walks the live game scene into a RenderFrame and draws it: every shown mesh with its world
 // matrix and its material's colour times its main texture's tint (a part that follows another
 // renderer's material takes that one), blob shadows, sky and fog, arrows in flight and coin
-// bursts, world-space health bars, the screen UI, the banner and the ad overlay on top.
+// bursts, world-space health bars, the screen UI, the banner, a notice while the save's commits
+// fail, and the ad overlay on top.
 // Meshes and textures are uploaded on first sight and released once nothing holds them.
 
 #include <map>
@@ -18,6 +19,9 @@
 #include "platform/scene.h"
 
 namespace Qor::App {
+
+// Shown on screen while the save's commits fail.
+inline constexpr const char* kProgressNotSavedNotice = "progress not saved";
 
 class SceneRenderer {
  public:

@@ -37,9 +37,9 @@ int RunSim(const CommonOptions& common, const SimOptions& sim) {
     std::fprintf(stderr, "qor sim: stopped after %d of %d levels: %s\n", summary.levelsPlayed, sim.levels,
                  summary.error.c_str());
     // A halted game could not go on (a level that cannot be laid out), which is not a stuck run.
-    return started.game->Halted() ? 1 : 3;
+    return EndRun(*started.game, started.game->Halted() ? 1 : 3);
   }
-  return 0;
+  return EndRun(*started.game, 0);
 }
 
 }  // namespace Qor::App
