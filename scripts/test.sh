@@ -27,7 +27,7 @@ cmake --build --preset asan -j "$jobs" --target qor_tests qor "${fuzz_targets[@]
 # the leak check can name it, so the tests that open a GL context (and the window test, whose X11
 # and D-Bus libraries do the same) run without the leak check; every other test, the campaign and
 # the fuzz runs keep it.
-gl_tests='Renderer|Shot|PlayCommand'
+gl_tests='Renderer|Shot|PlayCommand|ScreenMessageDrawn'
 ctest --preset asan -j "$jobs" -E "$gl_tests"
 ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" ctest --preset asan -j "$jobs" -R "$gl_tests"
 build/asan/qor sim --levels 3 --quiet --save "$scratch/asan-sim.db"
