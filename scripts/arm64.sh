@@ -34,7 +34,7 @@ export QEMU_LD_PREFIX="$sysroot"
 # What the build links and the tests load, as Debian's arm64 packages (their dependencies come along).
 sysroot_packages=(
   libc6-dev libstdc++-12-dev
-  libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+  libsdl2-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libstb-dev
   libfmt-dev libspdlog-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
 )

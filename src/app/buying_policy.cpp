@@ -2,6 +2,7 @@
 
 #include "app/game.h"
 #include "content/screen_layout.h"
+#include "core/saturating.h"
 #include "core/scene_services.h"
 #include "economy/upgrade_ui.h"
 #include "economy/wallet.h"
@@ -58,12 +59,12 @@ std::optional<BuyingPolicy::Choice> BuyingPolicy::Choose(const ShopView& view, i
   return std::nullopt;
 }
 
-BuyingPolicy::Trip BuyingPolicy::Shop(Game& game) {
+BuyingPolicy::Trip BuyingPolicy::Shop(Game& game, const Chooser& choose) {
   Trip trip;
   for (int step = 0; step < kMaxPurchasesPerTrip; ++step) {
     const std::optional<ShopView> view = Look(game);
     if (!view) break;
-    const std::optional<Choice> choice = Choose(*view, trip.videosWatched);
+    const std::optional<Choice> choice = choose ? choose(*view, trip) : Choose(*view, trip.videosWatched);
     if (!choice) break;
     if (game.Press(view->offers[choice->index].handler) != engine::PressOutcome::Pressed) break;
     if (choice->video) {
@@ -75,10 +76,10 @@ BuyingPolicy::Trip BuyingPolicy::Shop(Game& game) {
       continue;
     }
     const Wallet* wallet = SceneServices::Wallet();
-    const int32_t spent = wallet ? view->balance - wallet->Balance : 0;
+    const int32_t spent = wallet ? SaturatingSub(view->balance, wallet->Balance) : 0;
     if (spent <= 0) break;  // the shop refused after all: stop rather than press again
     ++trip.coinPurchases;
-    trip.coinsSpent += spent;
+    trip.coinsSpent = SaturatingAdd(trip.coinsSpent, spent);
   }
   return trip;
 }

@@ -1,11 +1,14 @@
 #include "app/campaign.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "app/buying_policy.h"
 #include "app/game.h"
 #include "app/game_probe.h"
 #include "content/screen_layout.h"
+#include "core/saturating.h"
 #include "core/scene_services.h"
 #include "economy/upgrade_ui.h"
 #include "economy/wallet.h"
@@ -21,7 +24,28 @@ namespace {
 constexpr const char* kStartButton = "StartBattleButton";
 constexpr const char* kWinButton = "WinButton";
 constexpr const char* kLoseButton = "LoseButton";
+constexpr int kBarWidth = 30;  // characters
 }  // namespace
+
+std::string SummaryText(const CampaignSummary& s, double wallSeconds) {
+  return fmt::format("levels     {} played: {} won, {} lost (levels won in total: {})\n"
+                     "battles    {}, {} stages cleared on the way\n"
+                     "coins      {}\n"
+                     "army       {} warriors, {} archers; warrior level {}, archer level {}\n"
+                     "shop       {} coin purchases, {} videos watched\n"
+                     "game time  {:.1f} s\n"
+                     "wall time  {:.2f} s\n",
+                     s.levelsPlayed, s.won, s.lost, s.completedLevels, s.battles, s.stagesCleared, s.coins, s.warriors,
+                     s.archers, OneBased(s.warriorLevel), OneBased(s.archerLevel), s.coinPurchases, s.videosWatched,
+                     s.gameSeconds, wallSeconds);
+}
+
+std::string ProgressText(const CampaignSummary& s, int wanted) {
+  const int64_t played = std::clamp<int64_t>(s.levelsPlayed, 0, std::max(wanted, 0));
+  const int filled = wanted > 0 ? static_cast<int>(kBarWidth * played / wanted) : kBarWidth;
+  const std::string bar = std::string(filled, '#') + std::string(kBarWidth - filled, '.');
+  return fmt::format("[{}] {}/{} levels (won {}, lost {}), {} coins ", bar, s.levelsPlayed, wanted, s.won, s.lost, s.coins);
+}
 
 CampaignSummary Campaign::Play(int levels, const Progress& progress) {
   CampaignSummary summary;
@@ -32,6 +56,8 @@ CampaignSummary Campaign::Play(int levels, const Progress& progress) {
   while (summary.levelsPlayed < levels && summary.error.empty()) {
     const int before = summary.levelsPlayed;
     PlayBattle(summary);
+    // A halted game says why better than the screen it never reached.
+    if (_game.Halted()) summary.error = _game.HaltReason();
     if (progress && summary.levelsPlayed != before) {
       Fill(summary);
       progress(summary, levels);
@@ -57,7 +83,7 @@ bool Campaign::PlayBattle(CampaignSummary& summary) {
     summary.error = "the menu did not come up";
     return false;
   }
-  const BuyingPolicy::Trip trip = BuyingPolicy::Shop(_game);
+  const BuyingPolicy::Trip trip = _hooks.shop ? _hooks.shop(_game) : BuyingPolicy::Shop(_game);
   summary.coinPurchases += trip.coinPurchases;
   summary.videosWatched += trip.videosWatched;
   if (const engine::PressOutcome pressed = _game.Press(kStartButton); pressed != engine::PressOutcome::Pressed) {
@@ -65,10 +91,12 @@ bool Campaign::PlayBattle(CampaignSummary& summary) {
     return false;
   }
   ++summary.battles;
+  if (_hooks.battleStarted) _hooks.battleStarted();
   if (!_game.AdvanceUntil([&] { return probe.Holds(ProbeCondition::BattleOver); }, kBattleLimitSeconds)) {
     summary.error = fmt::format("battle {} had no outcome after {} s of game time", summary.battles, kBattleLimitSeconds);
     return false;
   }
+  if (_hooks.battleOver) _hooks.battleOver(probe.Battle());
   switch (probe.Battle()) {
     case BattleState::Cleared: ++summary.stagesCleared; return true;
     case BattleState::Won:

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+
+#include "app/buying_policy.h"
+#include "app/game_probe.h"
 
 namespace Qor {
 class Game;
@@ -35,6 +39,18 @@ struct CampaignSummary {
   bool operator==(const CampaignSummary&) const = default;
 };
 
+// What `qor sim` prints at the end: one line per subject, levels shown counted from 1.
+std::string SummaryText(const CampaignSummary& summary, double wallSeconds);
+// The progress bar's line (without the carriage return that redraws it in place).
+std::string ProgressText(const CampaignSummary& soFar, int levelsWanted);
+
+// What a caller may decide or watch along the way (the balance report); every member may be empty.
+struct CampaignHooks {
+  std::function<BuyingPolicy::Trip(Game&)> shop;  // the trip before each battle; empty: BuyingPolicy::Shop
+  std::function<void()> battleStarted;            // the frame the start button acted in
+  std::function<void(BattleState)> battleOver;    // the frame the battle was cleared, won or lost
+};
+
 class Campaign {
  public:
   // Game time a battle may take before the run is called stuck.
@@ -45,7 +61,7 @@ class Campaign {
   // Called before the first level and after each played one.
   using Progress = std::function<void(const CampaignSummary& soFar, int levelsWanted)>;
 
-  explicit Campaign(Game& game) : _game(game) {}
+  explicit Campaign(Game& game, CampaignHooks hooks = {}) : _game(game), _hooks(std::move(hooks)) {}
   CampaignSummary Play(int levels, const Progress& progress = {});
 
  private:
@@ -56,6 +72,7 @@ class Campaign {
   void Fill(CampaignSummary& summary) const;
 
   Game& _game;
+  CampaignHooks _hooks;
 };
 
 }  // namespace Qor::App

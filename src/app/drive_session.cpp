@@ -18,13 +18,22 @@ using nlohmann::json;
 
 namespace {
 json Refused(std::string error) { return {{"ok", false}, {"error", std::move(error)}}; }
+// An ad takes presses and keys alike while it is up, as it does for a player.
+constexpr const char* kAdShowingError = "an ad is showing; answer it first, e.g. {\"cmd\":\"ad\",\"action\":\"complete\"}";
 }  // namespace
 
 json DriveSession::Handle(std::string_view line) {
   if (_finished) return Refused("the session has ended");
   DriveParse parsed = ParseDriveCommand(line);
   if (!parsed.command) return Refused(std::move(parsed.error));
-  return Run(*parsed.command);
+  json answer = Run(*parsed.command);
+  if (!_finished && _game->Halted()) {
+    // Frames do nothing any more: nothing can be driven.
+    _finished = true;
+    _exitCode = 1;
+    return Refused("the game cannot go on: " + _game->HaltReason());
+  }
+  return answer;
 }
 
 void DriveSession::Frame() {
@@ -51,6 +60,7 @@ json DriveSession::Run(const DriveCommand& command) {
   switch (command.kind) {
     case DriveCommandKind::Press: return Press(command.button);
     case DriveCommandKind::Key:
+      if (AdInTheWay()) return Refused(kAdShowingError);
       _game->GetEngine().GetInput().PressKey(command.key, command.seconds);
       Frame();
       return Done();
@@ -77,10 +87,12 @@ json DriveSession::Run(const DriveCommand& command) {
   return Refused("unknown command");
 }
 
+bool DriveSession::AdInTheWay() {
+  return GameProbe(*_game).AdShowing() || engine::UiPresses::OverlayUp(_game->GetScene());
+}
+
 json DriveSession::Press(const std::string& button) {
-  engine::Scene& scene = _game->GetScene();
-  if (GameProbe(*_game).AdShowing() || engine::UiPresses::OverlayUp(scene))
-    return Refused("an ad is showing; answer it first, e.g. {\"cmd\":\"ad\",\"action\":\"complete\"}");
+  if (AdInTheWay()) return Refused(kAdShowingError);
   const engine::PressOutcome outcome = _game->Press(button);
   if (outcome != engine::PressOutcome::Pressed)
     return Refused(fmt::format("cannot press \"{}\": {}", button, engine::ToString(outcome)));
@@ -107,6 +119,10 @@ json DriveSession::Ad(const DriveCommand& command) {
 }
 
 json DriveSession::Restart() {
+  // A new process would start without what this one could not store: the game goes on instead,
+  // its values pending, until the disk takes them.
+  if (std::string cause = _game->FlushSave(); !cause.empty())
+    return Refused("cannot restart while progress is not saved: " + cause);
   if (std::string error = _game->Restart(); !error.empty()) {
     // The old game is gone and no new one runs: nothing can be driven any more.
     _finished = true;

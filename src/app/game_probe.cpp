@@ -6,6 +6,7 @@
 
 #include "app/game.h"
 #include "content/screen_layout.h"
+#include "core/saturating.h"
 #include "core/save_keys.h"
 #include "core/scene_services.h"
 #include "economy/upgrade_ui.h"
@@ -152,10 +153,16 @@ json GameProbe::Store() const {
   return store;
 }
 
+json GameProbe::SaveStatus() const {
+  const engine::SaveStore& save = _game.Save();
+  return {{"pending", save.HasPendingChanges()},
+          {"error", save.LastError().empty() ? json(nullptr) : json(save.LastError())}};
+}
+
 json GameProbe::Level() const {
   json out;
   const LevelCounter* counter = SceneServices::LevelCounter();
-  out["level"] = counter ? json(counter->CompletedLevels + 1) : json(nullptr);
+  out["level"] = counter ? json(OneBased(counter->CompletedLevels)) : json(nullptr);
   const QorStagesManager* stages = SceneServices::QorStagesManager();
   out["level_index"] = stages ? json(stages->_levelIndex) : json(nullptr);
   out["stage"] = stages ? json(stages->CurrentStage) : json(nullptr);
@@ -289,6 +296,7 @@ json GameProbe::State() const {
   state["time"] = _game.GetEngine().GetTime().time;
   state["scene_loads"] = _game.GetEngine().SceneLoads();
   state["store"] = Store();
+  state["save"] = SaveStatus();
   const Wallet* wallet = SceneServices::Wallet();
   state["balance"] = wallet ? json(wallet->Balance) : json(nullptr);
   state.update(Level());

@@ -111,10 +111,7 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   Bind(parts.shopButtons[3], shop, &QorUpgradeUI::UpgradeArchers);
 
   GameObject& stagesObject = scene.CreateObject(SceneObjects::kStages);
-  // Stages are flat ground with box obstacles: no drops but the ground's edge.
-  auto& surface = stagesObject.AddComponent<engine::NavSurface>();
-  surface.settings.filterLedges = false;
-  surface.settings.cellSize = 0.3f;
+  stagesObject.AddComponent<engine::NavSurface>().settings = StageBakeSettings();
   auto& stages = stagesObject.AddComponent<QorStagesManager>();
   stages._stageSetting = content.stageSettings;
   stages.levels = content.levels;

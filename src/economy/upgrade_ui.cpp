@@ -68,7 +68,7 @@ void QorUpgradeUI::RefreshLabels() {
   for (size_t i = 0; i < upgradePriceDisplayText.size() && i < _purchaseLevels.size(); ++i) {
     if (engine::Label* price = upgradePriceDisplayText[i].Get()) price->SetText(std::to_string(PriceOf(static_cast<int>(i))));
     if (i < levelDisplayText.size())
-      if (engine::Label* level = levelDisplayText[i].Get()) level->SetText(std::to_string(SaturatingAdd(_purchaseLevels[i], 1)));
+      if (engine::Label* level = levelDisplayText[i].Get()) level->SetText(std::to_string(OneBased(_purchaseLevels[i])));
   }
   if (levelDisplayText.size() > 1) {
     if (engine::Label* warriors = levelDisplayText[0].Get()) warriors->SetText(std::to_string(SaturatingAdd(_purchaseLevels[0], 2)));

@@ -2,6 +2,7 @@
 // The authored level catalogue: levels, their ordinary stages, and the stage looks.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/scene.h"
@@ -26,6 +27,7 @@ struct QorStageBuild {
 struct QorStageSetting {
   qor::engine::PrefabRef StagePrefab;             // carries a QorStageItem
   qor::engine::PrefabRef StageBuildFinishPrefab;  // carries a QorStageItem
+  std::string LookName;                           // as the catalogue names the look
 };
 
 }  // namespace Qor

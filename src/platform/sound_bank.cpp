@@ -180,6 +180,18 @@ std::optional<SoundId> FindSound(std::string_view name) {
   return std::nullopt;
 }
 
+VoiceLimit VoiceLimitFor(SoundId id) {
+  switch (id) {
+    case SoundId::Click: return {2, VoiceSteal::Oldest};
+    case SoundId::Hit: return {6, VoiceSteal::Quietest};
+    case SoundId::Bow: return {4, VoiceSteal::Quietest};
+    case SoundId::Coin: return {3, VoiceSteal::Oldest};
+    case SoundId::Victory:
+    case SoundId::Defeat: return {1, VoiceSteal::Oldest};
+  }
+  return {};
+}
+
 std::vector<int16_t> SynthesizeSound(SoundId id, int sampleRate) {
   const Recipe recipe = RecipeFor(id);
   double end = 0;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/voice_limit.h"
+
 namespace qor::engine {
 
 enum class SoundId { Click, Hit, Bow, Coin, Victory, Defeat };
@@ -23,6 +25,9 @@ inline constexpr float kMaxPitch = 4.0f;
 
 std::string_view SoundName(SoundId id);  // "click", "hit", ...
 std::optional<SoundId> FindSound(std::string_view name);
+// How many of the sound may ring at once, and which gives way: a pile of coins keeps the newest,
+// a crowd of strikes the loudest.
+VoiceLimit VoiceLimitFor(SoundId id);
 
 // The effect as mono samples at sampleRate (Hz); its length in seconds does not depend on the rate.
 std::vector<int16_t> SynthesizeSound(SoundId id, int sampleRate);

@@ -42,7 +42,7 @@ void QorGameUI::OnStart() {
   engine::Log::Info("result screen: wins in look {}", WinsInSet);
   const LevelCounter* counter = SceneServices::LevelCounter();
   if (engine::Label* label = levelDisplayText.Get())
-    label->SetText(kLevelPrefix + std::to_string(SaturatingAdd(counter ? counter->CompletedLevels : 0, 1)));
+    label->SetText(kLevelPrefix + std::to_string(OneBased(counter ? counter->CompletedLevels : 0)));
 }
 
 void QorGameUI::ShowMoney(int32_t balance) {

@@ -1,12 +1,18 @@
 #include "startup/server_info.h"
 
+#include <utility>
+
 #include "platform/json_record.h"
 
 namespace Qor {
 
-std::optional<QorServerInfo> QorServerInfo::FromJson(std::string_view text) {
+std::optional<QorServerInfo> QorServerInfo::FromJson(std::string_view text, std::string* why) {
   nlohmann::json object;
-  if (!qor::engine::ParseJsonObject(text, object)) return std::nullopt;
+  qor::engine::JsonError error;
+  if (!qor::engine::ParseJsonObject(text, object, &error)) {
+    if (why) *why = std::move(error.text);
+    return std::nullopt;
+  }
   QorServerInfo info;
   info.appName = qor::engine::GetString(object, "appName").value_or("");
   info.version = qor::engine::GetString(object, "version").value_or("");

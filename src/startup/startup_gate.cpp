@@ -1,9 +1,14 @@
 #include "startup/startup_gate.h"
 
+#include <algorithm>
+
+#include <fmt/format.h>
+
 #include "core/game_store.h"
 #include "core/save_keys.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/json_record.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/version_number.h"
@@ -52,14 +57,36 @@ void StartupGate::OnWake() {
   _instance = this;
   engine::Log::SetEnabled(AppFlags::LogEnabled);
   GetEngine().Settings().targetFrameRate = kTargetFrameRate;
+  // An address that is not one is said at start, whether or not this run would ask it: the
+  // HTTP library would otherwise guess an address out of it and send the request there.
+  const bool addressUsable = CheckAddressFormat();
   if (Store().GetInt(_markKey, 0) == 1) {
     engine::Log::Info("{}: monetisation mark found", TAG);
     AppFlags::AdsEnabled = true;
     EnableMonetisation();
-  } else {
+  } else if (addressUsable) {
     StartRoutine(CheckServer());
+  } else {
+    // As a check that got no answer: nothing retried, nothing stored.
+    engine::Log::Info("{}: no request made; monetisation stays off this run", TAG);
+    _state = SwitchState::GaveUp;
   }
   engine::Log::Info("{}: awake", TAG);
+}
+
+bool StartupGate::CheckAddressFormat() {
+  const StartupSettings& settings = StartupSettings::Current();
+  const std::string problem = AddressFormatProblem(settings.CheckAddressFormat);
+  if (problem.empty()) return true;
+  // Quoted short and without control characters, which a terminal would act on.
+  std::string shown = engine::ShortenedText(settings.CheckAddressFormat, kLoggedBodyChars);
+  std::replace_if(shown.begin(), shown.end(), [](char c) { return (c >= 0 && c < ' ') || c == 0x7F; }, '?');
+  const std::string text = fmt::format(
+      "the remote switch address format \"{}\" ({}) cannot be used: {}; the switch is not asked", shown,
+      settings.checkAddressOrigin, problem);
+  engine::Log::Error("{}: {}", TAG, text);
+  engine::Log::UserMessage(text);
+  return false;
 }
 
 engine::Routine StartupGate::CheckServer() {
@@ -91,9 +118,10 @@ void StartupGate::HandleAnswer(const engine::HttpResult& result, const std::stri
   _state = SwitchState::Ended;
   engine::Log::Info("{}: remote switch answered", TAG);
   engine::Log::Info("{}: body {}", TAG, result.body.substr(0, kLoggedBodyChars));
-  const std::optional<QorServerInfo> info = QorServerInfo::FromJson(result.body);
+  std::string why;
+  const std::optional<QorServerInfo> info = QorServerInfo::FromJson(result.body, &why);
   if (!info) {
-    engine::Log::Info("{}: the answer is not a JSON object; monetisation stays off", TAG);
+    engine::Log::Info("{}: the answer is not one JSON object ({}); monetisation stays off", TAG, why);
     return;
   }
   AppFlags::ServerInfo = std::make_shared<const QorServerInfo>(*info);
