@@ -80,7 +80,8 @@ bool StartupGate::CheckAddressFormat() {
   if (problem.empty()) return true;
   // Quoted short and without control characters, which a terminal would act on.
   std::string shown = engine::ShortenedText(settings.CheckAddressFormat, kLoggedBodyChars);
-  std::replace_if(shown.begin(), shown.end(), [](char c) { return (c >= 0 && c < ' ') || c == 0x7F; }, '?');
+  // As unsigned bytes: char is signed on amd64 and unsigned on arm64, and UTF-8's bytes stay.
+  std::replace_if(shown.begin(), shown.end(), [](unsigned char c) { return c < ' ' || c == 0x7F; }, '?');
   const std::string text = fmt::format(
       "the remote switch address format \"{}\" ({}) cannot be used: {}; the switch is not asked", shown,
       settings.checkAddressOrigin, problem);
