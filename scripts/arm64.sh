@@ -43,6 +43,8 @@ sysroot_packages=(
 too_slow_tests=(
   # 300 frames drawn by softpipe in a virtual X server, everything emulated: over 5 minutes.
   'PlayCommand.UnderAVirtualDisplayItPlaysTheFramesAskedAndQuitsWithTheSaveKept'
+  # The same window under a virtual X server on a failing disk: past its 300 s time-out emulated.
+  'PlayCommand.OnAFailingDiskItSaysProgressNotSavedAndExitsFive'
 )
 # Tests that hold emulated frames to a wall-clock budget (frames drawn within a network time-out):
 # they run alone after the rest, which would otherwise slow their frames past it.
