@@ -45,11 +45,14 @@ too_slow_tests=(
   'PlayCommand.UnderAVirtualDisplayItPlaysTheFramesAskedAndQuitsWithTheSaveKept'
   # The same window under a virtual X server on a failing disk: past its 300 s time-out emulated.
   'PlayCommand.OnAFailingDiskItSaysProgressNotSavedAndExitsFive'
+  # Three starts of the window under a virtual X server, each drawing its message: over 6 minutes.
+  'PlayCommand.MessagesAreShownAndTheRunEndsAsTheyMean'
 )
 # Tests that hold emulated frames to a wall-clock budget (frames drawn within a network time-out):
 # they run alone after the rest, which would otherwise slow their frames past it.
 alone_tests=(
   'StartupGateFailures.SlowServerTimesOutWhileFramesGoOn'
+  'HttpClientTest.SlowServerTimesOutWhilePollNeverWaits'
 )
 # The suites whose tests start the arm64 qor as a child process: left out only when the kernel's
 # binfmt_misc cannot hand arm64 programs to the emulator.
