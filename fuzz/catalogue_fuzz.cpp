@@ -1,6 +1,7 @@
 // The level catalogue loader: any file must either be refused with a message naming the file,
 // or give a catalogue that keeps every rule the game relies on without checking, and that lays
-// out a level of bounded size.
+// out a level of bounded size. Accepted looks have been baked and walked by the loader; what is
+// checked here again is what bounds that bake.
 
 #include <cmath>
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "content/catalogue.h"
+#include "content/stage_templates.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -19,6 +21,7 @@ void CheckRules(const Qor::Content::Catalogue& c) {
   FUZZ_CHECK(static_cast<int32_t>(c.looks.size()) >= kMinLooks);
   FUZZ_CHECK(static_cast<int32_t>(c.levels.size()) >= kMinLevels);
   for (const LevelEntry& level : c.levels) {
+    FUZZ_CHECK(static_cast<int32_t>(level.stages.size()) <= kMaxOrdinaryStages);
     for (const auto& stage : level.stages) {
       FUZZ_CHECK(stage.warriors >= 0 && stage.archers >= 0);
       FUZZ_CHECK(stage.warriors + stage.archers >= 1);
@@ -39,12 +42,17 @@ void CheckRules(const Qor::Content::Catalogue& c) {
     FUZZ_CHECK(!anyBoss || look.bossPoint);
     // What the level build lays out stays bounded: objects per stage, and the bake's field.
     FUZZ_CHECK(look.enemyPoints <= kMaxPoints && look.finalEnemyPoints <= kMaxPoints && look.playerPlaces <= kMaxPoints);
+    FUZZ_CHECK(!look.name.empty());
+    for (const qor::engine::Color& colour : {look.ground, look.edge, look.obstacle})
+      for (const float channel : {colour.r, colour.g, colour.b}) FUZZ_CHECK(channel >= 0 && channel <= kMaxColourChannel);
     for (const ObstaclePlacement& o : look.obstacles) {
-      for (const float v : {o.x, o.z, o.w, o.d, o.h}) FUZZ_CHECK(std::isfinite(v) && std::fabs(v) <= kMaxPlacementMetres);
-      FUZZ_CHECK(o.w > 0 && o.d > 0 && o.h > 0);
+      FUZZ_CHECK(std::fabs(o.x) <= kMaxCoordinateMetres && std::fabs(o.z) <= kMaxCoordinateMetres);
+      for (const float size : {o.w, o.d, o.h}) FUZZ_CHECK(size > 0 && size <= kMaxSizeMetres);
+      // Each obstacle stands on its own stage.
+      FUZZ_CHECK(std::fabs(o.z) + o.d / 2 <= kStageLength / 2);
     }
     for (const auto* props : {&look.props, &look.finalProps})
-      for (const PropPlacement& p : *props) FUZZ_CHECK(std::fabs(p.x) <= kMaxPlacementMetres && std::fabs(p.z) <= kMaxPlacementMetres);
+      for (const PropPlacement& p : *props) FUZZ_CHECK(std::fabs(p.x) <= kMaxCoordinateMetres && std::fabs(p.z) <= kMaxCoordinateMetres);
   }
 }
 

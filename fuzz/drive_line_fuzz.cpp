@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/drive_protocol.h"
+#include "platform/json_record.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -30,9 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (command.kind == DriveCommandKind::Press) {
     FUZZ_CHECK(!command.button.empty() && command.button.size() <= kMaxButtonNameBytes);
   }
-  // Only a line that is one JSON object can be a command.
+  // Only a line that is one JSON object, naming each member once, can be a command: nothing the
+  // JSON library would let through besides (a byte-order mark, a NUL byte and what follows it).
   FUZZ_CHECK(size <= kMaxDriveLineBytes);
-  const nlohmann::json object = nlohmann::json::parse(line, nullptr, false);
-  FUZZ_CHECK(!object.is_discarded() && object.is_object());
+  FUZZ_CHECK(line.find('\0') == std::string_view::npos);
+  FUZZ_CHECK(!line.starts_with("\xEF\xBB\xBF"));
+  nlohmann::json object;
+  FUZZ_CHECK(qor::engine::ParseJsonObject(line, object));
   return 0;
 }

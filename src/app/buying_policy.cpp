@@ -2,6 +2,7 @@
 
 #include "app/game.h"
 #include "content/purchases.h"
+#include "core/saturating.h"
 #include "core/scene_services.h"
 #include "economy/shop.h"
 #include "economy/wallet.h"
@@ -59,12 +60,12 @@ std::optional<BuyingPolicy::Choice> BuyingPolicy::Choose(const ShopView& view, i
   return std::nullopt;
 }
 
-BuyingPolicy::Trip BuyingPolicy::GoShopping(Game& game) {
+BuyingPolicy::Trip BuyingPolicy::GoShopping(Game& game, const Chooser& choose) {
   Trip trip;
   for (int step = 0; step < kMaxPurchasesPerTrip; ++step) {
     const std::optional<ShopView> view = Look(game);
     if (!view) break;
-    const std::optional<Choice> choice = Choose(*view, trip.videosWatched);
+    const std::optional<Choice> choice = choose ? choose(*view, trip) : Choose(*view, trip.videosWatched);
     if (!choice) break;
     if (game.Press(view->offers[choice->index].handler) != engine::PressOutcome::Pressed) break;
     if (choice->video) {
@@ -76,10 +77,10 @@ BuyingPolicy::Trip BuyingPolicy::GoShopping(Game& game) {
       continue;
     }
     const Wallet* wallet = SceneServices::Find<Wallet>();
-    const int32_t spent = wallet ? view->balance - wallet->Balance() : 0;
+    const int32_t spent = wallet ? SaturatingSub(view->balance, wallet->Balance()) : 0;
     if (spent <= 0) break;  // the shop refused after all: stop rather than press again
     ++trip.coinPurchases;
-    trip.coinsSpent += spent;
+    trip.coinsSpent = SaturatingAdd(trip.coinsSpent, spent);
   }
   return trip;
 }

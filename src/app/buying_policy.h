@@ -6,9 +6,10 @@
 // per trip to the end, on the cheapest such card. Cards the tutorial has disabled are skipped.
 // The policy only presses buttons, as a player would.
 
-#include <vector>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace Qor {
 class Game;
@@ -50,8 +51,12 @@ class BuyingPolicy {
   static std::optional<ShopView> Look(Game& game);
   // The next purchase, or nothing: the trip is over.
   static std::optional<Choice> Choose(const ShopView& view, int videosWatched);
-  // One trip between battles: chooses, presses and watches videos until Choose says stop.
-  static Trip GoShopping(Game& game);
+  // Another rule for what to buy next, given the trip so far (the balance report's policies).
+  using Chooser = std::function<std::optional<Choice>(const ShopView& view, const Trip& soFar)>;
+
+  // One trip between battles: chooses (by Choose unless given a chooser), presses and watches
+  // videos until the choice says stop.
+  static Trip GoShopping(Game& game, const Chooser& choose = {});
 };
 
 }  // namespace Qor::App

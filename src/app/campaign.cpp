@@ -1,5 +1,7 @@
 #include "app/campaign.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "app/buying_policy.h"
@@ -7,6 +9,7 @@
 #include "app/game_probe.h"
 #include "content/screen_layout.h"
 #include "content/unit_kinds.h"
+#include "core/saturating.h"
 #include "core/scene_services.h"
 #include "economy/shop.h"
 #include "economy/wallet.h"
@@ -22,7 +25,41 @@ namespace {
 constexpr const char* kStartButton = "StartBattleButton";
 constexpr const char* kWinButton = "WinButton";
 constexpr const char* kLoseButton = "LoseButton";
+constexpr int kBarWidth = 30;  // characters
+
+// "27 warriors, 25 archers; warrior level 26, archer level 26": the army kind by kind, levels
+// counted from 1 as the shop's cards show them.
+std::string ArmyLine(const CampaignSummary& s) {
+  std::string counts, levels;
+  for (size_t i = 0; i < Content::kUnitKinds.size(); ++i) {
+    const UnitKind& kind = Content::kUnitKinds[i];
+    const char* comma = i == 0 ? "" : ", ";
+    counts += fmt::format("{}{} {}", comma, i < s.unitCounts.size() ? s.unitCounts[i] : 0, kind.plural);
+    levels += fmt::format("{}{} level {}", comma, kind.name, OneBased(i < s.upgradeLevels.size() ? s.upgradeLevels[i] : 0));
+  }
+  return counts + "; " + levels;
+}
+
 }  // namespace
+
+std::string SummaryText(const CampaignSummary& s, double wallSeconds) {
+  return fmt::format("levels     {} played: {} won, {} lost (levels won in total: {})\n"
+                     "battles    {}, {} stages cleared on the way\n"
+                     "coins      {}\n"
+                     "army       {}\n"
+                     "shop       {} coin purchases, {} videos watched\n"
+                     "game time  {:.1f} s\n"
+                     "wall time  {:.2f} s\n",
+                     s.levelsPlayed, s.won, s.lost, s.completedLevels, s.battles, s.stagesCleared, s.coins, ArmyLine(s),
+                     s.coinPurchases, s.videosWatched, s.gameSeconds, wallSeconds);
+}
+
+std::string ProgressText(const CampaignSummary& s, int wanted) {
+  const int64_t played = std::clamp<int64_t>(s.levelsPlayed, 0, std::max(wanted, 0));
+  const int filled = wanted > 0 ? static_cast<int>(kBarWidth * played / wanted) : kBarWidth;
+  const std::string bar = std::string(filled, '#') + std::string(kBarWidth - filled, '.');
+  return fmt::format("[{}] {}/{} levels (won {}, lost {}), {} coins ", bar, s.levelsPlayed, wanted, s.won, s.lost, s.coins);
+}
 
 CampaignSummary Campaign::Play(int levels, const Progress& progress) {
   CampaignSummary summary;
@@ -33,6 +70,8 @@ CampaignSummary Campaign::Play(int levels, const Progress& progress) {
   while (summary.levelsPlayed < levels && summary.error.empty()) {
     const int before = summary.levelsPlayed;
     PlayBattle(summary);
+    // A halted game says why better than the screen it never reached.
+    if (game_.Halted()) summary.error = game_.HaltReason();
     if (progress && summary.levelsPlayed != before) {
       Fill(summary);
       progress(summary, levels);
@@ -58,7 +97,7 @@ bool Campaign::PlayBattle(CampaignSummary& summary) {
     summary.error = "the menu did not come up";
     return false;
   }
-  const BuyingPolicy::Trip trip = BuyingPolicy::GoShopping(game_);
+  const BuyingPolicy::Trip trip = hooks_.shop ? hooks_.shop(game_) : BuyingPolicy::GoShopping(game_);
   summary.coinPurchases += trip.coinPurchases;
   summary.videosWatched += trip.videosWatched;
   if (const engine::PressOutcome pressed = game_.Press(kStartButton); pressed != engine::PressOutcome::Pressed) {
@@ -66,10 +105,12 @@ bool Campaign::PlayBattle(CampaignSummary& summary) {
     return false;
   }
   ++summary.battles;
+  if (hooks_.battleStarted) hooks_.battleStarted();
   if (!game_.AdvanceUntil([&] { return probe.Holds(ProbeCondition::BattleOver); }, kBattleLimitSeconds)) {
     summary.error = fmt::format("battle {} had no outcome after {} s of game time", summary.battles, kBattleLimitSeconds);
     return false;
   }
+  if (hooks_.battleOver) hooks_.battleOver(probe.Battle());
   switch (probe.Battle()) {
     case BattleState::Cleared: ++summary.stagesCleared; return true;
     case BattleState::Won:

@@ -8,7 +8,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "app/buying_policy.h"
+#include "app/game_probe.h"
 
 namespace Qor {
 class Game;
@@ -34,6 +38,18 @@ struct CampaignSummary {
   bool operator==(const CampaignSummary&) const = default;
 };
 
+// What `qor sim` prints at the end: one line per subject, levels shown counted from 1.
+std::string SummaryText(const CampaignSummary& summary, double wallSeconds);
+// The progress bar's line (without the carriage return that redraws it in place).
+std::string ProgressText(const CampaignSummary& soFar, int levelsWanted);
+
+// What a caller may decide or watch along the way (the balance report); every member may be empty.
+struct CampaignHooks {
+  std::function<BuyingPolicy::Trip(Game&)> shop;  // the trip before each battle; empty: BuyingPolicy::GoShopping
+  std::function<void()> battleStarted;            // the frame the start button acted in
+  std::function<void(BattleState)> battleOver;    // the frame the battle was cleared, won or lost
+};
+
 class Campaign {
  public:
   // Game time a battle may take before the run is called stuck.
@@ -44,7 +60,7 @@ class Campaign {
   // Called before the first level and after each played one.
   using Progress = std::function<void(const CampaignSummary& soFar, int levelsWanted)>;
 
-  explicit Campaign(Game& game) : game_(game) {}
+  explicit Campaign(Game& game, CampaignHooks hooks = {}) : game_(game), hooks_(std::move(hooks)) {}
   CampaignSummary Play(int levels, const Progress& progress = {});
 
  private:
@@ -55,6 +71,7 @@ class Campaign {
   void Fill(CampaignSummary& summary) const;
 
   Game& game_;
+  CampaignHooks hooks_;
 };
 
 }  // namespace Qor::App

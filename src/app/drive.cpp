@@ -43,7 +43,8 @@ int RunDrive(const CommonOptions& common) {
     // ever ending the session.
     std::cout << answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
   }
-  return session.ExitCode();
+  if (session.GetGame().Halted()) std::fprintf(stderr, "qor drive: %s\n", session.GetGame().HaltReason().c_str());
+  return EndRun(session.GetGame(), session.ExitCode());
 }
 
 }  // namespace Qor::App

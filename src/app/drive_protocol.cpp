@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/json_record.h"
+
 namespace Qor::App {
 
 namespace engine = qor::engine;
@@ -134,14 +136,7 @@ class Members {
     if (error_.empty()) error_ = std::move(text);
   }
   // Texts from the line are echoed shortened, so an error answer stays one readable line.
-  static std::string Shorten(std::string_view text) {
-    constexpr size_t kMax = 40;
-    if (text.size() <= kMax) return std::string(text);
-    // Cut before a character, never inside one, so the text stays valid UTF-8.
-    size_t cut = kMax;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return std::string(text.substr(0, cut)) + "...";
-  }
+  static std::string Shorten(std::string_view text) { return engine::ShortenedText(text); }
 
  private:
   const json& object_;
@@ -221,9 +216,22 @@ DriveParse ParseDriveCommand(std::string_view line) noexcept {
   try {
     if (line.size() > kMaxDriveLineBytes)
       return Refuse(fmt::format("line too long (a command has at most {} bytes)", kMaxDriveLineBytes));
-    const json parsed = json::parse(line.begin(), line.end(), nullptr, false);
-    if (parsed.is_discarded()) return Refuse("not JSON: one object per line, e.g. {\"cmd\":\"state\"}");
-    if (!parsed.is_object()) return Refuse("a command is a JSON object, e.g. {\"cmd\":\"state\"}");
+    // Strict: a line is one object and nothing else, and names each member once, so no line can
+    // say two things and have one of them win unseen.
+    json parsed;
+    engine::JsonError why;
+    if (!engine::ParseJsonObject(line, parsed, &why)) {
+      switch (why.fault) {
+        case engine::JsonFault::NotAnObject:
+          return Refuse("a command is a JSON object, e.g. {\"cmd\":\"state\"}");
+        case engine::JsonFault::DuplicateMember:
+          return Refuse(fmt::format("member \"{}\" given twice; a command names each member once",
+                                    Members::Shorten(why.member)));
+        case engine::JsonFault::Syntax:
+        case engine::JsonFault::None: break;
+      }
+      return Refuse("not JSON: " + why.text + " (one object per line, e.g. {\"cmd\":\"state\"})");
+    }
     return ParseObject(parsed);
   } catch (...) {
     // Only running out of memory gets here; the line is refused like any other bad line.

@@ -18,13 +18,22 @@ using nlohmann::json;
 
 namespace {
 json Refused(std::string error) { return {{"ok", false}, {"error", std::move(error)}}; }
+// An ad takes presses and keys alike while it is up, as it does for a player.
+constexpr const char* kAdShowingError = "an ad is showing; answer it first, e.g. {\"cmd\":\"ad\",\"action\":\"complete\"}";
 }  // namespace
 
 json DriveSession::Handle(std::string_view line) {
   if (finished_) return Refused("the session has ended");
   DriveParse parsed = ParseDriveCommand(line);
   if (!parsed.command) return Refused(std::move(parsed.error));
-  return Run(*parsed.command);
+  json answer = Run(*parsed.command);
+  if (!finished_ && game_->Halted()) {
+    // Frames do nothing any more: nothing can be driven.
+    finished_ = true;
+    exitCode_ = 1;
+    return Refused("the game cannot go on: " + game_->HaltReason());
+  }
+  return answer;
 }
 
 void DriveSession::Frame() {
@@ -51,6 +60,7 @@ json DriveSession::Run(const DriveCommand& command) {
   switch (command.kind) {
     case DriveCommandKind::Press: return Press(command.button);
     case DriveCommandKind::Key:
+      if (AdInTheWay()) return Refused(kAdShowingError);
       game_->GetEngine().GetInput().PressKey(command.key, command.seconds);
       Frame();
       return Done();
@@ -77,10 +87,12 @@ json DriveSession::Run(const DriveCommand& command) {
   return Refused("unknown command");
 }
 
+bool DriveSession::AdInTheWay() {
+  return GameProbe(*game_).AdShowing() || engine::UiPresses::OverlayUp(game_->GetScene());
+}
+
 json DriveSession::Press(const std::string& button) {
-  engine::Scene& scene = game_->GetScene();
-  if (GameProbe(*game_).AdShowing() || engine::UiPresses::OverlayUp(scene))
-    return Refused("an ad is showing; answer it first, e.g. {\"cmd\":\"ad\",\"action\":\"complete\"}");
+  if (AdInTheWay()) return Refused(kAdShowingError);
   const engine::PressOutcome outcome = game_->Press(button);
   if (outcome != engine::PressOutcome::Pressed)
     return Refused(fmt::format("cannot press \"{}\": {}", button, engine::ToString(outcome)));
@@ -107,6 +119,10 @@ json DriveSession::Ad(const DriveCommand& command) {
 }
 
 json DriveSession::Restart() {
+  // A new process would start without what this one could not store: the game goes on instead,
+  // its values pending, until the disk takes them.
+  if (std::string cause = game_->FlushSave(); !cause.empty())
+    return Refused("cannot restart while progress is not saved: " + cause);
   if (std::string error = game_->Restart(); !error.empty()) {
     // The old game is gone and no new one runs: nothing can be driven any more.
     finished_ = true;

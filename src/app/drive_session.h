@@ -30,13 +30,15 @@ class DriveSession {
   nlohmann::json Handle(std::string_view line);
   nlohmann::json Run(const DriveCommand& command);
 
-  // After quit, or after a restart that could not start the game again.
+  // After quit, after a restart that could not start the game again, or once the game halted.
   bool Finished() const { return finished_; }
   // Non-zero when the session ended because the game could not go on.
   int ExitCode() const { return exitCode_; }
   Game& GetGame() { return *game_; }
 
  private:
+  // Whether an ad covers the game, so presses and keys go to it and not to the game.
+  bool AdInTheWay();
   nlohmann::json Press(const std::string& button);
   nlohmann::json Ad(const DriveCommand& command);
   nlohmann::json Restart();

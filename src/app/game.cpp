@@ -5,6 +5,7 @@
 #include "content/catalogue.h"
 #include "content/content_check.h"
 #include "core/scene_services.h"
+#include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/memory_save_store.h"
 #include "platform/random.h"
@@ -39,6 +40,7 @@ Game::StartResult Game::Start(const GameOptions& options) {
     result.error = std::move(error);
     return result;
   }
+  result.notices = std::move(game->notices_);
   result.game = std::move(game);
   return result;
 }
@@ -56,14 +58,19 @@ void Game::ResetProcessState() {
   AdManager::ResetForNewProcess();
   AnalyticsStarter::ResetForNewProcess();
   StartupSettings::Current() = StartupSettings{};
+  engine::Audio::ResetForNewProcess();
 }
 
 std::string Game::Boot() {
   ResetProcessState();
+  notices_.clear();
   StartupSettings& settings = StartupSettings::Current();
   const std::string settingsFile = options_.settingsFile.empty() ? Content::DataPath("settings.json") : options_.settingsFile;
   if (std::string error = LoadStartupSettings(settingsFile, settings); !error.empty()) return error;
-  if (!options_.switchUrl.empty()) settings.CheckAddressFormat = options_.switchUrl;
+  if (!options_.switchUrl.empty()) {
+    settings.CheckAddressFormat = options_.switchUrl;
+    settings.checkAddressOrigin = "--switch-url";
+  }
   if (options_.switchTimeoutSeconds) settings.requestTimeoutSeconds = *options_.switchTimeoutSeconds;
   settings.networkMode = options_.online ? engine::NetworkMode::Online : engine::NetworkMode::Offline;
   AppFlags::LogEnabled = options_.log;
@@ -73,8 +80,9 @@ std::string Game::Boot() {
   if (options_.savePath.empty()) {
     if (!save_) save_ = std::make_shared<engine::MemorySaveStore>();
   } else {
-    auto opened = engine::SqliteSaveStore::Open(options_.savePath);
+    auto opened = engine::SqliteSaveStore::Open(options_.savePath, {.createFolders = options_.createSaveFolder});
     if (!opened.store) return opened.message.empty() ? "the save could not be opened: " + options_.savePath : opened.message;
+    if (opened.outcome == engine::SqliteSaveStore::OpenOutcome::SetAside) notices_.push_back(opened.message);
     save_ = std::move(opened.store);
   }
 
@@ -85,6 +93,8 @@ std::string Game::Boot() {
   engine_ = std::make_unique<engine::Engine>(save_, std::vector<engine::SceneRecipe>{Content::GameSceneRecipe(content_)});
   if (engine::InProcessAdNetwork* ads = engine::InProcessAds()) ads->AttachTo(*engine_);
   engine_->LoadSceneNow(0);
+  // The first level could not be laid out: the start is refused like a bad data file.
+  if (engine_->Halted()) return engine_->HaltReason();
   return {};
 }
 
@@ -101,6 +111,26 @@ engine::PressOutcome Game::Press(std::string_view handler) {
   engine_->GetInput().QueuePress(std::string(handler));
   Frame();
   return outcome;
+}
+
+namespace {
+std::string UnstoredCause(const engine::SaveStore& save) {
+  if (!save.HasPendingChanges()) return {};
+  return save.LastError().empty() ? "the values could not be stored" : save.LastError();
+}
+}  // namespace
+
+std::string Game::FlushSave() {
+  if (!save_) return {};
+  save_->CommitNow();
+  return UnstoredCause(*save_);
+}
+
+std::string Game::CloseSave() {
+  engine_.reset();
+  if (!save_) return {};
+  save_->Close();
+  return UnstoredCause(*save_);
 }
 
 std::string Game::Restart() {

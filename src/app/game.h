@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "content/game_scene.h"
 #include "platform/engine.h"
@@ -20,6 +21,9 @@ namespace Qor {
 struct GameOptions {
   // Where progress is kept; empty keeps it in memory (tests, throwaway runs).
   std::string savePath;
+  // Create the save's missing folders (the user's data folder); a save the player names must be
+  // in a folder that exists.
+  bool createSaveFolder = false;
   uint64_t seed = 1;
   // The remote switch's address format; empty means the shipped one from the settings file.
   std::string switchUrl;
@@ -43,6 +47,9 @@ class Game {
   struct StartResult {
     std::unique_ptr<Game> game;
     std::string error;  // why the game could not start, when game is null
+    // What the player should know though the game started (a save that could not be read was
+    // set aside, and where it went). Already on stderr; a window shows them too.
+    std::vector<std::string> notices;
   };
   // Reads the content and the settings, opens the save and loads the game scene.
   static StartResult Start(const GameOptions& options);
@@ -57,14 +64,18 @@ class Game {
   const GameOptions& Options() const { return options_; }
 
   void Frame(double seconds = kFrameSeconds) { engine_->Tick(seconds); }
+  // True once the game cannot go on (see Engine::Halt): frames do nothing any more, and the front
+  // end ends the run with HaltReason.
+  bool Halted() const { return engine_ && engine_->Halted(); }
+  std::string HaltReason() const { return engine_ ? engine_->HaltReason() : std::string(); }
   // Runs frames of 1/60 s for `seconds` of game time.
   void Advance(double seconds);
-  // Runs frames until `done` holds or `maxSeconds` pass; whether it held.
+  // Runs frames until `done` holds, `maxSeconds` pass or the game halts; whether it held.
   template <class Pred>
   bool AdvanceUntil(Pred done, double maxSeconds) {
     const double end = engine_->GetTime().time + maxSeconds;
     while (!done()) {
-      if (engine_->GetTime().time >= end) return false;
+      if (engine_->GetTime().time >= end || Halted()) return false;
       Frame();
     }
     return true;
@@ -78,6 +89,13 @@ class Game {
   // opened again, the networks are new and the scene loads afresh. Empty when it worked.
   std::string Restart();
 
+  // Stores what the save holds pending now, whatever its retry wait. Empty when everything
+  // written has reached the disk (always, for a save in memory); else why it has not.
+  std::string FlushSave();
+  // Ends the run: the engine's last frame, then the save's close. Empty when everything written
+  // reached the disk; else why it never did. Nothing can be played after this.
+  std::string CloseSave();
+
   // Puts every process-wide value back as a new process has it.
   static void ResetProcessState();
 
@@ -86,6 +104,7 @@ class Game {
   std::string Boot();
 
   GameOptions options_;
+  std::vector<std::string> notices_;  // of the last Boot
   std::shared_ptr<const Content::GameContent> content_;
   std::shared_ptr<qor::engine::SaveStore> save_;
   std::unique_ptr<qor::engine::Engine> engine_;

@@ -8,6 +8,7 @@
 #include "content/purchases.h"
 #include "content/screen_layout.h"
 #include "content/unit_kinds.h"
+#include "core/saturating.h"
 #include "core/save_keys.h"
 #include "core/scene_services.h"
 #include "economy/shop.h"
@@ -154,10 +155,16 @@ json GameProbe::Store() const {
   return store;
 }
 
+json GameProbe::SaveStatus() const {
+  const engine::SaveStore& save = game_.Save();
+  return {{"pending", save.HasPendingChanges()},
+          {"error", save.LastError().empty() ? json(nullptr) : json(save.LastError())}};
+}
+
 json GameProbe::Level() const {
   json out;
   const LevelCounter* counter = SceneServices::Find<LevelCounter>();
-  out["level"] = counter ? json(counter->CompletedLevels() + 1) : json(nullptr);
+  out["level"] = counter ? json(OneBased(counter->CompletedLevels())) : json(nullptr);
   const StageManager* stages = SceneServices::Find<StageManager>();
   out["level_index"] = stages ? json(stages->LevelIndex()) : json(nullptr);
   out["stage"] = stages ? json(stages->CurrentStageIndex()) : json(nullptr);
@@ -291,6 +298,7 @@ json GameProbe::State() const {
   state["time"] = game_.GetEngine().GetTime().time;
   state["scene_loads"] = game_.GetEngine().SceneLoads();
   state["store"] = Store();
+  state["save"] = SaveStatus();
   const Wallet* wallet = SceneServices::Find<Wallet>();
   state["balance"] = wallet ? json(wallet->Balance()) : json(nullptr);
   state.update(Level());

@@ -59,6 +59,8 @@ class GameProbe {
 
  private:
   nlohmann::json Store() const;
+  // Whether written values wait for the disk, and why the last commit failed.
+  nlohmann::json SaveStatus() const;
   nlohmann::json Level() const;
   nlohmann::json Army() const;
   nlohmann::json Panels() const;

@@ -1,6 +1,7 @@
 // qor: the game in a window by default; headless tools as subcommands.
 #include <CLI/CLI.hpp>
 
+#include "app/balance_policy.h"
 #include "app/commands.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     addCommon(command);
     command->add_option("--frames", playOptions.frames, "quit after this many frames (default: when the window closes)")
         ->check(CLI::PositiveNumber);
+    command->add_option("--audio", playOptions.audioFile, "also write the sound to this WAV file");
   };
   addPlay(&app);
 
@@ -42,11 +44,43 @@ int main(int argc, char** argv) {
   shotCommand->add_option("--at", shot.times, "game times in seconds, comma separated");
   shotCommand->add_option("--out", shot.outDir, "output folder");
   shotCommand->add_option("--size", size, "image size WxH (default 540x960)");
+  shotCommand->add_option("--audio", shot.audioFile, "write the sound of the run, up to the last time, to this WAV file");
+
+  BalanceOptions balance;
+  CLI::App* balanceCommand =
+      app.add_subcommand("balance", "play the campaign with scripted players and write a balance report");
+  balanceCommand->add_option("--levels", balance.levels, "results (victories and defeats) per run")
+      ->required()
+      ->check(CLI::Range(1, 100000));
+  balanceCommand->add_option("--seeds", balance.seeds, "seeds per policy and ads setting (seeds 1 to K)")
+      ->required()
+      ->check(CLI::Range(1, 1000));
+  balanceCommand->add_option("--policies", balance.policies,
+                             "comma separated, of: " + BalancePolicy::Names() + " (default: all)");
+  balanceCommand->add_option("--ads", balance.ads, "monetisation: off, on or both (default: off)")
+      ->check(CLI::IsMember({"off", "on", "both"}));
+  balanceCommand->add_option("--out", balance.outDir, "folder for the report")->required();
+  balanceCommand->add_option("--jobs", balance.jobs, "runs at once (default: one per core)")->check(CLI::Range(1, 1024));
+  balanceCommand->add_option("--catalogue", balance.catalogueFile, "level catalogue (default: data/levels.json)")
+      ->check(CLI::ExistingFile);
+  balanceCommand->add_flag("--no-plots", balance.noPlots, "write the data and the page without plots");
+  balanceCommand->add_flag("--quiet", balance.quiet, "no progress bar");
+
+  // One run of the report in a process of its own; started by `qor balance` only.
+  BalanceWorkerOptions worker;
+  CLI::App* workerCommand = app.add_subcommand("balance-worker", "");
+  workerCommand->group("");
+  workerCommand->add_option("--policy", worker.policy)->required();
+  workerCommand->add_option("--seed", worker.seed)->required();
+  workerCommand->add_option("--ads", worker.ads)->required();
+  workerCommand->add_option("--results", worker.results)->required()->check(CLI::Range(1, 100000));
+  workerCommand->add_option("--catalogue", worker.catalogueFile);
 
   ServeOptions serve;
   CLI::App* serveCommand = app.add_subcommand("switch-serve", "serve a remote switch answer over HTTP");
   serveCommand->add_option("--port", serve.port, "port (0: any free one, printed at start)")->check(CLI::Range(0, 65535));
-  serveCommand->add_option("--answer", serve.answerFile, "file with the JSON answer")->required()->check(CLI::ExistingFile);
+  // The file is checked by the command itself, which says what a path that is no file is.
+  serveCommand->add_option("--answer", serve.answerFile, "file with the JSON answer (at most 64 KiB)")->required();
   serveCommand->add_option("--bind", serve.bind, "address to listen on");
 
   CLI11_PARSE(app, argc, argv);
@@ -62,5 +96,11 @@ int main(int argc, char** argv) {
   if (drive->parsed()) return RunDrive(common);
   if (shotCommand->parsed()) return RunShot(common, shot);
   if (serveCommand->parsed()) return RunSwitchServe(serve);
+  if (balanceCommand->parsed()) {
+    std::string args;
+    for (int i = 1; i < argc; ++i) args += (i > 1 ? " " : "") + std::string(argv[i]);
+    return RunBalance(balance, args);
+  }
+  if (workerCommand->parsed()) return RunBalanceWorker(worker);
   return RunPlay(common, playOptions);
 }

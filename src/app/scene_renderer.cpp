@@ -135,6 +135,9 @@ void SceneRenderer::Collect(engine::Scene& scene) {
   // Bars over the units sit under the screen UI; the banner and an ad cover everything.
   screenUi.insert(screenUi.begin(), worldUi_.begin(), worldUi_.end());
   if (const engine::InProcessAdNetwork* ads = engine::InProcessAds(); ads && ads->GetStats().bannerVisible) ui_.Banner(screenUi);
+  // While the save refuses the game's values the player is told, until a commit gets through.
+  if (const auto& save = scene.GetEngine().SaveShared(); save && !save->LastError().empty())
+    ui_.Notice(kProgressNotSavedNotice, screenUi);
   screenUi.insert(screenUi.end(), overlayUi_.begin(), overlayUi_.end());
   if (++framesSinceSweep_ >= kSweepEveryFrames) {
     framesSinceSweep_ = 0;
@@ -142,8 +145,9 @@ void SceneRenderer::Collect(engine::Scene& scene) {
   }
 }
 
-void SceneRenderer::Render(engine::Scene& scene) {
+void SceneRenderer::Render(engine::Scene& scene, std::span<const gfx::UiItem> onTop) {
   Collect(scene);
+  frame_.ui.insert(frame_.ui.end(), onTop.begin(), onTop.end());
   renderer_.Draw(frame_);
 }
 

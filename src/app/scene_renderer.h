@@ -2,11 +2,13 @@
 // Walks the live game scene into a RenderFrame and draws it: every shown mesh with its world
 // matrix and its material's colour times its main texture's tint (a part that follows another
 // renderer's material takes that one), blob shadows, sky and fog, arrows in flight and coin
-// bursts, world-space health bars, the screen UI, the banner and the ad overlay on top.
+// bursts, world-space health bars, the screen UI, the banner, a notice while the save's commits
+// fail, and the ad overlay on top.
 // Meshes and textures are uploaded on first sight and released once nothing holds them.
 
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "app/ui_item_builder.h"
@@ -18,6 +20,9 @@
 
 namespace Qor::App {
 
+// Shown on screen while the save's commits fail.
+inline constexpr const char* kProgressNotSavedNotice = "progress not saved";
+
 class SceneRenderer {
  public:
   explicit SceneRenderer(qor::engine::gfx::Renderer& renderer);
@@ -27,8 +32,9 @@ class SceneRenderer {
 
   // Fills Frame() from the scene as it is now.
   void Collect(qor::engine::Scene& scene);
-  // Collects and draws; the caller presents.
-  void Render(qor::engine::Scene& scene);
+  // Collects and draws, `onTop` (canvas items of the front end's own, e.g. a notice) after
+  // everything of the scene; the caller presents.
+  void Render(qor::engine::Scene& scene, std::span<const qor::engine::gfx::UiItem> onTop = {});
 
   const qor::engine::gfx::RenderFrame& Frame() const { return frame_; }
   // Beside each mesh draw of Frame(): the renderer it came from, or null for a particle.

@@ -11,6 +11,7 @@
 #include "app/commands.h"
 #include "app/renderer_failure.h"
 #include "app/scene_renderer.h"
+#include "app/sound_output.h"
 #include "content/screen_layout.h"
 #include "platform/renderer.h"
 #include "platform/ui.h"
@@ -113,20 +114,41 @@ int RunShot(const CommonOptions& common, const ShotOptions& shot) {
     return 1;
   }
   Game& game = *started.game;
+  // Only with --audio is anything mixed: the shots alone stay as cheap as a headless run.
+  SoundOutput::CreateResult sound = SoundOutput::Create({.wavFile = shot.audioFile});
+  if (!sound.error.empty()) {
+    std::fprintf(stderr, "qor shot: %s\n", sound.error.c_str());
+    return 1;
+  }
   SceneRenderer sceneRenderer(renderer);
   ShotScript script;
   for (double at : times) {
-    while (game.GetEngine().GetTime().time + Game::kFrameSeconds / 2 < at) {
+    while (game.GetEngine().GetTime().time + Game::kFrameSeconds / 2 < at && !game.Halted()) {
       script.Step(game);
       game.Frame();
+      if (sound.output && !sound.output->Pump(game.GetEngine().GetTime().time)) {
+        std::fprintf(stderr, "qor shot: %s\n", sound.output->Error().c_str());
+        return 1;
+      }
+    }
+    if (game.Halted()) {
+      std::fprintf(stderr, "qor shot: %s\n", game.HaltReason().c_str());
+      return 1;
     }
     sceneRenderer.Render(game.GetScene());
     const std::filesystem::path file = std::filesystem::path(shot.outDir) / fmt::format("shot-{:07.2f}s.png", at);
-    if (!renderer.SavePng(file)) {
-      std::fprintf(stderr, "qor shot: could not write %s\n", file.string().c_str());
+    if (const std::string error = renderer.SavePng(file); !error.empty()) {
+      std::fprintf(stderr, "qor shot: %s\n", error.c_str());
       return 1;
     }
     std::printf("%s\n", file.string().c_str());
+  }
+  if (sound.output) {
+    if (!sound.output->Finish()) {
+      std::fprintf(stderr, "qor shot: %s\n", sound.output->Error().c_str());
+      return 1;
+    }
+    std::printf("%s\n", shot.audioFile.c_str());
   }
   return 0;
 }

@@ -4,52 +4,17 @@
 #include <cstdio>
 #include <string>
 
-#include <fmt/format.h>
-
 #include "app/campaign.h"
 #include "app/commands.h"
-#include "content/unit_kinds.h"
 
 namespace Qor::App {
 
 namespace {
 
-constexpr int kBarWidth = 30;  // characters
-
 // One line on stderr, redrawn in place after each level.
 void DrawProgress(const CampaignSummary& s, int wanted) {
-  const int filled = wanted > 0 ? kBarWidth * s.levelsPlayed / wanted : kBarWidth;
-  const std::string bar = std::string(filled, '#') + std::string(kBarWidth - filled, '.');
-  std::fprintf(stderr, "\r[%s] %d/%d levels (won %d, lost %d), %d coins ", bar.c_str(), s.levelsPlayed, wanted, s.won,
-               s.lost, s.coins);
+  std::fprintf(stderr, "\r%s", ProgressText(s, wanted).c_str());
   std::fflush(stderr);
-}
-
-// "27 warriors, 25 archers; warrior level 26, archer level 26": the army kind by kind, levels
-// counted from 1 as the shop's cards show them.
-std::string ArmyLine(const CampaignSummary& s) {
-  std::string counts, levels;
-  for (size_t i = 0; i < Content::kUnitKinds.size(); ++i) {
-    const UnitKind& kind = Content::kUnitKinds[i];
-    const char* comma = i == 0 ? "" : ", ";
-    counts += fmt::format("{}{} {}", comma, i < s.unitCounts.size() ? s.unitCounts[i] : 0, kind.plural);
-    levels += fmt::format("{}{} level {}", comma, kind.name, (i < s.upgradeLevels.size() ? s.upgradeLevels[i] : 0) + 1);
-  }
-  return counts + "; " + levels;
-}
-
-void PrintSummary(const CampaignSummary& s, double wallSeconds) {
-  std::fputs(fmt::format("levels     {} played: {} won, {} lost (levels won in total: {})\n"
-                         "battles    {}, {} stages cleared on the way\n"
-                         "coins      {}\n"
-                         "army       {}\n"
-                         "shop       {} coin purchases, {} videos watched\n"
-                         "game time  {:.1f} s\n"
-                         "wall time  {:.2f} s\n",
-                         s.levelsPlayed, s.won, s.lost, s.completedLevels, s.battles, s.stagesCleared, s.coins,
-                         ArmyLine(s), s.coinPurchases, s.videosWatched, s.gameSeconds, wallSeconds)
-                 .c_str(),
-             stdout);
 }
 
 }  // namespace
@@ -67,13 +32,14 @@ int RunSim(const CommonOptions& common, const SimOptions& sim) {
   const CampaignSummary summary = campaign.Play(sim.levels, showProgress ? Campaign::Progress(DrawProgress) : nullptr);
   if (showProgress) std::fputc('\n', stderr);
   const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  PrintSummary(summary, wallSeconds);
+  std::fputs(SummaryText(summary, wallSeconds).c_str(), stdout);
   if (!summary.error.empty()) {
     std::fprintf(stderr, "qor sim: stopped after %d of %d levels: %s\n", summary.levelsPlayed, sim.levels,
                  summary.error.c_str());
-    return 3;
+    // A halted game could not go on (a level that cannot be laid out), which is not a stuck run.
+    return EndRun(*started.game, started.game->Halted() ? 1 : 3);
   }
-  return 0;
+  return EndRun(*started.game, 0);
 }
 
 }  // namespace Qor::App

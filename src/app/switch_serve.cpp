@@ -1,42 +1,107 @@
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 #include <string>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "app/commands.h"
+#include "platform/http_client.h"
 #include "platform/http_server.h"
+#include "platform/json_record.h"
 
 namespace Qor::App {
 
 namespace {
 
-// The answer file's text, when it holds one JSON object; otherwise an error saying why.
+constexpr const char* kExample = "{\"appName\":\"qor\",\"version\":\"1.0\",\"openAd\":true}";
+
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  return "not a regular file";
+}
+
+// The whole of a regular file of at most `cap` bytes. A FIFO would hang the open and the read,
+// and a device can be endless, so the kind is checked before the open, the open never waits, the
+// kind is checked again on what was opened (the name may have changed hands in between), and no
+// more than one byte past the cap is read.
+bool ReadCappedFile(const std::string& path, size_t cap, std::string& text, std::string& error) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    error = fmt::format("cannot read {}: {}", path, std::strerror(errno));
+    return false;
+  }
+  auto refused = [&](const struct stat& seen) {
+    if (!S_ISREG(seen.st_mode)) {
+      error = fmt::format("{} is {}; the answer is read from a regular file", path, KindOf(seen.st_mode));
+      return true;
+    }
+    if (static_cast<uintmax_t>(seen.st_size) > cap) {
+      error = fmt::format("{} holds {} bytes; the game takes an answer of at most {} bytes", path, seen.st_size, cap);
+      return true;
+    }
+    return false;
+  };
+  if (refused(info)) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = fmt::format("cannot read {}: {}", path, std::strerror(errno));
+    return false;
+  }
+  bool ok = fstat(fd, &info) == 0 && !refused(info);
+  text.clear();
+  char chunk[4096];
+  while (ok && text.size() <= cap) {
+    const ssize_t n = read(fd, chunk, std::min(sizeof chunk, cap + 1 - text.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = fmt::format("cannot read {}: {}", path, std::strerror(errno));
+      ok = false;
+    }
+    if (n <= 0) break;
+    text.append(chunk, static_cast<size_t>(n));
+  }
+  close(fd);
+  if (ok && text.size() > cap) {
+    error = fmt::format("{} grew past {} bytes while it was read; the game takes an answer of at most that", path, cap);
+    ok = false;
+  }
+  return ok;
+}
+
+// The answer file's text, when the game would take it as an answer: one JSON object within the
+// client's body cap, naming each member once; otherwise an error saying why.
 bool ReadAnswer(const std::string& path, std::string& body, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + path;
-    return false;
+  if (!ReadCappedFile(path, qor::engine::kDefaultMaxBodyBytes, body, error)) return false;
+  nlohmann::json parsed;
+  qor::engine::JsonError why;
+  if (qor::engine::ParseJsonObject(body, parsed, &why)) return true;
+  switch (why.fault) {
+    case qor::engine::JsonFault::NotAnObject:
+      error = fmt::format("{} holds JSON but not an object; the switch answers an object such as {}", path, kExample);
+      break;
+    case qor::engine::JsonFault::DuplicateMember:
+      error = fmt::format("{}: {}; the game would take no answer from it", path, why.text);
+      break;
+    case qor::engine::JsonFault::Syntax:
+    case qor::engine::JsonFault::None:
+      error = fmt::format("{} is not JSON ({}); the switch answers a JSON object such as {}", path, why.text, kExample);
+      break;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  body = text.str();
-  const nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
-  if (parsed.is_discarded()) {
-    error = path + " is not JSON; the switch answers a JSON object such as "
-                   "{\"appName\":\"qor\",\"version\":\"1.0\",\"openAd\":true}";
-    return false;
-  }
-  if (!parsed.is_object()) {
-    error = path + " holds JSON but not an object; the switch answers an object such as "
-                   "{\"appName\":\"qor\",\"version\":\"1.0\",\"openAd\":true}";
-    return false;
-  }
-  return true;
+  return false;
 }
 
 // The host part of an address to reach the server at: every-address binds are reached on this

@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kIconPixels = 128;  // icons show at up to ~72 canvas px, so this stays crisp when scaled
 constexpr float kBannerHeight = 80;  // canvas px
+// The notice: a pill centred under the top bar and the balance, clear of the shop below.
+constexpr float kNoticeTop = 228, kNoticeWidth = 320, kNoticeHeight = 44, kNoticeTextHeight = 26;  // canvas px
 constexpr float kMinBarHeight = 6;   // canvas px, so a far bar still reads
 
 float Luminance(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
@@ -165,6 +167,15 @@ void UiItemBuilder::Banner(std::vector<gfx::UiItem>& out) {
   out.push_back(gfx::UiText{"Ad", topLeft + Vec2{12, 12}, 26, Color::Rgb(60, 40, 10), gfx::TextAlign::Center, {56, 56}});
   out.push_back(gfx::UiText{"Your banner could be here", topLeft + Vec2{84, 0}, 26, Color::Rgb(60, 64, 80), gfx::TextAlign::Left,
                             {0, kBannerHeight}});
+}
+
+void UiItemBuilder::Notice(const std::string& text, std::vector<gfx::UiItem>& out) {
+  const Vec2 topLeft{(gfx::kCanvasWidth - kNoticeWidth) * 0.5f, kNoticeTop};
+  const Vec2 size{kNoticeWidth, kNoticeHeight};
+  out.push_back(gfx::UiRect{topLeft, size, Color::Rgb(150, 28, 28, 0.92f), 1, kNoticeHeight * 0.5f});
+  gfx::UiText label{text, topLeft, kNoticeTextHeight, Color::Rgb(255, 255, 255), gfx::TextAlign::Center, size};
+  label.outline = 1.5f;
+  out.push_back(std::move(label));
 }
 
 }  // namespace Qor::App

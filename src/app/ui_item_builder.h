@@ -41,6 +41,8 @@ class UiItemBuilder {
              std::vector<qor::engine::gfx::UiItem>& out);
   // A full-width strip at the bottom of the canvas where the banner ad shows.
   void Banner(std::vector<qor::engine::gfx::UiItem>& out);
+  // A small warning under the top bar, for something the player must know while it holds.
+  void Notice(const std::string& text, std::vector<qor::engine::gfx::UiItem>& out);
 
   void SetProjection(const CanvasProjection& projection) { projection_ = projection; }
   qor::engine::gfx::TextureHandle Icon(const std::string& name);

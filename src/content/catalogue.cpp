@@ -1,14 +1,20 @@
 #include "content/catalogue.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "content/art.h"
+#include "content/stage_look_check.h"
+#include "platform/data_file.h"
 #include "platform/json_record.h"
 
 namespace Qor::Content {
@@ -17,6 +23,10 @@ namespace engine = qor::engine;
 using nlohmann::json;
 
 namespace {
+
+// Levels are named as players count them, looks by their place in the file and their name.
+std::string LevelWhere(size_t index) { return fmt::format("level {}", index + 1); }
+std::string LookWhere(size_t index, const std::string& name) { return fmt::format("look {} ({})", index, name); }
 
 // Collects the first fault, with where it was found.
 class Reader {
@@ -28,46 +38,30 @@ class Reader {
     if (error_.empty()) error_ = fmt::format("{}: {}: field '{}': {}", source_, where, field, what);
   }
 
-  int32_t Int(const json& object, const char* field, const std::string& where, bool required = true, int32_t fallback = 0) {
+  int32_t Int(const json& object, const char* field, const std::string& where, int32_t limit = kMaxAmount) {
     const auto value = engine::GetInt(object, field);
     if (!value) {
-      if (required) Fail(where, field, "missing or not an integer");
-      return fallback;
+      Fail(where, field, "missing or not an integer");
+      return 0;
     }
-    if (*value < 0 || *value > 1'000'000'000) {
-      Fail(where, field, fmt::format("{} is out of range (0 to 1000000000)", *value));
-      return fallback;
+    if (*value < 0 || *value > limit) {
+      Fail(where, field, fmt::format("{} is out of range (0 to {})", *value, limit));
+      return 0;
     }
     return static_cast<int32_t>(*value);
   }
-  // Metres within `limit` either way: a value past it (1e30, or one that is infinite as a float)
-  // would stretch the navigation bake over a field it cannot hold.
   // Every point is an object in every stage of a level: a count fit for an army, not millions.
   int32_t Points(const json& object, const char* field, const std::string& where) {
-    const int32_t value = Int(object, field, where);
-    if (!Failed() && value > kMaxPoints) {
-      Fail(where, field, fmt::format("{} is out of range (0 to {})", value, kMaxPoints));
-      return 0;
-    }
-    return value;
+    return Int(object, field, where, kMaxPoints);
   }
-  float Float(const json& object, const char* field, const std::string& where, float limit = kMaxPlacementMetres) {
-    const auto value = engine::GetDouble(object, field);
-    if (!value) {
-      Fail(where, field, "missing or not a number");
-      return 0;
-    }
-    if (!(*value >= -limit && *value <= limit)) {
-      Fail(where, field, fmt::format("{} is out of range (-{} to {} metres)", *value, limit, limit));
-      return 0;
-    }
-    return static_cast<float>(*value);
+  // Metres within kMaxCoordinateMetres either way: a value past it (1e30, or one that is infinite
+  // as a float) has no place on a stage.
+  float Coordinate(const json& object, const char* field, const std::string& where) {
+    return Metres(object, field, where, -kMaxCoordinateMetres, kMaxCoordinateMetres, false);
   }
   // A size in metres: a box of no size (or a negative one) would bake to nothing, or worse.
   float Size(const json& object, const char* field, const std::string& where) {
-    const float value = Float(object, field, where);
-    if (!Failed() && !(value > 0)) Fail(where, field, "must be more than 0 metres");
-    return value;
+    return Metres(object, field, where, 0, kMaxSizeMetres, true);
   }
   engine::Color Colour(const json& object, const char* field, const std::string& where) {
     const json* array = engine::GetArray(object, field);
@@ -75,22 +69,47 @@ class Reader {
       Fail(where, field, "must be three numbers 0..1");
       return {};
     }
-    return {(*array)[0].get<float>(), (*array)[1].get<float>(), (*array)[2].get<float>(), 1};
+    float channels[3];
+    for (size_t i = 0; i < 3; ++i) {
+      const double value = (*array)[i].get<double>();
+      if (!(value >= 0 && value <= kMaxColourChannel)) {
+        Fail(where, field, fmt::format("channel {} is {}, out of range (0 to {})", i, value, kMaxColourChannel));
+        return {};
+      }
+      channels[i] = static_cast<float>(value);
+    }
+    return {channels[0], channels[1], channels[2], 1};
   }
-  std::pair<int32_t, int32_t> Pair(const json& value, const std::string& where, const char* field) {
+  std::pair<int32_t, int32_t> Pair(const json& value, const std::string& where, const std::string& field) {
     if (!value.is_array() || value.size() != 2 || !value[0].is_number_integer() || !value[1].is_number_integer()) {
       Fail(where, field, "must be [warriors, archers], two integers");
       return {0, 0};
     }
     const int64_t w = value[0].get<int64_t>(), a = value[1].get<int64_t>();
-    if (w < 0 || a < 0 || w > 1000 || a > 1000) {
-      Fail(where, field, "counts must be 0 to 1000");
+    if (w < 0 || a < 0 || w > kMaxGroup || a > kMaxGroup) {
+      Fail(where, field, fmt::format("counts must be 0 to {}", kMaxGroup));
       return {0, 0};
     }
     return {static_cast<int32_t>(w), static_cast<int32_t>(a)};
   }
 
  private:
+  // From `low` (or more than it, when `aboveLow`) up to `high`.
+  float Metres(const json& object, const char* field, const std::string& where, float low, float high, bool aboveLow) {
+    const auto value = engine::GetDouble(object, field);
+    if (!value) {
+      Fail(where, field, "missing or not a number");
+      return 0;
+    }
+    if (!((aboveLow ? *value > low : *value >= low) && *value <= high)) {
+      Fail(where, field,
+           aboveLow ? fmt::format("{} is out of range (more than {}, at most {} metres)", *value, low, high)
+                    : fmt::format("{} is out of range ({} to {} metres)", *value, low, high));
+      return 0;
+    }
+    return static_cast<float>(*value);
+  }
+
   std::string source_;
   std::string error_;
 };
@@ -102,14 +121,14 @@ std::vector<PropPlacement> ReadProps(Reader& r, const json& look, const char* fi
     r.Fail(where, field, "missing or not a list");
     return props;
   }
-  for (size_t i = 0; i < list->size(); ++i) {
+  for (size_t i = 0; i < list->size() && !r.Failed(); ++i) {
     const json& p = (*list)[i];
     const std::string at = fmt::format("{} {}[{}]", where, field, i);
     if (!p.is_object()) {
       r.Fail(at, field, "must be an object");
       continue;
     }
-    props.push_back({engine::GetString(p, "kind").value_or(""), r.Float(p, "x", at), r.Float(p, "z", at)});
+    props.push_back({engine::GetString(p, "kind").value_or(""), r.Coordinate(p, "x", at), r.Coordinate(p, "z", at)});
     if (props.back().kind.empty()) r.Fail(at, "kind", "missing or not text");
     else if (!Art::IsPropKind(props.back().kind))
       r.Fail(at, "kind", fmt::format("no prop named '{}' (known: {})", props.back().kind, Art::PropKinds()));
@@ -118,25 +137,32 @@ std::vector<PropPlacement> ReadProps(Reader& r, const json& look, const char* fi
 }
 
 StageLook ReadLook(Reader& r, const json& j, size_t index) {
-  const std::string where = fmt::format("look {}", index);
   StageLook look;
   if (!j.is_object()) {
-    r.Fail(where, "looks", "each look must be an object");
+    r.Fail(fmt::format("look {}", index), "looks", "each look must be an object");
     return look;
   }
-  look.name = engine::GetString(j, "name").value_or(where);
+  // Looks are named where the game speaks of them: in every message, and when a level of one
+  // cannot be laid out.
+  look.name = engine::GetString(j, "name").value_or("");
+  if (look.name.empty()) {
+    r.Fail(fmt::format("look {}", index), "name", "missing or not text");
+    return look;
+  }
+  const std::string where = LookWhere(index, look.name);
   look.ground = r.Colour(j, "ground", where);
   look.edge = r.Colour(j, "edge", where);
   look.obstacle = r.Colour(j, "obstacle", where);
   if (const json* list = engine::GetArray(j, "obstacles")) {
-    for (size_t i = 0; i < list->size(); ++i) {
+    for (size_t i = 0; i < list->size() && !r.Failed(); ++i) {
       const std::string at = fmt::format("{} obstacles[{}]", where, i);
       const json& o = (*list)[i];
       if (!o.is_object()) {
         r.Fail(at, "obstacles", "must be an object");
         continue;
       }
-      look.obstacles.push_back({r.Float(o, "x", at), r.Float(o, "z", at), r.Size(o, "w", at), r.Size(o, "d", at), r.Size(o, "h", at)});
+      look.obstacles.push_back(
+          {r.Coordinate(o, "x", at), r.Coordinate(o, "z", at), r.Size(o, "w", at), r.Size(o, "d", at), r.Size(o, "h", at)});
     }
   } else {
     r.Fail(where, "obstacles", "missing or not a list");
@@ -146,13 +172,13 @@ StageLook ReadLook(Reader& r, const json& j, size_t index) {
   look.enemyPoints = r.Points(j, "enemyPoints", where);
   look.finalEnemyPoints = r.Points(j, "finalEnemyPoints", where);
   look.playerPlaces = r.Points(j, "playerPlaces", where);
+  if (j.contains("bossPoint") && !engine::GetBool(j, "bossPoint")) r.Fail(where, "bossPoint", "must be true or false");
   look.bossPoint = engine::GetBool(j, "bossPoint").value_or(false);
   return look;
 }
 
 LevelEntry ReadLevel(Reader& r, const json& j, size_t index) {
-  // Levels are named as players count them.
-  const std::string where = fmt::format("level {}", index + 1);
+  const std::string where = LevelWhere(index);
   LevelEntry level;
   if (!j.is_object()) {
     r.Fail(where, "levels", "each level must be an object");
@@ -160,9 +186,12 @@ LevelEntry ReadLevel(Reader& r, const json& j, size_t index) {
   }
   const json* stages = engine::GetArray(j, "stages");
   if (!stages) r.Fail(where, "stages", "missing or not a list");
-  for (size_t i = 0; stages && i < stages->size(); ++i) {
+  // Counted before any is read: a level of thousands of stages would bake a field no phone holds.
+  if (stages && stages->size() > static_cast<size_t>(kMaxOrdinaryStages))
+    r.Fail(where, "stages", fmt::format("{} ordinary stages; a level has 0 to {}", stages->size(), kMaxOrdinaryStages));
+  for (size_t i = 0; stages && i < stages->size() && !r.Failed(); ++i) {
     const std::string field = fmt::format("stages[{}]", i);
-    const auto [w, a] = r.Pair((*stages)[i], where, field.c_str());
+    const auto [w, a] = r.Pair((*stages)[i], where, field);
     if (!r.Failed() && w + a < 1) r.Fail(where, field, "an ordinary stage needs at least one enemy, or it never ends");
     level.stages.push_back({w, a});
   }
@@ -183,6 +212,17 @@ LevelEntry ReadLevel(Reader& r, const json& j, size_t index) {
   return level;
 }
 
+// The first level whose stages hold `count` enemies (ordinary ones, or the final one).
+size_t LevelPlacing(const Catalogue& c, int32_t count, bool final) {
+  for (size_t i = 0; i < c.levels.size(); ++i) {
+    const LevelEntry& l = c.levels[i];
+    if (final && l.finalWarriors + l.finalArchers == count) return i;
+    for (const StagePlan& s : l.stages)
+      if (!final && s.warriors + s.archers == count) return i;
+  }
+  return 0;
+}
+
 void CheckLooksFitLevels(Reader& r, const Catalogue& c) {
   const int32_t ordinary = c.LargestOrdinaryGroup();
   const int32_t final = c.LargestFinalGroup();
@@ -190,16 +230,44 @@ void CheckLooksFitLevels(Reader& r, const Catalogue& c) {
   for (const LevelEntry& l : c.levels) anyBoss = anyBoss || !l.boss.empty();
   for (size_t i = 0; i < c.looks.size() && !r.Failed(); ++i) {
     const StageLook& look = c.looks[i];
-    const std::string where = fmt::format("look {} ({})", i, look.name);
+    const std::string where = LookWhere(i, look.name);
     if (look.enemyPoints < ordinary)
-      r.Fail(where, "enemyPoints", fmt::format("{} spawn points, but a stage places {} enemies", look.enemyPoints, ordinary));
+      r.Fail(where, "enemyPoints", fmt::format("{} spawn points, but {} places {} enemies on a stage", look.enemyPoints,
+                                               LevelWhere(LevelPlacing(c, ordinary, false)), ordinary));
     else if (look.finalEnemyPoints < final)
-      r.Fail(where, "finalEnemyPoints", fmt::format("{} spawn points, but a final stage places {} enemies", look.finalEnemyPoints, final));
+      r.Fail(where, "finalEnemyPoints", fmt::format("{} spawn points, but {} places {} enemies on its final stage",
+                                                    look.finalEnemyPoints, LevelWhere(LevelPlacing(c, final, true)), final));
     else if (look.playerPlaces < kLargestArmy)
       r.Fail(where, "playerPlaces", fmt::format("{} places, but the army reaches {}", look.playerPlaces, kLargestArmy));
     else if (anyBoss && !look.bossPoint)
       r.Fail(where, "bossPoint", "levels with a boss need a boss point on the final stage");
   }
+}
+
+// Every look is laid out once, as the levels use it, and walked. The looks are independent and
+// nearly all the time goes to their bakes, so they are checked side by side, on as many threads
+// as there are cores; the first refused look in the file is the one reported.
+void CheckLooksArePlayable(Reader& r, const Catalogue& c) {
+  LookUse use;
+  for (const LevelEntry& l : c.levels) (l.stages.empty() ? use.finalAlone : use.ordinaryStages) = true;
+  const size_t count = c.looks.size();
+  std::vector<std::optional<LookFault>> faults(count);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < count; i = next++) faults[i] = CheckStageLook(c.looks[i], use);
+  };
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::thread> helpers;
+  try {
+    while (helpers.size() + 1 < std::min(cores, count)) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No thread to be had: the ones running, and this one, do the rest.
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  for (size_t i = 0; i < count && !r.Failed(); ++i)
+    if (const auto& fault = faults[i])
+      r.Fail(LookWhere(i, c.looks[i].name) + (fault->item.empty() ? "" : " " + fault->item), fault->field, fault->what);
 }
 
 }  // namespace
@@ -222,8 +290,8 @@ CatalogueResult ParseCatalogue(const std::string& text, const std::string& sourc
   CatalogueResult result;
   Reader r(sourceName);
   json root;
-  if (!engine::ParseJsonObject(text, root)) {
-    result.error = fmt::format("{}: not a JSON object", sourceName);
+  if (engine::JsonError why; !engine::ParseJsonObject(text, root, &why)) {
+    result.error = fmt::format("{}: {}", sourceName, why.text);
     return result;
   }
   const json* looks = engine::GetArray(root, "looks");
@@ -240,24 +308,24 @@ CatalogueResult ParseCatalogue(const std::string& text, const std::string& sourc
            fmt::format("{} levels; at least {} are needed, since won campaigns replay levels {} and up",
                        result.catalogue.levels.size(), kMinLevels, kMinLevels));
   if (!r.Failed()) CheckLooksFitLevels(r, result.catalogue);
+  if (!r.Failed()) CheckLooksArePlayable(r, result.catalogue);
   for (size_t i = kMinLooks; !r.Failed() && i < result.catalogue.looks.size(); ++i)
     result.warnings.push_back(fmt::format("{}: look {} ({}): never shown; the stage-look rotation cycles through the first {}",
                                           sourceName, i, result.catalogue.looks[i].name, kMinLooks));
   result.ok = !r.Failed();
   result.error = r.Error();
+  if (!result.ok) result.catalogue = {};
   return result;
 }
 
 CatalogueResult LoadCatalogue(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (std::string error = engine::ReadDataFile(path, text); !error.empty()) {
     CatalogueResult result;
-    result.error = fmt::format("{}: cannot be read", path);
+    result.error = std::move(error);
     return result;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  CatalogueResult result = ParseCatalogue(text.str(), path);
+  CatalogueResult result = ParseCatalogue(text, path);
   for (const std::string& warning : result.warnings) std::fprintf(stderr, "qor: %s\n", warning.c_str());
   return result;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The authored level catalogue and stage looks, read from data/levels.json and checked against
-// everything the game relies on. A file that breaks a rule stops the start with a message that
-// names the file, the level or look, and the field.
+// everything the game relies on, the playability of every stage look included. A file that breaks
+// a rule is refused whole and stops the start with a message that names the file, the level or
+// look, the item and the field ("<file>: level 3: field 'final': ...", "<file>: look 1 (desert)
+// obstacles[0]: field 'w': ..."), or the line and column of a syntax error.
 
 #include <cstdint>
 #include <string>
@@ -58,14 +60,21 @@ struct CatalogueResult {
   Catalogue catalogue;
 };
 
-inline constexpr int32_t kMinLevels = 18;
+// What the game relies on.
+inline constexpr int32_t kMinLevels = 18;                   // won campaigns replay levels 18 and up
 inline constexpr int32_t kMinLooks = LookRotation::kLooks;  // the rotation shows these; more are never shown
-inline constexpr int32_t kLargestArmy = kArmyCap;  // every look has a place for each unit
+inline constexpr int32_t kLargestArmy = kArmyCap;           // player places every stage needs
 inline constexpr const char* kBossTemplateName = "warlord";
-// Bounds of what a look may ask for, so that a mistyped file is refused instead of building a
-// level no machine can hold.
-inline constexpr int32_t kMaxPoints = 1000;           // spawn points or player places of one stage
-inline constexpr float kMaxPlacementMetres = 100.0f;  // positions and sizes in stage space, either way
+
+// Bounds of what a file may ask for, so that a mistyped file is refused instead of building a
+// level no machine can hold. The file itself holds at most qor::engine::kMaxDataFileBytes.
+inline constexpr int32_t kMaxOrdinaryStages = 63;    // per level; a level may have none
+inline constexpr int32_t kMaxGroup = 1000;           // warriors, or archers, of one stage
+inline constexpr int32_t kMaxPoints = 1000;          // spawn points or player places of one stage
+inline constexpr int32_t kMaxAmount = 1'000'000'000;  // enemy level, rewards
+inline constexpr float kMaxCoordinateMetres = 1000.0f;  // positions in stage space, either way
+inline constexpr float kMaxSizeMetres = 100.0f;         // obstacle sizes, more than 0
+inline constexpr float kMaxColourChannel = 1.0f;        // colour channels, 0 up to this
 
 CatalogueResult ParseCatalogue(const std::string& text, const std::string& sourceName);
 // Reads the file; its warnings go to stderr.

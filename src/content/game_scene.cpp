@@ -120,10 +120,7 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   shop.clickSound = battle.clickSound;
 
   GameObject& stagesObject = scene.CreateObject(SceneObjects::kStages);
-  // Stages are flat ground with box obstacles: no drops but the ground's edge.
-  auto& surface = stagesObject.AddComponent<engine::NavSurface>();
-  surface.settings.filterLedges = false;
-  surface.settings.cellSize = 0.3f;
+  stagesObject.AddComponent<engine::NavSurface>().settings = StageBakeSettings();
   auto& stages = stagesObject.AddComponent<StageManager>();
   stages.lookTemplates = content.lookTemplates;
   stages.levels = content.levels;

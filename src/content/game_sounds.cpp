@@ -3,6 +3,8 @@
 namespace Qor::Content {
 
 using qor::engine::SoundRecipe;
+using qor::engine::VoiceLimit;
+using qor::engine::VoiceSteal;
 
 namespace {
 
@@ -82,6 +84,16 @@ SoundRecipe DefeatRecipe() {
   return recipe;
 }
 
+// In the order of kSoundNames.
+constexpr auto kVoiceLimits = std::to_array<VoiceLimit>({
+    {2, VoiceSteal::Oldest},    // click
+    {6, VoiceSteal::Quietest},  // hit
+    {4, VoiceSteal::Quietest},  // bow
+    {3, VoiceSteal::Oldest},    // coin
+    {1, VoiceSteal::Oldest},    // victory
+    {1, VoiceSteal::Oldest},    // defeat
+});
+static_assert(kVoiceLimits.size() == kSoundNames.size(), "a voice limit for every sound");
 
 }  // namespace
 
@@ -89,6 +101,11 @@ std::optional<int> FindSound(std::string_view name) {
   for (size_t i = 0; i < kSoundNames.size(); ++i)
     if (kSoundNames[i] == name) return static_cast<int>(i);
   return std::nullopt;
+}
+
+VoiceLimit VoiceLimitFor(int sound) {
+  if (sound < 0 || sound >= static_cast<int>(kVoiceLimits.size())) return {};
+  return kVoiceLimits[static_cast<size_t>(sound)];
 }
 
 std::vector<SoundRecipe> SoundRecipes() {

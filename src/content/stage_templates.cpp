@@ -1,5 +1,7 @@
 #include "content/stage_templates.h"
 
+#include <algorithm>
+
 #include "content/art.h"
 #include "level/stage.h"
 #include "platform/game_object.h"
@@ -32,13 +34,13 @@ GameObject& BuildStage(Scene& scene, const StageLook& look, bool final) {
 
   GameObject& ground = scene.CreateObject("Ground", &root.GetTransform());
   ground.AddComponent<engine::MeshRenderer>(art.Ground(look, final), art.plainMaterial);
-  ground.AddComponent<engine::NavGeometrySource>().geometry.AddQuad({0, 0, 0}, kWalkableWidth, kStageLength);
-
+  // The ground stands at the stage's origin and carries the whole stage's navigation, obstacles
+  // included.
+  ground.AddComponent<engine::NavGeometrySource>().geometry = StageNavGeometry(look);
   for (const ObstaclePlacement& o : look.obstacles) {
     GameObject& obstacle = scene.CreateObject("Obstacle", &root.GetTransform());
     obstacle.GetTransform().SetLocalPosition({o.x, 0, o.z});
     obstacle.AddComponent<engine::MeshRenderer>(art.Obstacle(look, o), art.plainMaterial);
-    obstacle.AddComponent<engine::NavGeometrySource>().geometry.AddBox({0, o.h / 2, 0}, {o.w, o.h, o.d}, false);
   }
   for (const PropPlacement& p : final ? look.finalProps : look.props) {
     GameObject& prop = scene.CreateObject(p.kind.c_str(), &root.GetTransform());
@@ -82,6 +84,27 @@ Vec3 EnemyPoint(int index) {
   return {RowX(k, kEnemyColumns, kEnemySpacingX), 0, kEnemyFrontZ + static_cast<float>(row) * kEnemySpacingZ};
 }
 
-LookTemplates MakeLookTemplates(const StageLook& look) { return {StagePrefab(look, false), StagePrefab(look, true)}; }
+LookTemplates MakeLookTemplates(const StageLook& look) {
+  return {StagePrefab(look, false), StagePrefab(look, true), look.name};
+}
+
+engine::NavGeometry StageNavGeometry(const StageLook& look) {
+  engine::NavGeometry geometry;
+  geometry.AddQuad({0, 0, 0}, kWalkableWidth, kStageLength);
+  constexpr float kHalfWidth = kWalkableWidth / 2;
+  for (const ObstaclePlacement& o : look.obstacles) {
+    const float left = std::max(o.x - o.w / 2, -kHalfWidth), right = std::min(o.x + o.w / 2, kHalfWidth);
+    if (!(left < right)) continue;
+    geometry.AddBox({(left + right) / 2, o.h / 2, o.z}, {right - left, o.h, o.d}, false);
+  }
+  return geometry;
+}
+
+engine::NavBakeSettings StageBakeSettings() {
+  engine::NavBakeSettings settings;
+  settings.filterLedges = false;
+  settings.cellSize = 0.3f;
+  return settings;
+}
 
 }  // namespace Qor::Content

@@ -5,6 +5,8 @@
 #include "content/catalogue.h"
 #include "level/level_plan.h"
 #include "level/stage_manager.h"
+#include "platform/nav_geometry.h"
+#include "platform/navigation.h"
 #include "platform/scene.h"
 
 namespace Qor::Content {
@@ -17,6 +19,15 @@ inline constexpr float kWalkableWidth = 32.0f;  // metres along X
 inline constexpr float kStageLength = StageManager::kStageSpacing;  // metres along Z: stages join
 
 LookTemplates MakeLookTemplates(const StageLook& look);
+
+// What one stage of the look gives the level's navigation bake, in stage space: the walkable
+// strip and each obstacle's box, cut to the strip's width. Nobody walks beside the strip, and a
+// box standing far out would stretch the bake over metres nobody uses. The ordinary and the final
+// stage share it; they differ in their points and props only.
+qor::engine::NavGeometry StageNavGeometry(const StageLook& look);
+// How a level's navigation mesh is baked: flat ground with box obstacles, no drops but the
+// ground's edge.
+qor::engine::NavBakeSettings StageBakeSettings();
 
 // Formation places in stage space.
 qor::engine::Vec3 PlayerPlace(int index);

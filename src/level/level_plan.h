@@ -3,6 +3,7 @@
 // level enemies are made stronger by, and the rewards; and the stage templates of one look.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/scene.h"
@@ -28,6 +29,7 @@ struct LevelPlan {
 struct LookTemplates {
   qor::engine::PrefabRef stage;       // carries a Stage
   qor::engine::PrefabRef finalStage;  // carries a Stage
+  std::string lookName;               // as the catalogue names the look
 };
 
 }  // namespace Qor

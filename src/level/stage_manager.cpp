@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "core/game_store.h"
 #include "core/saturating.h"
 #include "core/save_keys.h"
@@ -85,7 +87,11 @@ void StageManager::BuildLevel() {
   if (engine::NavSurface* surface = navSurface_.Get()) {
     // Every enemy, plus twice the largest army: units being replaced linger to the frame's end.
     surface->crowdCapacity = enemies + 2 * kArmyCap;
-    surface->BuildNavMesh();
+    // The catalogue's check bakes every look before the first level; should a level still fail,
+    // nobody could walk on it and its battle would never end.
+    if (!surface->BuildNavMesh())
+      GetEngine().Halt(fmt::format("level {} on stage look '{}' cannot be laid out: its navigation bake failed: {}",
+                                   levelIndex_ + 1, look.lookName, surface->LastBakeError()));
   }
   rewardsSet.Raise(level.rewardWin, level.rewardLose);
 }

@@ -1,64 +1,45 @@
 #pragma once
-// The sound output: SDL audio with SDL_mixer's channels, playing the effects synthesized from
-// the recipes it was opened with, at any pitch and volume. A machine without a sound device is normal (a server, a test run): Open()
-// then gives nothing and the game holds a Silent() device whose Play does nothing.
+// The speaker: SDL's audio output, fed the finished mix through SDL's queue (SDL's audio thread
+// pulls from it and converts to whatever the hardware takes). The mix is made in game time on
+// the main thread; the queue is kept a little ahead of the hardware so a late frame does not
+// starve it. A machine without a sound device is normal (a server, a test run): Open() then gives
+// nothing and nothing is mixed.
 
-#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <optional>
-#include <vector>
+#include <span>
 
-#include "platform/sound_bank.h"
-
-struct Mix_Chunk;
+#include "platform/audio_sink.h"
 
 namespace qor::engine {
 
-class AudioDevice {
+class AudioDevice final : public AudioSink {
  public:
-  static constexpr int kChannels = 16;          // effects that can sound at once
-  static constexpr float kPitchStep = 0.05f;    // pitches are rounded to this to share chunks
+  static constexpr double kLeadSeconds = 0.06;    // queued ahead of the hardware after a start
+  static constexpr double kMaxLeadSeconds = 0.3;  // beyond this the game runs ahead: start over
 
-  // Opens the system's audio output for these effects (a sound is its recipe's index); null
-  // (after one info line on stderr) when there is none.
-  static std::unique_ptr<AudioDevice> Open(const std::vector<SoundRecipe>& recipes);
-  // A device that plays nothing, for headless runs.
-  static std::unique_ptr<AudioDevice> Silent();
+  // Opens the system's audio output for 16-bit mono at sampleRate; null (after one info line on
+  // stderr) when there is none.
+  static std::unique_ptr<AudioDevice> Open(int sampleRate);
 
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
-  ~AudioDevice();
+  ~AudioDevice() override;
 
-  // pitch: playback rate factor (1 = as made, clamped to [kMinPitch, kMaxPitch]); volume 0..1.
-  // When every channel is busy the oldest sound gives way. A sound the device has no recipe for
-  // plays nothing.
-  void Play(int sound, float pitch = 1.0f, float volume = 1.0f);
+  // Queues the samples. An empty queue (the start, or a stall that outlasted the lead) gets the
+  // lead in silence first; an over-full one is dropped and started again.
+  bool Write(std::span<const int16_t> samples) override;
 
-  bool IsSilent() const { return !open_; }
-  int ChannelsPlaying() const;
-  size_t CachedChunkCount() const { return cache_.size(); }
+  int SampleRate() const { return sampleRate_; }
+  int64_t QueuedSamples() const;
+  int Restarts() const { return restarts_; }  // times the queue was found empty or over-full
 
  private:
-  struct DeviceFormat {
-    int frequency = 0;    // Hz
-    uint16_t format = 0;  // SDL audio format
-    int channels = 0;
-  };
-  struct CachedChunk {
-    std::vector<uint8_t> bytes;  // PCM in the device's format; the chunk points into it
-    Mix_Chunk* chunk = nullptr;
-  };
+  AudioDevice(uint32_t device, int sampleRate);
 
-  AudioDevice() = default;
-  AudioDevice(DeviceFormat format, const std::vector<SoundRecipe>& recipes);
-  Mix_Chunk* ChunkFor(int sound, int pitchSteps);
-
-  bool open_ = false;
-  DeviceFormat format_;
-  std::optional<SoundBank> bank_;  // synthesized only when there is a device to hear it
-  std::map<std::pair<int, int>, CachedChunk> cache_;  // by sound and pitch in kPitchStep units
+  uint32_t device_;
+  int sampleRate_;
+  int restarts_ = 0;
 };
 
 }  // namespace qor::engine

@@ -47,15 +47,22 @@ void Engine::LoadSceneNow(int index) {
   if (onSceneLoaded) onSceneLoaded();
 }
 
+void Engine::Halt(std::string reason) {
+  if (reason.empty()) reason = "the game cannot go on";
+  if (haltReason_.empty()) haltReason_ = std::move(reason);
+}
+
 void Engine::Tick(double seconds) {
+  if (Halted()) return;
   // Game time adds up in double precision; components get the frame's length as a float.
   const double scaled = seconds * time_.timeScale;
   const float dt = static_cast<float>(scaled);
   time_.deltaTime = dt;
   time_.time += scaled;
-  input_.BeginFrame(time_.time);
-
   Scene& scene = *scene_;
+  // A full-screen overlay (an ad) takes the keyboard as it takes presses; the scene is searched
+  // for one only in frames that have a key to give.
+  input_.BeginFrame(time_.time, input_.KeysQueued() && UiPresses::OverlayUp(scene));
   for (const std::string& handler : input_.TakePresses()) UiPresses::Press(scene, handler);
   for (Vec2 tap : input_.TakeTaps()) UiPresses::Tap(scene, tap);
   scene.FlushStarts();

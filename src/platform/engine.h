@@ -1,5 +1,6 @@
 #pragma once
-// The frame driver. One Tick runs, in this order: input; fixed physics steps of 0.02 s from an
+// The frame driver. One Tick runs, in this order: input (keys are dropped while a full-screen
+// overlay is up, as presses are); fixed physics steps of 0.02 s from an
 // accumulator (OnPhysicsStep, then the systems' step, e.g. trigger contacts); OnFrame of every
 // live component that has frame work; the systems' frame work (e.g. the navigation crowd, which
 // steps 30 times a second on its own accumulator); due timed routines and delayed calls;
@@ -76,6 +77,13 @@ class Engine {
 
   void Tick(double seconds);
 
+  // Ends the run when the game cannot go on (a level whose navigation mesh cannot be baked, say):
+  // the frame in progress runs to its end, its commit included, and later Ticks do nothing. The
+  // front end shows `reason` and exits. The first reason is kept.
+  void Halt(std::string reason);
+  bool Halted() const { return !haltReason_.empty(); }
+  const std::string& HaltReason() const { return haltReason_; }
+
   void AddSystem(SceneSystem* system) { systems_.push_back(system); }
   void RemoveSystem(SceneSystem* system) { std::erase(systems_, system); }
   // Called right after each scene load completes (objects woken, enabled and started).
@@ -93,6 +101,7 @@ class Engine {
   std::unique_ptr<TriggerWorld> triggers_;
   double physicsAccumulator_ = 0;
   int pendingLoad_ = -1;
+  std::string haltReason_;
   int activeScene_ = -1;
   int sceneLoads_ = 0;
 };

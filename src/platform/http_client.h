@@ -20,9 +20,13 @@ enum class HttpOutcome {
 
 const char* HttpOutcomeName(HttpOutcome outcome);
 
+// The body-size cap a request has unless it sets its own; a server that means to be understood
+// (our own `qor switch-serve`, for one) sends no more.
+inline constexpr size_t kDefaultMaxBodyBytes = 64 * 1024;
+
 struct HttpOptions {
-  double timeoutSeconds = 100;     // wall-clock, from Get to the last byte
-  size_t maxBodyBytes = 64 * 1024;  // a longer body is refused, never stored
+  double timeoutSeconds = 100;                 // wall-clock, from Get to the last byte
+  size_t maxBodyBytes = kDefaultMaxBodyBytes;  // a longer body is refused, never stored
 };
 
 struct HttpResult {

@@ -256,7 +256,12 @@ void InProcessAdNetwork::OpenOverlay(AdFormat format) {
 }
 
 void InProcessAdNetwork::CloseOverlay() {
-  if (GameObject* root = overlay_.Get()) root->GetScene().Destroy(*root);
+  // Hidden at once, so a closed ad takes no press or key from the rest of its frame; the object
+  // itself goes at the end of the frame.
+  if (GameObject* root = overlay_.Get()) {
+    root->SetActive(false);
+    root->GetScene().Destroy(*root);
+  }
   overlay_.Reset();
 }
 

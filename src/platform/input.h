@@ -17,9 +17,12 @@ class Input {
  public:
   // The key goes down at the start of the next frame and stays held for `holdSeconds`.
   void PressKey(Key key, double holdSeconds = 0) { queued_.push_back({key, holdSeconds}); }
-  void BeginFrame(double now) {
+  // With `keysTaken` (a full-screen overlay is up and takes the keyboard), the keys queued since
+  // the last frame are dropped: they neither go down nor stay held, as a covered press is lost.
+  void BeginFrame(double now, bool keysTaken = false) {
     downThisFrame_.clear();
     std::erase_if(held_, [now](const Held& h) { return h.until <= now; });
+    if (keysTaken) queued_.clear();
     for (const Queued& q : queued_) {
       const bool alreadyHeld = std::any_of(held_.begin(), held_.end(), [&](const Held& h) { return h.key == q.key; });
       if (!alreadyHeld) downThisFrame_.push_back(q.key);
@@ -27,6 +30,7 @@ class Input {
     }
     queued_.clear();
   }
+  bool KeysQueued() const { return !queued_.empty(); }
   bool KeyDown(Key key) const { return std::find(downThisFrame_.begin(), downThisFrame_.end(), key) != downThisFrame_.end(); }
   bool KeyHeld(Key key) const {
     return std::any_of(held_.begin(), held_.end(), [&](const Held& h) { return h.key == key; });

@@ -17,9 +17,29 @@ namespace qor::engine {
 // comparisons) stay far from the stack's limit.
 inline constexpr size_t kMaxJsonDepth = 128;
 
-// True when `text` is one complete JSON object (nothing but whitespace after it, no comments,
-// valid UTF-8, no NUL byte, nested at most kMaxJsonDepth deep). `out` is left untouched on failure.
-bool ParseJsonObject(std::string_view text, nlohmann::json& out);
+enum class JsonFault {
+  None,
+  Syntax,           // not JSON text, or more than one value (a byte-order mark, a NUL byte, trailing data)
+  NotAnObject,      // JSON, but an array, a string, a number, ...
+  DuplicateMember,  // an object names one member twice, so it holds two answers to one question
+};
+
+// Why text was refused, for a message a person can act on.
+struct JsonError {
+  JsonFault fault = JsonFault::None;
+  size_t line = 0, column = 0;  // 1-based place of a syntax fault or of a value that is not an object; 0 for a duplicate
+  std::string member;           // the twice-named member's path (e.g. "levels[2].name"), when duplicate
+  std::string text;             // what is wrong, led by the place when there is one
+};
+
+// True when `text` is one complete JSON object: nothing but whitespace around it, no byte-order
+// mark, no comments, valid UTF-8, no NUL byte, no object naming a member twice, nested at most
+// kMaxJsonDepth deep. `out` is left untouched on failure, and `error` (when given) says why.
+bool ParseJsonObject(std::string_view text, nlohmann::json& out, JsonError* error = nullptr);
+
+// `text` cut to at most `maxBytes` (before a character, never inside one) with "..." added when
+// cut, so a message quoting foreign text stays short and valid UTF-8.
+std::string ShortenedText(std::string_view text, size_t maxBytes = 40);
 
 // Member `name` of `object` when it has the expected type; nullopt when `object` is not an object,
 // the member is absent, or its type differs (a number for a string, a string for a bool, ...).

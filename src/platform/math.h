@@ -1,10 +1,12 @@
 #pragma once
 // Small value types for positions, rotations and colours. Conventions: Y is up, +Z is forward
 // (depth), angles in degrees unless a name says radians. Euler rotations apply Z, then X, then Y,
-// all about fixed world axes.
+// all about fixed world axes. Their trigonometry is PortableMath's: the same bits on every CPU.
 
 #include <algorithm>
 #include <cmath>
+
+#include "platform/portable_math.h"
 
 namespace qor::engine {
 
@@ -60,8 +62,8 @@ struct Quat {
 
   static Quat AxisAngleRadians(Vec3 axis, float radians) {
     const Vec3 n = axis.Normalized();
-    const float s = std::sin(radians * 0.5f);
-    return {n.x * s, n.y * s, n.z * s, std::cos(radians * 0.5f)};
+    const float s = PortableMath::Sin(radians * 0.5f);
+    return {n.x * s, n.y * s, n.z * s, PortableMath::Cos(radians * 0.5f)};
   }
   // Z first, then X, then Y, about fixed world axes.
   static Quat EulerDegrees(float xDeg, float yDeg, float zDeg) {
@@ -88,7 +90,7 @@ struct Quat {
   // Angle between two rotations, in degrees.
   static float AngleDegrees(Quat a, Quat b) {
     const float d = std::min(1.0f, std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w));
-    return 2.0f * std::acos(d) * kRadToDeg;
+    return 2.0f * PortableMath::Acos(d) * kRadToDeg;
   }
 };
 
@@ -161,7 +163,7 @@ struct Mat4 {
   }
   // Right-handed view looking along the camera's +Z (our forward), GL clip space.
   static Mat4 Perspective(float fovYRadians, float aspect, float nearZ, float farZ) {
-    const float f = 1.0f / std::tan(fovYRadians * 0.5f);
+    const float f = 1.0f / PortableMath::Tan(fovYRadians * 0.5f);
     Mat4 r;
     for (float& v : r.m) v = 0;
     r.At(0, 0) = f / aspect;

@@ -13,9 +13,9 @@ class MemorySaveStore final : public SaveStore {
   const Entries& Committed() const { return committed_; }
 
  protected:
-  std::optional<int32_t> ReadCommitted(std::string_view key) const override;
-  Entries ReadAllCommitted() const override { return committed_; }
-  bool WriteCommitted(const Changes& changes) override;
+  std::optional<StoredValue> ReadCommitted(std::string_view key) const override;
+  StoredEntries ReadAllCommitted() const override;
+  std::optional<std::string> WriteCommitted(const Changes& changes) override;
 
  private:
   Entries committed_;

@@ -88,6 +88,7 @@ bool NavSurface::BuildNavMesh() {
     if (!result.Ok()) {
       // Nothing can walk without a mesh, so this is said whether the log is on or not.
       Log::UserMessage("navigation bake failed: {}", result.message);
+      lastBakeError_ = std::move(result.message);
       return false;
     }
     mesh = std::make_shared<const NavMesh>(std::move(result.mesh));
@@ -105,6 +106,7 @@ bool NavSurface::BuildNavMesh() {
     if (std::find(agents_.begin(), agents_.end(), agent) == agents_.end()) agents_.push_back(agent);
   for (NavAgent* agent : agents_) Join(*agent);
   lastBakeMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  lastBakeError_.clear();
   return true;
 }
 

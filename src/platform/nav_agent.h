@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/component.h"
@@ -36,7 +37,8 @@ class NavSurface : public Component, public SceneSystem {
   float crowdStepSeconds = 1.0f / 30.0f;
 
   ~NavSurface() override;
-  // Bakes from every live geometry source; false (with a logged reason) when it fails. The last
+  // Bakes from every live geometry source; false (with a logged reason, kept in LastBakeError)
+  // when it fails. The last
   // few meshes baked in this process are kept with what they were baked from, and the same
   // geometry with the same settings (a level played again) takes its mesh from there.
   bool BuildNavMesh();
@@ -46,6 +48,8 @@ class NavSurface : public Component, public SceneSystem {
   NavCrowd* Crowd() { return crowd_.get(); }
   static NavSurface* Current();
   double LastBakeMilliseconds() const { return lastBakeMs_; }
+  // Why the last bake failed; empty after one that worked.
+  const std::string& LastBakeError() const { return lastBakeError_; }
 
   void Join(NavAgent& agent);
   void Leave(NavAgent& agent);
@@ -62,6 +66,7 @@ class NavSurface : public Component, public SceneSystem {
   static constexpr int kMaxCrowdStepsPerFrame = 4;
   float sinceCrowdStep_ = 0;  // game seconds since the crowd last stepped
   double lastBakeMs_ = 0;
+  std::string lastBakeError_;
   bool registered_ = false;
 };
 

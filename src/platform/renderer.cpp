@@ -13,6 +13,7 @@
 #include "platform/scene_pass.h"
 #include "platform/ui_batcher.h"
 #include "platform/ui_pass.h"
+#include "platform/whole_file.h"
 
 namespace qor::engine::gfx {
 namespace {
@@ -168,11 +169,19 @@ bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
   return true;
 }
 
-bool Renderer::SavePng(const std::filesystem::path& path) {
+std::string Renderer::SavePng(const std::filesystem::path& path) {
   std::vector<uint8_t> rgba;
   int w = 0, h = 0;
-  if (!ReadPixels(rgba, w, h)) return false;
-  return stbi_write_png(path.string().c_str(), w, h, 4, rgba.data(), w * 4) != 0;
+  if (!ReadPixels(rgba, w, h)) return "could not write " + path.string() + ": there is no drawn frame to read back";
+  // Encoded in memory and written whole: the library's own file writer does not check its writes,
+  // so a full disk would leave a short file reported as written.
+  std::string png;
+  const auto append = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+  };
+  if (stbi_write_png_to_func(append, &png, w, h, 4, rgba.data(), w * 4) == 0 || png.empty())
+    return "could not write " + path.string() + ": the image could not be encoded";
+  return WriteWholeFile(path, png);
 }
 
 bool Renderer::PollQuit() {

@@ -62,7 +62,9 @@ class Renderer {
   void Present();
   // The last drawn frame, top row first, opaque.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
-  bool SavePng(const std::filesystem::path& path);
+  // Writes the last drawn frame as a PNG file, whole or not at all; empty when it worked,
+  // otherwise why not, naming the file.
+  std::string SavePng(const std::filesystem::path& path);
   RenderStats LastStats() const { return _stats; }
 
   // Handles window events: true once the user asked to quit. Pointer and key events are kept

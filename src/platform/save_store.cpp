@@ -1,10 +1,37 @@
 #include "platform/save_store.h"
 
+#include <chrono>
+#include <cstdio>
+
+#include <fmt/format.h>
+
 namespace qor::engine {
+
+namespace {
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+SaveStore::SaveStore() : clock_(WallSeconds) {}
 
 int32_t SaveStore::GetInt(std::string_view key, int32_t defaultValue) const {
   if (auto it = pending_.find(key); it != pending_.end()) return it->second.value_or(defaultValue);
-  return ReadCommitted(key).value_or(defaultValue);
+  const std::optional<StoredValue> stored = ReadCommitted(key);
+  return stored ? Interpret(key, *stored, defaultValue) : defaultValue;
+}
+
+int32_t SaveStore::Interpret(std::string_view key, const StoredValue& stored, int32_t defaultValue) const {
+  if (stored.kind == StoredValue::Kind::Number) return stored.number;
+  const int32_t value = stored.kind == StoredValue::Kind::OutOfRange ? stored.number : defaultValue;
+  if (reportedKeys_.insert(std::string(key)).second) {
+    const char* why = stored.kind == StoredValue::Kind::OutOfRange ? "beyond the 32-bit range" : "not a whole number";
+    std::fputs(fmt::format("save: {} holds {}, {}; it reads as {} until the game stores a new value\n", key,
+                           stored.shown, why, value)
+                   .c_str(),
+               stderr);
+  }
+  return value;
 }
 
 void SaveStore::SetInt(std::string_view key, int32_t value) {
@@ -29,7 +56,9 @@ void SaveStore::Delete(std::string_view key) {
 }
 
 SaveStore::Entries SaveStore::All() const {
-  Entries entries = ReadAllCommitted();
+  Entries entries;
+  for (const auto& [key, stored] : ReadAllCommitted())
+    if (stored.kind != StoredValue::Kind::OtherType) entries.emplace(key, stored.number);
   ApplyChanges(entries, pending_);
   return entries;
 }
@@ -46,9 +75,22 @@ void SaveStore::ApplyChanges(Entries& entries, const Changes& changes) {
 
 void SaveStore::CommitFrame() {
   if (pending_.empty()) return;
-  if (WriteCommitted(pending_)) pending_.clear();
+  if (!lastError_.empty() && clock_() < nextAttempt_) return;
+  CommitNow();
 }
 
-void SaveStore::Close() { CommitFrame(); }
+bool SaveStore::CommitNow() {
+  if (pending_.empty()) return true;
+  if (std::optional<std::string> error = WriteCommitted(pending_)) {
+    lastError_ = error->empty() ? "the save refused the values" : std::move(*error);
+    nextAttempt_ = clock_() + kRetrySeconds;
+    return false;
+  }
+  pending_.clear();
+  lastError_.clear();
+  return true;
+}
+
+void SaveStore::Close() { CommitNow(); }
 
 }  // namespace qor::engine

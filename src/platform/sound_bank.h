@@ -1,8 +1,8 @@
 #pragma once
 // Sound effects synthesized from recipes at start-up, so that no audio file ships with a game.
-// Synthesis knows nothing of the audio device: it yields 16-bit mono PCM that tests can measure
-// and that the device converts to whatever format it opened with. Which effects there are is
-// the game's to say: a bank holds the recipes it is given, told apart by their index.
+// Synthesis knows nothing of the mixer or the audio device: it yields 16-bit mono PCM that tests
+// can measure and that the mixer plays at any gain and pitch. Which effects there are is the
+// game's to say: a bank holds the recipes it is given, told apart by their index.
 
 #include <cstdint>
 #include <span>

@@ -1,20 +1,12 @@
 #include "platform/sound_source.h"
 
-#include "platform/engine.h"
+#include "platform/audio.h"
 
 namespace qor::engine {
-namespace {
-SoundSource::Backend& CurrentBackend() {
-  static SoundSource::Backend backend;
-  return backend;
-}
-}  // namespace
-
-void SoundSource::SetBackend(Backend backend) { CurrentBackend() = std::move(backend); }
 
 void SoundSource::Play() {
   ++playCount;
-  if (auto& backend = CurrentBackend()) backend(sound, pitch, volume);
+  Audio::PlaySound(sound, pitch, volume);
 }
 
 }  // namespace qor::engine

@@ -1,8 +1,7 @@
 #pragma once
-// A sound on a scene object: play it, with a pitch. The backend is process-wide: the windowed
-// game plugs in the audio device; headless runs keep the silent default, which only counts.
+// A sound on a scene object: play it, with a pitch and a volume. The request goes to Audio, which
+// counts it and hands it to whatever mixes the game's sound (nothing, headless).
 
-#include <functional>
 #include <string>
 
 #include "platform/component.h"
@@ -11,8 +10,6 @@ namespace qor::engine {
 
 class SoundSource : public Component {
  public:
-  using Backend = std::function<void(const std::string& sound, float pitch, float volume)>;
-
   explicit SoundSource(std::string sound = {}) : sound(std::move(sound)) {}
   std::string sound;  // name of a synthesized sound
   float pitch = 1;    // playback rate, 1 = as made
@@ -20,7 +17,6 @@ class SoundSource : public Component {
   int playCount = 0;
 
   void Play();
-  static void SetBackend(Backend backend);
 };
 
 }  // namespace qor::engine

@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -20,10 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Long enough to ride out a checkpoint by another connection, short enough that a second copy
-// of the game holding the file gives a clear failure instead of a hang.
-constexpr int kBusyTimeoutMs = 2000;
-
+// The one table this game has ever created, as SQLite keeps its statement in the schema.
+constexpr const char* kTableSql = "CREATE TABLE kv(key TEXT PRIMARY KEY, value INTEGER NOT NULL)";
 constexpr const char* kCreateSchemaSql =
     "BEGIN IMMEDIATE;"
     "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
@@ -32,7 +32,7 @@ constexpr const char* kCreateSchemaSql =
 static_assert(SqliteSaveStore::kSchemaVersion == 1, "kCreateSchemaSql writes user_version 1");
 
 // What probing a file found.
-enum class Probe { Ok, Unreadable, Failed };
+enum class Probe { Ok, Unreadable, InUse, Failed };
 struct ProbeResult {
   Probe status = Probe::Failed;
   std::string reason;
@@ -45,12 +45,11 @@ struct QueryOutcome {
   bool ok() const { return code == SQLITE_OK; }
 };
 
+int Primary(int code) { return code & 0xff; }
+
 // These are the codes by which SQLite says "this file is not a database I can read", as opposed
 // to "I cannot reach or write the file", which must never cause a set-aside.
-bool MeansUnreadable(int code) {
-  const int primary = code & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
+bool MeansUnreadable(int code) { return Primary(code) == SQLITE_NOTADB || Primary(code) == SQLITE_CORRUPT; }
 
 std::string ColumnText(sqlite3_stmt* stmt, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
@@ -82,43 +81,39 @@ std::optional<int> QueryInt(sqlite3* db, const char* sql, QueryOutcome& outcome)
   return value;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
+// What the schema holds, against what this game writes: our table (with its automatic index) and
+// SQLite's own internal tables.
+struct SchemaSurvey {
+  int objects = 0;
+  bool ourTable = false;    // kv, exactly as we create it
+  std::string foreign;      // the first thing this game never creates, in words
+};
 
-// True when `kv` is a table with exactly our two columns: key TEXT PRIMARY KEY, value INTEGER
-// NOT NULL. Anything else under that name belongs to someone else.
-bool HasOurTable(sqlite3* db, QueryOutcome& outcome) {
-  std::optional<std::string> type;
-  outcome = Query(db, "SELECT type FROM sqlite_master WHERE name = 'kv'",
-                  [&](sqlite3_stmt* stmt) { type = ColumnText(stmt, 0); });
-  if (!outcome.ok() || type != "table") return false;
-
-  struct Column {
-    std::string name, type;
-    bool notNull = false;
-    int primaryKey = 0;
-  };
-  std::vector<Column> columns;
-  outcome = Query(db, "PRAGMA table_info(kv)", [&](sqlite3_stmt* stmt) {
-    columns.push_back({ColumnText(stmt, 1), ColumnText(stmt, 2), sqlite3_column_int(stmt, 3) != 0,
-                       sqlite3_column_int(stmt, 5)});
+SchemaSurvey SurveySchema(sqlite3* db, QueryOutcome& outcome) {
+  SchemaSurvey survey;
+  outcome = Query(db, "SELECT type, name, tbl_name, sql IS NULL, sql FROM sqlite_master", [&](sqlite3_stmt* stmt) {
+    ++survey.objects;
+    const std::string type = ColumnText(stmt, 0), name = ColumnText(stmt, 1), table = ColumnText(stmt, 2);
+    const bool noSql = sqlite3_column_int(stmt, 3) != 0;
+    if (type == "table" && name == "kv") {
+      survey.ourTable = !noSql && ColumnText(stmt, 4) == kTableSql;
+      return;
+    }
+    if (type == "table" && name.starts_with("sqlite_")) return;
+    if (type == "index" && table == "kv" && noSql && name.starts_with("sqlite_autoindex_kv_")) return;
+    if (!survey.foreign.empty()) return;
+    const char* what = type == "trigger" ? "a trigger"
+                       : type == "view"  ? "a view"
+                       : type == "table" ? "a table"
+                       : type == "index" ? "an index"
+                                         : "an entry";
+    survey.foreign = fmt::format("it holds {} ({}), which this game never creates", what, name);
   });
-  if (!outcome.ok() || columns.size() != 2) return false;
-  const Column& key = columns[0];
-  const Column& value = columns[1];
-  return key.name == "key" && EqualsIgnoringCase(key.type, "TEXT") && key.primaryKey == 1 &&
-         value.name == "value" && EqualsIgnoringCase(value.type, "INTEGER") && value.notNull &&
-         value.primaryKey == 0;
+  return survey;
 }
 
-// Opens the file and decides whether it is a save of ours; read-only checks come first so that
-// another program's file is not switched to WAL before we set it aside.
+// Opens the file, takes its lock and decides whether it is a save of ours; read-only checks come
+// first so that another program's file is not switched to WAL before we set it aside.
 ProbeResult ProbeAndPrepare(const fs::path& path) {
   sqlite3* db = nullptr;
   const int openCode =
@@ -136,13 +131,27 @@ ProbeResult ProbeAndPrepare(const fs::path& path) {
   // SQLite quietly falls back to reading a write-protected file; a save that cannot store the
   // player's progress must fail up front instead of at every frame.
   if (sqlite3_db_readonly(db, "main") == 1) return fail(Probe::Failed, "the file is read-only");
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
   // Closing the last connection normally checkpoints and deletes the WAL; a file we are about to
   // set aside must keep its WAL as it was, since it may hold the player's last frames.
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  // Whatever a file's schema holds may not call functions with side effects, and the schema
+  // cannot be rewritten through SQL.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+
+  // The lock first, before anything is read: in exclusive locking mode the connection keeps the
+  // file's lock from its first transaction to its close. No busy timeout: a held file is refused
+  // at once, and no commit ever waits for one.
+  QueryOutcome outcome = Execute(db, "PRAGMA locking_mode = EXCLUSIVE");
+  if (outcome.ok()) outcome = Execute(db, "BEGIN EXCLUSIVE");
+  if (outcome.ok()) outcome = Execute(db, "COMMIT");
+  if (Primary(outcome.code) == SQLITE_BUSY) {
+    return fail(Probe::InUse, "another running game, or another program, holds it (" + outcome.error + ")");
+  }
+  if (!outcome.ok()) return failWith(outcome);
 
   std::string checkLine;
-  QueryOutcome outcome = Query(db, "PRAGMA quick_check", [&](sqlite3_stmt* stmt) {
+  outcome = Query(db, "PRAGMA quick_check", [&](sqlite3_stmt* stmt) {
     if (checkLine.empty()) checkLine = ColumnText(stmt, 0);
   });
   if (!outcome.ok()) return failWith(outcome);
@@ -157,19 +166,24 @@ ProbeResult ProbeAndPrepare(const fs::path& path) {
                             *version, SqliteSaveStore::kSchemaVersion));
   }
 
-  const std::optional<int> objects = QueryInt(db, "SELECT count(*) FROM sqlite_master", outcome);
+  const SchemaSurvey schema = SurveySchema(db, outcome);
   if (!outcome.ok()) return failWith(outcome);
-  const bool fresh = objects.value_or(0) == 0;
+  const bool fresh = schema.objects == 0;
   if (!fresh) {
-    const bool ours = HasOurTable(db, outcome);
-    if (!outcome.ok()) return failWith(outcome);
-    if (!ours || version != SqliteSaveStore::kSchemaVersion) {
+    if (!schema.ourTable || version != SqliteSaveStore::kSchemaVersion) {
       return fail(Probe::Unreadable, "it is a database of another program, not a save of this game");
     }
+    if (!schema.foreign.empty()) return fail(Probe::Unreadable, schema.foreign + "; a save holds values only");
   }
 
   outcome = Execute(db, "PRAGMA journal_mode = WAL");
   if (outcome.ok()) outcome = Execute(db, "PRAGMA synchronous = NORMAL");
+  if (outcome.ok()) {
+    outcome = Execute(db, fmt::format("PRAGMA journal_size_limit = {}", SqliteSaveStore::kJournalSizeLimitBytes).c_str());
+  }
+  if (outcome.ok()) {
+    outcome = Execute(db, fmt::format("PRAGMA wal_autocheckpoint = {}", SqliteSaveStore::kWalCheckpointPages).c_str());
+  }
   if (outcome.ok() && fresh) {
     char* error = nullptr;
     const int code = sqlite3_exec(db, kCreateSchemaSql, nullptr, nullptr, &error);
@@ -182,6 +196,47 @@ ProbeResult ProbeAndPrepare(const fs::path& path) {
   if (!outcome.ok()) return failWith(outcome);
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return {Probe::Ok, {}, db};
+}
+
+// What a thing that is not a regular file is, in words.
+const char* KindOf(fs::file_type type) {
+  switch (type) {
+    case fs::file_type::directory: return "a folder";
+    case fs::file_type::character: return "a character device";
+    case fs::file_type::block: return "a block device";
+    case fs::file_type::fifo: return "a FIFO (named pipe)";
+    case fs::file_type::socket: return "a socket";
+    default: return "not a regular file";
+  }
+}
+
+// Why `path` cannot hold a save, or empty: it must be a regular file (a link to one counts) or a
+// new name in an existing, writable folder.
+std::string CheckLocation(const fs::path& path, bool createFolders) {
+  std::error_code ec;
+  const fs::file_status own = fs::symlink_status(path, ec);
+  if (fs::exists(own)) {
+    const bool link = fs::is_symlink(own);
+    const fs::file_status target = link ? fs::status(path, ec) : own;
+    if (fs::is_regular_file(target)) return {};
+    if (link && !fs::exists(target)) return "it is a link to nothing";
+    return fmt::format("it is {}{}, not a file", link ? "a link to " : "", KindOf(target.type()));
+  }
+  if (ec && own.type() != fs::file_type::not_found) return ec.message();
+
+  const fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  if (createFolders) {
+    fs::create_directories(parent, ec);
+    if (ec) return fmt::format("the folder {} cannot be created ({})", parent.string(), ec.message());
+  }
+  if (!fs::is_directory(parent, ec)) {
+    return fs::exists(parent, ec) ? fmt::format("{} is not a folder", parent.string())
+                                  : fmt::format("the folder {} does not exist", parent.string());
+  }
+  if (access(parent.c_str(), W_OK | X_OK) != 0) {
+    return fmt::format("the folder {} is not writable ({})", parent.string(), std::generic_category().message(errno));
+  }
+  return {};
 }
 
 std::string UtcStamp() {
@@ -233,25 +288,56 @@ SqliteSaveStore::OpenResult Report(SqliteSaveStore::OpenResult result) {
   return result;
 }
 
-SqliteSaveStore::OpenResult Failure(std::string message) {
+SqliteSaveStore::OpenResult Refusal(SqliteSaveStore::OpenOutcome outcome, std::string message) {
   SqliteSaveStore::OpenResult result;
-  result.outcome = SqliteSaveStore::OpenOutcome::Failed;
+  result.outcome = outcome;
   result.message = std::move(message);
   return Report(std::move(result));
 }
 
+SqliteSaveStore::OpenResult Failure(std::string message) {
+  return Refusal(SqliteSaveStore::OpenOutcome::Failed, std::move(message));
+}
+
+// A stored value that is not a 32-bit number, quoted for a message: printable ASCII as it is,
+// every other byte escaped, long texts cut.
+std::string Printable(std::string_view text) {
+  constexpr size_t kShownBytes = 40;
+  std::string shown;
+  for (const char c : text.substr(0, kShownBytes)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\') {
+      shown += c;
+    } else {
+      shown += fmt::format("\\x{:02x}", byte);
+    }
+  }
+  if (text.size() > kShownBytes) shown += "...";
+  return shown;
+}
+
+SaveStore::StoredValue ReadValue(sqlite3_stmt* stmt, int column) {
+  using Kind = SaveStore::StoredValue::Kind;
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: {
+      const int64_t value = sqlite3_column_int64(stmt, column);
+      if (value < INT32_MIN) return {Kind::OutOfRange, INT32_MIN, std::to_string(value)};
+      if (value > INT32_MAX) return {Kind::OutOfRange, INT32_MAX, std::to_string(value)};
+      return {Kind::Number, static_cast<int32_t>(value), {}};
+    }
+    case SQLITE_FLOAT: return {Kind::OtherType, 0, fmt::format("the real number {}", sqlite3_column_double(stmt, column))};
+    case SQLITE_TEXT: return {Kind::OtherType, 0, fmt::format("the text \"{}\"", Printable(ColumnText(stmt, column)))};
+    case SQLITE_BLOB: return {Kind::OtherType, 0, fmt::format("a blob of {} bytes", sqlite3_column_bytes(stmt, column))};
+    default: return {Kind::OtherType, 0, "null"};
+  }
+}
+
 }  // namespace
 
-SqliteSaveStore::OpenResult SqliteSaveStore::Open(const fs::path& path) {
+SqliteSaveStore::OpenResult SqliteSaveStore::Open(const fs::path& path, OpenOptions options) {
   const std::string shown = path.string();
-  const fs::path parent = path.parent_path();
-  if (!parent.empty()) {
-    std::error_code ec;
-    fs::create_directories(parent, ec);
-    if (ec || !fs::is_directory(parent, ec)) {
-      return Failure(fmt::format("save: cannot keep the save at {}: the folder {} cannot be created ({})",
-                                 shown, parent.string(), ec ? ec.message() : "a file is in the way"));
-    }
+  if (std::string problem = CheckLocation(path, options.createFolders); !problem.empty()) {
+    return Failure(fmt::format("save: cannot keep the save at {}: {}", shown, problem));
   }
 
   OpenResult result;
@@ -270,6 +356,11 @@ SqliteSaveStore::OpenResult SqliteSaveStore::Open(const fs::path& path) {
         "save: {} is not a readable save ({}). It was moved to {} and a new save was started.",
         shown, probe.reason, aside->string());
     probe = ProbeAndPrepare(path);
+  }
+  if (probe.status == Probe::InUse) {
+    return Refusal(OpenOutcome::InUse,
+                   fmt::format("save: {} is in use: {}. One game plays on a save at a time; close the other first.",
+                               shown, probe.reason));
   }
   if (probe.status != Probe::Ok) {
     return Failure(fmt::format("save: cannot open {}: {}", shown, probe.reason));
@@ -311,79 +402,91 @@ void SqliteSaveStore::Close() {
     sqlite3_finalize(stmt);
   }
   statements_ = {};
+  // Fold the log into the file and cut it to nothing; closing then removes the empty log, so a
+  // clean exit leaves the save as one file.
+  Execute(db_, "PRAGMA wal_checkpoint(TRUNCATE)");
   sqlite3_close(db_);
   db_ = nullptr;
 }
 
-std::optional<int32_t> SqliteSaveStore::ReadCommitted(std::string_view key) const {
+std::optional<SaveStore::StoredValue> SqliteSaveStore::ReadCommitted(std::string_view key) const {
   if (!db_) return std::nullopt;
   sqlite3_stmt* stmt = statements_.select;
   sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  std::optional<int32_t> value;
+  std::optional<StoredValue> value;
   const int code = sqlite3_step(stmt);
   if (code == SQLITE_ROW) {
-    value = sqlite3_column_int(stmt, 0);
+    value = ReadValue(stmt, 0);
   } else if (code != SQLITE_DONE) {
-    ReportError("reading a value");
+    ReportError(fmt::format("reading {} failed: {}", path_.string(), sqlite3_errmsg(db_)));
   }
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
   return value;
 }
 
-SaveStore::Entries SqliteSaveStore::ReadAllCommitted() const {
-  Entries entries;
+SaveStore::StoredEntries SqliteSaveStore::ReadAllCommitted() const {
+  StoredEntries entries;
   if (!db_) return entries;
   sqlite3_stmt* stmt = statements_.selectAll;
   int code;
-  while ((code = sqlite3_step(stmt)) == SQLITE_ROW) {
-    entries.insert_or_assign(ColumnText(stmt, 0), sqlite3_column_int(stmt, 1));
-  }
-  if (code != SQLITE_DONE) ReportError("reading the values");
+  while ((code = sqlite3_step(stmt)) == SQLITE_ROW) entries.insert_or_assign(ColumnText(stmt, 0), ReadValue(stmt, 1));
+  if (code != SQLITE_DONE) ReportError(fmt::format("reading {} failed: {}", path_.string(), sqlite3_errmsg(db_)));
   sqlite3_reset(stmt);
   return entries;
 }
 
-bool SqliteSaveStore::WriteCommitted(const Changes& changes) {
+std::optional<std::string> SqliteSaveStore::WriteCommitted(const Changes& changes) {
   if (!db_) {
-    ReportError("storing values after the save was closed");
-    return false;
+    ReportError(fmt::format("storing the values in {} failed: the save is closed", path_.string()));
+    return fmt::format("{}: the save is closed", path_.string());
   }
-  if (!ApplyInTransaction(changes)) return false;
+  std::optional<WriteFailure> failure = ApplyInTransaction(changes);
+  if (failure && Primary(failure->code) == SQLITE_FULL) {
+    // The log may be what fills the disk: fold it into the file, cut it, and try once more.
+    Execute(db_, "PRAGMA wal_checkpoint(TRUNCATE)");
+    failure = ApplyInTransaction(changes);
+  }
+  if (failure) {
+    ReportError(fmt::format("storing the values in {} failed: {}; they are kept and tried again every second",
+                            path_.string(), failure->error));
+    return fmt::format("{}: {}", path_.string(), failure->error);
+  }
+  if (reportedError_) std::fprintf(stderr, "save: the values are stored in %s again\n", path_.c_str());
   reportedError_ = false;
-  return true;
+  return std::nullopt;
 }
 
-bool SqliteSaveStore::ApplyInTransaction(const Changes& changes) {
-  const auto run = [this](sqlite3_stmt* stmt) {
-    const bool done = sqlite3_step(stmt) == SQLITE_DONE;
-    if (!done) ReportError("storing this frame's values");
+std::optional<SqliteSaveStore::WriteFailure> SqliteSaveStore::ApplyInTransaction(const Changes& changes) {
+  std::optional<WriteFailure> failure;
+  const auto run = [this, &failure](sqlite3_stmt* stmt) {
+    const int code = sqlite3_step(stmt);
+    const bool done = code == SQLITE_DONE;
+    if (!done && !failure) failure = WriteFailure{code, sqlite3_errmsg(db_)};
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     return done;
   };
-  if (!run(statements_.begin)) return false;
+  if (!run(statements_.begin)) return failure;
   for (const auto& [key, value] : changes) {
     sqlite3_stmt* stmt = value ? statements_.upsert : statements_.remove;
     sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     if (value) sqlite3_bind_int(stmt, 2, *value);
     if (!run(stmt)) {
       run(statements_.rollback);
-      return false;
+      return failure;
     }
   }
-  if (run(statements_.commit)) return true;
-  // A failed COMMIT can leave the transaction open; end it so the next frame starts clean.
+  if (run(statements_.commit)) return std::nullopt;
+  // A failed COMMIT can leave the transaction open; end it so the next attempt starts clean.
   if (!sqlite3_get_autocommit(db_)) run(statements_.rollback);
-  return false;
+  return failure;
 }
 
-void SqliteSaveStore::ReportError(std::string_view what) const {
+void SqliteSaveStore::ReportError(const std::string& text) const {
   if (reportedError_) return;
   reportedError_ = true;
-  std::fprintf(stderr, "save: %.*s in %s failed: %s (will retry every frame)\n",
-               static_cast<int>(what.size()), what.data(), path_.c_str(),
-               db_ ? sqlite3_errmsg(db_) : "the save is closed");
+  std::fprintf(stderr, "save: %s\n", text.c_str());
 }
 
 fs::path DefaultSavePath() {

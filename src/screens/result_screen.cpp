@@ -50,7 +50,7 @@ void ResultScreen::OnStart() {
   engine::Log::Info("result screen: wins in look {}", rotation_.WinsOnLook());
   const LevelCounter* counter = SceneServices::Find<LevelCounter>();
   if (engine::Label* label = levelLabel.Get())
-    label->SetText(kLevelPrefix + std::to_string(SaturatingAdd(counter ? counter->CompletedLevels() : 0, 1)));
+    label->SetText(kLevelPrefix + std::to_string(OneBased(counter ? counter->CompletedLevels() : 0)));
 }
 
 void ResultScreen::ShowMoney(int32_t balance) {

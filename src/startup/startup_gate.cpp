@@ -1,9 +1,14 @@
 #include "startup/startup_gate.h"
 
+#include <algorithm>
+
+#include <fmt/format.h>
+
 #include "core/game_store.h"
 #include "core/save_keys.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/json_record.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/version_number.h"
@@ -52,14 +57,37 @@ void StartupGate::OnWake() {
   instance_ = this;
   engine::Log::SetEnabled(AppFlags::LogEnabled);
   GetEngine().Settings().targetFrameRate = kTargetFrameRate;
+  // An address that is not one is said at start, whether or not this run would ask it: the
+  // HTTP library would otherwise guess an address out of it and send the request there.
+  const bool addressUsable = CheckAddressFormat();
   if (Store().GetInt(markKey_, 0) == 1) {
     engine::Log::Info("{}: monetisation mark found", kLogTag);
     AppFlags::AdsEnabled = true;
     EnableMonetisation();
-  } else {
+  } else if (addressUsable) {
     StartRoutine(CheckServer());
+  } else {
+    // As a check that got no answer: nothing retried, nothing stored.
+    engine::Log::Info("{}: no request made; monetisation stays off this run", kLogTag);
+    state_ = SwitchState::GaveUp;
   }
   engine::Log::Info("{}: awake", kLogTag);
+}
+
+bool StartupGate::CheckAddressFormat() {
+  const StartupSettings& settings = StartupSettings::Current();
+  const std::string problem = AddressFormatProblem(settings.CheckAddressFormat);
+  if (problem.empty()) return true;
+  // Quoted short and without control characters, which a terminal would act on.
+  std::string shown = engine::ShortenedText(settings.CheckAddressFormat, kLoggedBodyChars);
+  // As unsigned bytes: char is signed on amd64 and unsigned on arm64, and UTF-8's bytes stay.
+  std::replace_if(shown.begin(), shown.end(), [](unsigned char c) { return c < ' ' || c == 0x7F; }, '?');
+  const std::string text = fmt::format(
+      "the remote switch address format \"{}\" ({}) cannot be used: {}; the switch is not asked", shown,
+      settings.checkAddressOrigin, problem);
+  engine::Log::Error("{}: {}", kLogTag, text);
+  engine::Log::UserMessage(text);
+  return false;
 }
 
 engine::Routine StartupGate::CheckServer() {
@@ -91,9 +119,10 @@ void StartupGate::HandleAnswer(const engine::HttpResult& result, const std::stri
   state_ = SwitchState::Ended;
   engine::Log::Info("{}: remote switch answered", kLogTag);
   engine::Log::Info("{}: body {}", kLogTag, result.body.substr(0, kLoggedBodyChars));
-  const std::optional<SwitchAnswer> info = SwitchAnswer::FromJson(result.body);
+  std::string why;
+  const std::optional<SwitchAnswer> info = SwitchAnswer::FromJson(result.body, &why);
   if (!info) {
-    engine::Log::Info("{}: the answer is not a JSON object; monetisation stays off", kLogTag);
+    engine::Log::Info("{}: the answer is not one JSON object ({}); monetisation stays off", kLogTag, why);
     return;
   }
   AppFlags::ServerInfo = std::make_shared<const SwitchAnswer>(*info);

@@ -36,6 +36,8 @@ class StartupGate : public qor::engine::Component {
   void OnWake() override;
 
  private:
+  // Whether the address format is one to send a request to; says why not when it is not.
+  bool CheckAddressFormat();
   qor::engine::Routine CheckServer();
   void HandleAnswer(const qor::engine::HttpResult& result, const std::string& address);
 

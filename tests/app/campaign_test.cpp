@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/buying_policy.h"
 #include "app/child_process.h"
@@ -87,6 +89,48 @@ TEST(BuyingPolicy, ATripSpendsCoinsThroughTheShopButtons) {
   EXPECT_EQ(game.Save().GetInt("Coins", -1), after->balance);
 }
 
+TEST(Campaign, SummaryAndProgressLinesShowEveryFigureWithoutWrapping) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  struct Case {
+    const char* name;
+    Qor::App::CampaignSummary summary;
+    int wanted;
+    std::vector<std::string> summaryHas;
+    std::string progress;
+  };
+  auto with = [](int32_t coins, int32_t completed, int32_t warriorLevel, int32_t archerLevel, int played) {
+    Qor::App::CampaignSummary s;
+    s.coins = coins;
+    s.completedLevels = completed;
+    s.upgradeLevels.assign(Qor::Content::kUnitKinds.size(), 0);
+    s.upgradeLevels[Qor::Content::KindIndex("warrior")] = warriorLevel;
+    s.upgradeLevels[Qor::Content::KindIndex("archer")] = archerLevel;
+    s.levelsPlayed = played;
+    s.won = played;
+    return s;
+  };
+  const std::string full(30, '#');
+  const Case cases[] = {
+      {"a new player", with(5, 0, 0, 0, 0), 10, {"coins      5\n", "warrior level 1, archer level 1\n"},
+       "[" + std::string(30, '.') + "] 0/10 levels (won 0, lost 0), 5 coins "},
+      {"upgrade levels at the top", with(0, 3, kMax, kMax - 1, 1), 10, {"warrior level 2147483647, archer level 2147483647\n"},
+       "[###" + std::string(27, '.') + "] 1/10 levels (won 1, lost 0), 0 coins "},
+      {"everything at the top", with(kMax, kMax, kMax, kMax, kMax), kMax,
+       {"(levels won in total: 2147483647)", "coins      2147483647\n", "warrior level 2147483647"},
+       "[" + full + "] 2147483647/2147483647 levels (won 2147483647, lost 0), 2147483647 coins "},
+      {"half of the most levels", with(kMin, 0, 0, 0, kMax / 2), kMax, {"coins      -2147483648\n"},
+       "[" + std::string(14, '#') + std::string(16, '.') + "] 1073741823/2147483647 levels (won 1073741823, lost 0), -2147483648 coins "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = Qor::App::SummaryText(c.summary, 1.5);
+    for (const std::string& part : c.summaryHas) EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
+    EXPECT_EQ(text.find("level -"), std::string::npos) << text;
+    EXPECT_EQ(Qor::App::ProgressText(c.summary, c.wanted), c.progress);
+  }
+}
+
 Qor::App::CampaignSummary PlayCampaign(uint64_t seed, int levels) {
   Qor::GameOptions options;
   options.seed = seed;
@@ -107,6 +151,22 @@ TEST(Campaign, IsTheSameForTheSameSeed) {
   EXPECT_GT(first.gameSeconds, 10);
   EXPECT_TRUE(first == second) << "game time " << first.gameSeconds << " vs " << second.gameSeconds << ", coins "
                                << first.coins << " vs " << second.coins;
+}
+
+// A game that cannot go on (a level that cannot be laid out halts it) ends the campaign at once
+// with its reason, instead of waiting out every screen's time limit on frames that do nothing.
+TEST(Campaign, AHaltedGameEndsTheCampaignWithItsReason) {
+  auto started = Qor::Game::Start(Qor::GameOptions{});
+  ASSERT_TRUE(started.game) << started.error;
+  Qor::Game& game = *started.game;
+  Qor::App::Campaign campaign(game);
+  ASSERT_EQ(campaign.Play(1).levelsPlayed, 1);
+  const double stopped = game.GetEngine().GetTime().time;
+  game.GetEngine().Halt("level 2 on stage look 'desert' cannot be laid out");
+  const Qor::App::CampaignSummary summary = campaign.Play(3);
+  EXPECT_EQ(summary.error, "level 2 on stage look 'desert' cannot be laid out");
+  EXPECT_EQ(summary.levelsPlayed, 0);
+  EXPECT_EQ(summary.gameSeconds, stopped);
 }
 
 TEST(Campaign, SimPrintsASummaryAndFailsWhenTheGameCannotStart) {

@@ -51,7 +51,7 @@ TEST(DriveScript, EveryMalformedLineIsRefusedAndTheSessionGoesOn) {
   const test::CommandRun run = test::RunQor("drive --seed 2 < " + Fixture("malformed.jsonl"));
   ASSERT_EQ(run.exitCode, 0) << run.out;
   const std::vector<json> answers = Answers(run.out);
-  ASSERT_EQ(answers.size(), 15u) << run.out;
+  ASSERT_EQ(answers.size(), 19u) << run.out;
   for (size_t i = 0; i + 1 < answers.size(); ++i) {
     EXPECT_EQ(answers[i].value("ok", true), false) << "line " << i + 1 << ": " << answers[i].dump();
     EXPECT_FALSE(answers[i].value("error", std::string()).empty()) << "line " << i + 1;

@@ -68,7 +68,7 @@ TEST(DriveProtocol, CarriesTheValuesOfEachCommand) {
 
 struct BadLine {
   std::string line;
-  const char* errorMentions;  // the error must say what was wrong
+  std::string errorMentions;  // the error must say what was wrong
 };
 
 TEST(DriveProtocol, RefusesBadLinesWithAClearError) {
@@ -111,6 +111,20 @@ TEST(DriveProtocol, RefusesBadLinesWithAClearError) {
       {"{\"cmd\":\"quit\",\"now\":1}", "unknown member \"now\""},
       {std::string(Qor::App::kMaxDriveLineBytes + 1, ' '), "line too long"},
       {"{\"cmd\":\"press\",\"button\":\"\xff\xfe\"}", "not JSON"},
+      // One object and nothing else: what the JSON library alone would let through.
+      {std::string("{\"cmd\":\"state\"}\0{\"cmd\":\"quit\"}", 31), "a NUL byte"},
+      {std::string("{\"cmd\":\"sta\0te\"}", 17), "a NUL byte"},
+      {std::string("\0", 1), "a NUL byte"},
+      {"\xEF\xBB\xBF{\"cmd\":\"state\"}", "byte-order mark"},
+      {R"({"cmd":"state"} {"cmd":"quit"})", "column 17"},
+      {R"({"cmd":"state"}})", "not JSON"},
+      {R"({"cmd":"state"},)", "not JSON"},
+      {R"({"cmd":"state"} // quit)", "not JSON"},
+      {R"({"cmd":"state","cmd":"quit"})", "member \"cmd\" given twice"},
+      {R"({"cmd":"quit","cmd":"quit"})", "member \"cmd\" given twice"},
+      {R"({"cmd":"advance","seconds":1,"seconds":3600})", "member \"seconds\" given twice"},
+      {R"({"cmd":"press","button":"BuyWarrior","button":"StartBattleButton"})", "member \"button\" given twice"},
+      {R"({"cmd":"press","button":")" + std::string(5000, 'b'), "missing closing quote"},
   };
   for (const BadLine& c : cases) {
     SCOPED_TRACE(c.line.substr(0, 80));
@@ -118,6 +132,7 @@ TEST(DriveProtocol, RefusesBadLinesWithAClearError) {
     EXPECT_FALSE(parsed.command);
     EXPECT_FALSE(parsed.error.empty());
     EXPECT_NE(parsed.error.find(c.errorMentions), std::string::npos) << parsed.error;
+    EXPECT_LT(parsed.error.size(), 400u) << "the refusal stays one short line";
   }
 }
 
@@ -137,7 +152,8 @@ TEST(DriveProtocol, DeepOrHugeInputIsRefusedWithoutHarm) {
   const std::string nested = R"({"cmd":"state","x":)" + std::string(20000, '[') + std::string(20000, ']') + "}";
   const auto parsed = ParseDriveCommand(nested);
   EXPECT_FALSE(parsed.command);
-  EXPECT_NE(parsed.error.find("unknown member \"x\""), std::string::npos) << parsed.error;
+  EXPECT_NE(parsed.error.find("nested more than"), std::string::npos) << parsed.error;
+  EXPECT_LT(parsed.error.size(), 300u) << "the refusal stays one short line";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/child_process.h"
+#include "app/failing_save_game.h"
 #include "content/purchases.h"
 #include "content/unit_kinds.h"
 #include "core/save_keys.h"
@@ -44,8 +45,10 @@ TEST_F(DriveSessionTest, StateDescribesTheFirstMenu) {
   EXPECT_EQ(s["ok"], true);
   for (const char* field : {"time", "scene_loads", "store", "balance", "level", "level_index", "stage", "stage_count",
                             "camera_offset", "battle", "army", "enemies_alive", "panels", "labels", "buttons", "tip",
-                            "tutorial", "tutorial_step", "strip", "switch", "ads", "analytics"})
+                            "tutorial", "tutorial_step", "strip", "switch", "ads", "analytics", "save"})
     EXPECT_TRUE(s.contains(field)) << field;
+  EXPECT_TRUE(s["save"]["pending"].is_boolean());
+  EXPECT_TRUE(s["save"]["error"].is_null());
   EXPECT_EQ(s["battle"], "idle");
   EXPECT_EQ(s["level"], 1);
   EXPECT_EQ(s["stage"], 0);
@@ -149,7 +152,11 @@ TEST_F(DriveSessionTest, AdsAreAnsweredAndBlockPressesWhileUp) {
   s = State();
   EXPECT_EQ(s["ads"]["showing"], "rewarded");
   EXPECT_EQ(s["ads"]["reward_pending"], true);
-  EXPECT_NE(Refused(R"({"cmd":"press","button":"BuyArcher"})").find("an ad is showing"), std::string::npos);
+  const std::string pressRefused = Refused(R"({"cmd":"press","button":"BuyArcher"})");
+  EXPECT_NE(pressRefused.find("an ad is showing"), std::string::npos);
+  // The ad takes the keyboard as it takes presses: the coin key adds nothing under a video.
+  EXPECT_EQ(Refused(R"({"cmd":"key","key":"E"})"), pressRefused);
+  EXPECT_EQ(Refused(R"({"cmd":"key","key":"Escape","hold":1})"), pressRefused);
 
   ASSERT_EQ(Send(R"({"cmd":"ad","action":"complete"})")["ok"], true);
   EXPECT_TRUE(State()["ads"]["showing"].is_null());
@@ -189,6 +196,36 @@ TEST_F(DriveSessionTest, RestartKeepsTheSaveAndQuitEndsTheSession) {
   EXPECT_TRUE(session->Finished());
   EXPECT_EQ(session->ExitCode(), 0);
   EXPECT_EQ(Send(R"({"cmd":"state"})")["ok"], false);
+}
+
+// Frames do nothing once the game halted (a level that cannot be laid out): the session ends
+// with the reason and a failing exit code, rather than answering as if time passed.
+TEST_F(DriveSessionTest, AHaltedGameEndsTheSessionWithItsReason) {
+  ASSERT_EQ(Send(R"({"cmd":"advance","seconds":1})")["ok"], true);
+  session->GetGame().GetEngine().Halt("level 2 on stage look 'desert' cannot be laid out");
+  EXPECT_EQ(Send(R"({"cmd":"advance","seconds":1})"),
+            (json{{"ok", false}, {"error", "the game cannot go on: level 2 on stage look 'desert' cannot be laid out"}}));
+  EXPECT_TRUE(session->Finished());
+  EXPECT_EQ(session->ExitCode(), 1);
+  EXPECT_EQ(Send(R"({"cmd":"state"})")["ok"], false);
+}
+
+TEST(DriveSessionOnAFailingDisk, RestartWaitsUntilTheProgressIsSaved) {
+  test::FailingSaveGame failing;
+  Qor::App::DriveSession session(std::move(failing.Game()));
+  const auto send = [&session](const char* line) { return session.Handle(line); };
+  failing.Disk().FailWrites(SQLITE_FULL);
+  ASSERT_EQ(send(R"({"cmd":"key","key":"E"})")["ok"], true);
+
+  const json refused = send(R"({"cmd":"restart"})");
+  EXPECT_EQ(refused["ok"], false);
+  EXPECT_NE(refused.value("error", "").find("not saved"), std::string::npos) << refused;
+  EXPECT_FALSE(session.Finished()) << "the game goes on with its values";
+  EXPECT_EQ(send(R"({"cmd":"state"})")["balance"], 5 + 1440);
+
+  failing.Disk().Heal();
+  ASSERT_EQ(send(R"({"cmd":"restart"})")["ok"], true) << "a restart stores what is pending first";
+  EXPECT_EQ(send(R"({"cmd":"state"})")["store"]["Coins"], 5 + 1440);
 }
 
 TEST(DriveSessionOnline, ARequestInFlightGetsWallTimeAsGameTimePasses) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/failing_save_game.h"
 #include "core/scene_services.h"
 #include "flows/test_world.h"
 #include "level/player_army.h"
@@ -88,6 +89,30 @@ TEST(GameProbe, AnArmyFallingRightAfterTheClearDoesNotTurnItIntoADefeat) {
   ASSERT_TRUE(world.Until([&] { return probe.Holds(Qor::App::ProbeCondition::Menu); }, 10));
   EXPECT_EQ(probe.State()["stage"], 1);
   EXPECT_GT(probe.State()["army"]["alive"].get<int>(), 0);
+}
+
+TEST(GameProbe, TheSaveFieldTellsWhetherProgressWaitsForTheDisk) {
+  test::FailingSaveGame failing;
+  Qor::Game& game = *failing.Game();
+  const GameProbe probe(game);
+  const nlohmann::json stored = {{"pending", false}, {"error", nullptr}};
+  EXPECT_EQ(probe.State()["save"], stored);
+
+  failing.Disk().FailWrites(SQLITE_FULL);
+  game.GetEngine().GetInput().PressKey(qor::engine::Key::E);
+  game.Frame();
+  nlohmann::json save = probe.State()["save"];
+  EXPECT_EQ(save["pending"], true);
+  ASSERT_TRUE(save["error"].is_string()) << save;
+  EXPECT_NE(save["error"].get<std::string>().find("full"), std::string::npos) << save;
+  EXPECT_EQ(probe.State()["store"]["Coins"], 5 + 1440) << "the game goes on with its values";
+
+  failing.Disk().Heal();
+  game.Frame();
+  EXPECT_EQ(probe.State()["save"]["pending"], true) << "tried again before its second was up";
+  failing.WaitOutRetry();
+  game.Frame();
+  EXPECT_EQ(probe.State()["save"], stored);
 }
 
 }  // namespace

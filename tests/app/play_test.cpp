@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "app/run_qor.h"
 #include "platform/sqlite_save_store.h"
@@ -35,6 +37,38 @@ TEST(PlayCommand, UnderAVirtualDisplayItPlaysTheFramesAskedAndQuitsWithTheSaveKe
   // And it opens as a save, not as a file to set aside.
   qor::engine::SqliteSaveStore::OpenResult reopened = qor::engine::SqliteSaveStore::Open(save);
   EXPECT_EQ(reopened.outcome, qor::engine::SqliteSaveStore::OpenOutcome::Ok) << reopened.message;
+}
+
+// What a player must know is said in the window as on stderr: a start that fails keeps its
+// message up (here for the frames asked) and exits 1; a save set aside is a notice over a game
+// that goes on.
+TEST(PlayCommand, MessagesAreShownAndTheRunEndsAsTheyMean) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup.sh)";
+  qor::test::TempDir dir;
+  std::filesystem::create_directory(dir / "data");
+  std::ofstream(dir / "data" / "levels.json") << "{\"looks\": [}";
+  std::filesystem::copy_file(std::string(QOR_DATA_DIR) + "/settings.json", dir / "data" / "settings.json");
+  std::ofstream(dir / "garbage.db") << std::string(5000, 'g');
+  struct Case {
+    const char* what;
+    std::string arguments, environment;
+    int exitCode;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"a bad data file", "--save " + (dir / "s.db").string(), "QOR_DATA_DIR=" + (dir / "data").string(), 1,
+       (dir / "data" / "levels.json").string()},
+      {"a save that is a folder", "--save " + dir.Path().string(), "", 1, dir.Path().string()},
+      {"a save set aside", "--save " + (dir / "garbage.db").string(), "", 0, "moved to"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const test::CommandRun run =
+        test::RunQor("play --frames 30 " + c.arguments, "-u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy " + c.environment +
+                                                            " timeout 120 xvfb-run -a -s '-screen 0 1080x1920x24'");
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
+    EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+  }
 }
 
 TEST(PlayCommand, RefusesAFrameCountThatIsNotPositive) {

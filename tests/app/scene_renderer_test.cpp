@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "app/failing_save_game.h"
 #include "content/art.h"
 #include "content/screen_layout.h"
 #include "flows/test_world.h"
@@ -217,6 +218,28 @@ TEST_F(SceneRendererTest, MeshesOfPastScenesAreReleased) {
     for (int i = 0; i < 200; ++i) Collect();
     EXPECT_EQ(scene_.UploadedMeshes(), settled) << "reload " << reload;
   }
+}
+
+TEST(SceneRendererNotice, ProgressNotSavedShowsWhileTheSaveRefusesCommits) {
+  test::FailingSaveGame failing;
+  Qor::Game& game = *failing.Game();
+  const auto renderer = gfx::Renderer::CreateNull();
+  SceneRenderer scene(*renderer);
+  const auto shown = [&] {
+    scene.Collect(game.GetScene());
+    return HasText(scene.Frame(), Qor::App::kProgressNotSavedNotice);
+  };
+  EXPECT_FALSE(shown());
+  failing.Disk().FailWrites(SQLITE_FULL);
+  game.GetEngine().GetInput().PressKey(engine::Key::E);
+  game.Frame();
+  EXPECT_TRUE(shown());
+  game.Advance(0.5);
+  EXPECT_TRUE(shown()) << "shown for as long as the commits fail";
+  failing.Disk().Heal();
+  failing.WaitOutRetry();
+  game.Frame();
+  EXPECT_FALSE(shown());
 }
 
 // Drawn for real where a GL context can be made, at half the canvas so software GL stays quick.

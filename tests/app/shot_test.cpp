@@ -1,13 +1,16 @@
 // `qor shot` as a user runs it: the real executable, offscreen, writing PNG files.
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <unistd.h>
 
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "app/run_qor.h"
+#include "platform/pcm_probe.h"
 #include "platform/temp_dir.h"
+#include "platform/wav_file.h"
 
 namespace {
 
@@ -66,6 +69,73 @@ TEST(ShotCommand, RefusesTimesItCannotTakeAndWritesNothing) {
     EXPECT_NE(run.out.find("--at"), std::string::npos) << run.out;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out"));
+}
+
+TEST(ShotCommand, WritesTheSoundOfTheRunAsTheSameWavForTheSameSeed) {
+  qor::test::TempDir dir;
+  std::string files[2];
+  for (int run = 0; run < 2; ++run) {
+    files[run] = (dir / ("run" + std::to_string(run) + ".wav")).string();
+    const test::CommandRun shot =
+        RunQor("shot --seed 5 --at 3 --size 54x96 --out " + dir.Path().string() + " --audio " + files[run]);
+    if (shot.exitCode == kNoDisplayExit) GTEST_SKIP() << shot.out;
+    ASSERT_EQ(shot.exitCode, 0) << shot.out;
+    EXPECT_NE(shot.out.find(files[run] + "\n"), std::string::npos) << "the file is named with the pictures: " << shot.out;
+  }
+  const qor::test::WavFile first = qor::test::ReadWav(files[0]), second = qor::test::ReadWav(files[1]);
+  ASSERT_EQ(first.error, "");
+  EXPECT_EQ(first.format, 1);
+  EXPECT_EQ(first.bitsPerSample, 16);
+  EXPECT_EQ(first.channels, 1);
+  EXPECT_EQ(first.fileSize, 44 + first.dataSize);
+  EXPECT_NEAR(static_cast<double>(first.samples.size()) / first.sampleRate, 3.0, 0.02) << "up to the last time asked";
+  EXPECT_EQ(first.samples, second.samples) << "same seed, same sound";
+
+  // The scripted purchases start at 0.5 s, one a frame, each with its sound: the first is heard
+  // on the frame after the script asks for it, and the pile of them stays under -1 dBFS.
+  EXPECT_EQ(qor::test::PeakIn(first.samples, 0, first.sampleRate / 2), 0) << "nothing before the shop";
+  const std::vector<size_t> onsets = qor::test::Onsets(first.samples, 300, first.sampleRate / 10);
+  ASSERT_FALSE(onsets.empty());
+  EXPECT_NEAR(static_cast<double>(onsets[0]) / first.sampleRate, 0.5 + 1.0 / 60, 1.0 / 60 + 0.01);
+  EXPECT_LT(qor::test::Dbfs(qor::test::Peak(first.samples)), -1.0);
+}
+
+TEST(ShotCommand, AnAudioFileThatCannotBeWrittenIsNamedBeforeAnythingRuns) {
+  qor::test::TempDir dir;
+  const std::string file = (dir / "no-such-folder" / "a.wav").string();
+  const test::CommandRun run = RunQor("shot --at 1 --size 54x96 --out " + dir.Path().string() + " --audio " + file);
+  if (run.exitCode == kNoDisplayExit) GTEST_SKIP() << run.out;
+  EXPECT_EQ(run.exitCode, 1) << run.out;
+  EXPECT_NE(run.out.find(file), std::string::npos) << run.out;
+  EXPECT_FALSE(std::filesystem::exists(dir / "shot-0001.00s.png"));
+}
+
+// As on a full disk: every write past the first few kilobytes fails. The picture is not reported
+// written, no short file is left under its name, and the exit code says it failed.
+TEST(ShotCommand, APictureThatCannotBeWrittenWholeIsNamedAndFailsTheRun) {
+  qor::test::TempDir dir;
+  const test::CommandRun run = RunQor("shot --at 0.5 --size 135x240 --out " + dir.Path().string(),
+                                      "SDL_VIDEODRIVER=offscreen MESA_SHADER_CACHE_DISABLE=true sh -c "
+                                      "'trap \"\" XFSZ; ulimit -f 4; exec \"$0\" \"$@\"'");
+  if (run.exitCode == kNoDisplayExit) GTEST_SKIP() << run.out;
+  EXPECT_EQ(run.exitCode, 1) << run.out;
+  const std::string file = (dir / "shot-0000.50s.png").string();
+  EXPECT_NE(run.out.find("could not write " + file), std::string::npos) << run.out;
+  EXPECT_FALSE(std::filesystem::exists(file)) << "a short file under the picture's name";
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "a temporary file was left";
+}
+
+TEST(ShotCommand, AFolderThatTakesNoFileFailsTheRun) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes through write protection";
+  qor::test::TempDir dir;
+  std::filesystem::create_directory(dir / "locked");
+  std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const test::CommandRun run = RunQor("shot --at 0.5 --size 135x240 --out " + (dir / "locked").string());
+  std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_all);
+  if (run.exitCode == kNoDisplayExit) GTEST_SKIP() << run.out;
+  EXPECT_EQ(run.exitCode, 1) << run.out;
+  EXPECT_NE(run.out.find("could not write " + (dir / "locked" / "shot-0000.50s.png").string()), std::string::npos)
+      << run.out;
 }
 
 TEST(ShotCommand, AMissingFontIsNamed) {

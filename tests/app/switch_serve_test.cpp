@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include "app/child_process.h"
 #include "app/game.h"
 #include "app/game_probe.h"
+#include "app/run_qor.h"
 #include "platform/http_client.h"
 #include "platform/temp_dir.h"
 
@@ -89,6 +91,59 @@ TEST(SwitchServe, RefusesAnAnswerThatIsNotAJsonObject) {
     EXPECT_EQ(serve.Wait(10), 1);
     EXPECT_FALSE(serve.ReadLine(1)) << "it must not claim to serve";
   }
+}
+
+// Paths the command must refuse at start, before it serves or reads them whole: a FIFO would hang
+// it and an endless device would run it out of memory.
+TEST(SwitchServe, RefusesAnAnswerFileThatIsNoFileOrIsOverTheClientsCap) {
+  qor::test::TempDir dir;
+  const std::filesystem::path fifo = dir / "answer.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A valid object one byte past what the game would take.
+  const std::string pad(qor::engine::kDefaultMaxBodyBytes - std::string(R"({"openAd":true,"pad":""})").size() + 1, 'x');
+  WriteFile(dir / "big.json", R"({"openAd":true,"pad":")" + pad + R"("})");
+  WriteFile(dir / "twice.json", R"({"appName":"qor","version":"1.0","openAd":false,"openAd":true})");
+  WriteFile(dir / "bom.json", "\xEF\xBB\xBF{\"version\":\"1.0\",\"openAd\":true}");
+  ASSERT_EQ(std::filesystem::file_size(dir / "big.json"), qor::engine::kDefaultMaxBodyBytes + 1);
+  struct Case {
+    std::string path;
+    const char* says;
+  };
+  const Case cases[] = {
+      {fifo.string(), "is a FIFO"},
+      {"/dev/zero", "is a character device"},
+      {dir.Path().string(), "is a folder"},
+      {(dir / "big.json").string(), "65537 bytes"},
+      {(dir / "absent.json").string(), "No such file"},
+      {(dir / "twice.json").string(), "\"openAd\" appears twice"},
+      {(dir / "bom.json").string(), "byte-order mark"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    // The time limit only ends a run that hangs.
+    const test::CommandRun run = test::RunQor("switch-serve --port 0 --answer " + c.path, "timeout 20");
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_NE(run.out.find(c.path), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("serving"), std::string::npos) << run.out;
+  }
+}
+
+TEST(SwitchServe, ServesAnAnswerOfExactlyTheCap) {
+  qor::test::TempDir dir;
+  const std::string pad(qor::engine::kDefaultMaxBodyBytes - std::string(R"({"openAd":true,"pad":""})").size(), 'x');
+  const std::string answer = R"({"openAd":true,"pad":")" + pad + R"("})";
+  ASSERT_EQ(answer.size(), qor::engine::kDefaultMaxBodyBytes);
+  WriteFile(dir / "answer.json", answer);
+  qor::test::ChildProcess serve({QOR_EXE, "switch-serve", "--port", "0", "--answer", (dir / "answer.json").string()});
+  ASSERT_TRUE(serve.Started());
+  const auto format = AddressFormat(serve);
+  ASSERT_TRUE(format);
+  const auto result = Get(std::regex_replace(*format, std::regex("\\{\\}"), "20106"));
+  EXPECT_EQ(result.outcome, qor::engine::HttpOutcome::Success) << result.errorText;
+  EXPECT_EQ(result.body, answer);
+  serve.Signal(SIGTERM);
+  EXPECT_EQ(serve.Wait(10), 0);
 }
 
 }  // namespace

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <vector>
+
+#include "app/game.h"
+#include "app/game_probe.h"
+#include "core/save_keys.h"
+
 namespace {
 
 namespace engine = qor::engine;
@@ -79,6 +86,44 @@ TEST(WindowInput, KeysGoDownOnceAndStayHeldUntilReleased) {
 
   EXPECT_FALSE(WindowInput::KeyFor("Q").has_value()) << "keys the game does not use are ignored";
   EXPECT_EQ(WindowInput::KeyFor("Return"), engine::Key::Enter);
+}
+
+int Balance(Qor::Game& game) { return Qor::App::GameProbe(game).State()["balance"].get<int>(); }
+
+// The window's keys take the play loop's road (window events, then the engine's input, then a
+// frame) and go to a showing ad as taps do: the coin key adds nothing under a rewarded video.
+TEST(WindowInputUnderAnAd, KeysGoToTheAdNotToTheGame) {
+  auto started = Qor::Game::Start(Qor::GameOptions{});
+  ASSERT_TRUE(started.game) << started.error;
+  Qor::Game& game = *started.game;
+  game.Save().SetInt(Qor::SaveKeys::kMonetisationMark, 1);
+  game.Frame();
+  ASSERT_EQ(game.Restart(), "");
+  game.Advance(2);  // the rewarded video loads
+  ASSERT_EQ(game.Press("UpgradeWarriors"), engine::PressOutcome::Pressed);
+  ASSERT_TRUE(Qor::App::GameProbe(game).AdShowing());
+
+  WindowInput windowInput;
+  auto play = [&](std::initializer_list<WindowEvent> events) {
+    const std::vector<WindowEvent> batch(events);
+    windowInput.Apply(batch, game.GetEngine().GetInput());
+    game.Frame();
+  };
+  const int before = Balance(game);
+  play({Key(WindowEvent::Kind::KeyDown, "E"), Key(WindowEvent::Kind::KeyUp, "E")});
+  EXPECT_EQ(Balance(game), before) << "a key tapped under the ad";
+  play({Key(WindowEvent::Kind::KeyDown, "E")});
+  play({});
+  EXPECT_EQ(Balance(game), before) << "a key held down under the ad";
+  ASSERT_TRUE(game.AdNetwork().Complete());
+  play({});
+  EXPECT_FALSE(Qor::App::GameProbe(game).AdShowing());
+  play({Key(WindowEvent::Kind::KeyUp, "E")});
+  EXPECT_EQ(Balance(game), before) << "nor when the key held under it comes up after it";
+
+  // Once the ad is gone the same key reaches the game again.
+  play({Key(WindowEvent::Kind::KeyDown, "E"), Key(WindowEvent::Kind::KeyUp, "E")});
+  EXPECT_EQ(Balance(game), before + 1440);
 }
 
 }  // namespace

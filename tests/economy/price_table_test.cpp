@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -28,6 +29,16 @@ TEST(PriceTable, PricesByLevelForEveryRow) {
   const int expected[] = {10, 13, 19, 27, 38, 53, 75, 105, 147, 206, 289};
   for (const Qor::Purchase& purchase : Qor::Content::kPurchases)
     for (int level = 0; level <= 10; ++level) EXPECT_EQ(PriceTable::Price(purchase.price, level), expected[level]) << "level " << level;
+}
+
+TEST(PriceTable, EveryPriceBelowTheLimitIsTheTruncatedPowerOfTheGrowth) {
+  // The price is worked out without the C library's pow, which differs between CPUs in the last
+  // bit; the prices must still be those of the exact power, here the library's on this machine.
+  const PriceRow& row = Qor::Content::kStandardPrice;
+  for (int level = -20; level <= 57; ++level) {
+    const double exact = std::pow(static_cast<double>(row.growth), level) * row.basePrice;
+    EXPECT_EQ(PriceTable::Price(row, level), static_cast<int32_t>(exact)) << "level " << level;
+  }
 }
 
 TEST(PriceTable, LastPriceBelowTheLimitIsLevel57ThenItStaysAtTheLimit) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <set>
 
+#include "content/catalogue.h"
+#include "content/stage_templates.h"
 #include "content/table_rows.h"
 #include "core/save_keys.h"
 #include "core/scene_services.h"
@@ -11,6 +13,9 @@
 #include "level/progress_world.h"
 #include "level/stage.h"
 #include "level/stage_manager.h"
+#include "platform/engine.h"
+#include "platform/memory_save_store.h"
+#include "platform/nav_agent.h"
 #include "screens/result_screen.h"
 #include "screens/stage_strip.h"
 #include "units/follow_camera.h"
@@ -288,3 +293,45 @@ TEST(StoredProgress, ValuesTheGameNeverWritesStillGiveAPlayableScene) {
 }
 
 }  // namespace
+
+// A look whose obstacles cover all the ground, past the catalogue's check (which refuses it at
+// load): the level on it cannot be baked, so nobody could walk and its battle would never end.
+TEST(StageLayout, ALevelWhoseBakeFailsHaltsTheGameNamingTheLookAfterTheFrameIsSaved) {
+  namespace eng = qor::engine;
+  Qor::Content::StageLook open;
+  open.name = "open";
+  open.enemyPoints = open.finalEnemyPoints = 10;
+  open.playerPlaces = Qor::kArmyCap;
+  Qor::Content::StageLook flooded = open;
+  flooded.name = "flooded";
+  flooded.obstacles = {{0, 0, 40, Qor::StageManager::kStageSpacing, 2}};
+  Qor::LevelPlan level;
+  level.finalWarriors = 1;
+  const Qor::Content::StageLook* look = &open;
+  auto save = std::make_shared<eng::MemorySaveStore>();
+  eng::Engine engine(save, {[&](eng::Scene& scene) {
+                       eng::GameObject& object = scene.CreateObject("Stages");
+                       object.AddComponent<eng::NavSurface>().settings = Qor::Content::StageBakeSettings();
+                       auto& stages = object.AddComponent<Qor::StageManager>();
+                       stages.lookTemplates = {Qor::Content::MakeLookTemplates(*look)};
+                       stages.levels = {level};
+                     }});
+  engine.LoadSceneNow(0);
+  ASSERT_FALSE(engine.Halted()) << engine.HaltReason();
+
+  // The next load, at the end of a frame, lays the level out on the flooded look.
+  look = &flooded;
+  save->SetInt(Keys::kCoins, 77);
+  engine.LoadScene(0);
+  const double before = engine.GetTime().time;
+  engine.Tick(1.0 / 60);
+  ASSERT_TRUE(engine.Halted());
+  EXPECT_EQ(engine.HaltReason(),
+            "level 1 on stage look 'flooded' cannot be laid out: its navigation bake failed: no walkable polygon: is any "
+            "ground marked walkable and wider than the agent?");
+  EXPECT_EQ(save->Committed().at(Keys::kCoins), 77) << "the halted frame's writes reach the save";
+  const double halted = engine.GetTime().time;
+  EXPECT_GT(halted, before);
+  engine.Tick(1.0 / 60);
+  EXPECT_EQ(engine.GetTime().time, halted) << "frames after the halt do nothing";
+}

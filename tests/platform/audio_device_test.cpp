@@ -1,129 +1,72 @@
-// The audio device with SDL's dummy driver (a real mixer with no speaker), with its disk driver
-// (the mix written to a file, to measure), with a driver that cannot exist, and the silent device
-// that headless runs use.
+// The speaker through SDL's dummy driver (a real device with no speaker), through its disk driver
+// (what the speaker would get, written to a file to measure), and with a driver that cannot exist.
+
+#include "platform/audio_device.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
-#include "content/game_sounds.h"
-#include "platform/audio_device.h"
 #include "platform/env_value.h"
 #include "platform/temp_dir.h"
 
 namespace qor::engine {
 namespace {
 
-// The game's effects: what the device is opened with when the game plays.
-std::unique_ptr<AudioDevice> OpenGameSounds() { return AudioDevice::Open(Qor::Content::SoundRecipes()); }
-int Sound(std::string_view name) { return Qor::Content::FindSound(name).value_or(-1); }
-constexpr int kSounds = static_cast<int>(Qor::Content::kSoundNames.size());
+constexpr int kRate = 22050;
 
-TEST(AudioDeviceTest, DummyDriverPlaysEverySoundAtAnyPitchAndVolume) {
+TEST(AudioDeviceTest, QueueKeepsItsLeadAndStartsOverWhenTheGameRunsAhead) {
   test::EnvValue driver("SDL_AUDIODRIVER", "dummy");
-  auto device = OpenGameSounds();
+  auto device = AudioDevice::Open(kRate);
   ASSERT_TRUE(device);
-  EXPECT_FALSE(device->IsSilent());
-  for (int id = 0; id < kSounds; ++id) {
-    for (float pitch : {0.5f, 1.0f, 1.6f}) device->Play(id, pitch, 0.8f);
-  }
-  EXPECT_GT(device->ChannelsPlaying(), 0);
-  EXPECT_EQ(device->CachedChunkCount(), static_cast<size_t>(kSounds) * 3);
-  // A sound the device was given no recipe for plays nothing.
-  for (const int unknown : {-1, kSounds}) device->Play(unknown, 1.0f, 1.0f);
-  EXPECT_EQ(device->CachedChunkCount(), static_cast<size_t>(kSounds) * 3);
-
-  // More sounds than channels: the oldest give way.
-  for (int i = 0; i < 3 * AudioDevice::kChannels; ++i) device->Play(Sound("hit"), 1.0f, 1.0f);
-  EXPECT_LE(device->ChannelsPlaying(), AudioDevice::kChannels);
+  const std::vector<int16_t> block(367, 1000);  // a frame's worth at 60 frames a second
+  ASSERT_TRUE(device->Write(block));
+  EXPECT_EQ(device->Restarts(), 1) << "an empty queue gets its lead first";
+  EXPECT_GE(device->QueuedSamples(), static_cast<int64_t>(AudioDevice::kLeadSeconds * kRate));
+  // Far more than real time can play: the queue is cut back rather than lagging ever more.
+  for (int i = 0; i < 60; ++i) device->Write(block);
+  EXPECT_GE(device->Restarts(), 2);
+  EXPECT_LE(device->QueuedSamples(), static_cast<int64_t>((AudioDevice::kMaxLeadSeconds + 0.02) * kRate));
 }
 
-// SDL's disk driver writes the mix to a file, so what a speaker would get can be measured.
-int LoudestMixedSample(int id, float volume) {
+TEST(AudioDeviceTest, WrittenSamplesReachTheDeviceAfterTheLead) {
   test::TempDir dir;
-  const std::string mixFile = (dir / "mix.raw").string();
-  int loudest = 0;
+  const std::string file = (dir / "out.raw").string();
+  std::vector<int16_t> ramp(4000);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<int16_t>(i * 7 + 1);
   {
     test::EnvValue driver("SDL_AUDIODRIVER", "disk");
-    test::EnvValue file("SDL_DISKAUDIOFILE", mixFile);
-    test::EnvValue delay("SDL_DISKAUDIODELAY", "1");  // ms between blocks: run ahead of real time
-    auto device = OpenGameSounds();
-    if (!device) return -1;
-    device->Play(id, 1.0f, volume);
-    for (int i = 0; i < 400 && device->ChannelsPlaying() > 0; ++i) {
+    test::EnvValue path("SDL_DISKAUDIOFILE", file);
+    test::EnvValue delay("SDL_DISKAUDIODELAY", "1");  // ms between pulls: run ahead of real time
+    auto device = AudioDevice::Open(kRate);
+    ASSERT_TRUE(device) << "the disk driver could not be opened";
+    device->Write(ramp);
+    for (int i = 0; i < 400 && device->QueuedSamples() > 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    EXPECT_EQ(device->QueuedSamples(), 0);
   }
-  std::ifstream in(mixFile, std::ios::binary);
+  std::ifstream in(file, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    int16_t sample;
-    std::memcpy(&sample, bytes.data() + i, sizeof sample);
-    loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
-  }
-  return loudest;
-}
-
-TEST(AudioDeviceTest, PlayedSoundReachesTheMixAtItsVolume) {
-  const int full = LoudestMixedSample(Sound("coin"), 1.0f);
-  const int quiet = LoudestMixedSample(Sound("coin"), 0.25f);
-  ASSERT_GE(full, 0) << "the disk driver could not be opened";
-  EXPECT_GT(full, 8000);
-  EXPECT_NEAR(quiet, full / 4, full / 10);
-  EXPECT_EQ(LoudestMixedSample(Sound("coin"), 0.0f), 0);
-}
-
-TEST(AudioDeviceTest, NearbyAndOutOfRangePitchesShareChunks) {
-  test::EnvValue driver("SDL_AUDIODRIVER", "dummy");
-  auto device = OpenGameSounds();
-  ASSERT_TRUE(device);
-  struct Case {
-    float pitch;
-    size_t chunksAfter;  // cached chunks of the click after playing this pitch
-  };
-  const Case cases[] = {
-      {1.0f, 1}, {1.01f, 1}, {0.99f, 1}, {1.1f, 2},  // one step is kPitchStep
-      {0.0f, 3}, {-1.0f, 3}, {0.25f, 3},             // all clamped to the lowest pitch
-      {50.0f, 4}, {INFINITY, 4}, {NAN, 4},           // the highest; not a number plays as made
-  };
-  for (const Case& c : cases) {
-    device->Play(Sound("click"), c.pitch, 0.5f);
-    EXPECT_EQ(device->CachedChunkCount(), c.chunksAfter) << c.pitch;
-  }
-  for (float volume : {-1.0f, 0.0f, 2.0f, NAN}) device->Play(Sound("click"), 1.0f, volume);
-}
-
-TEST(AudioDeviceTest, OnlyOneDeviceAtATime) {
-  test::EnvValue driver("SDL_AUDIODRIVER", "dummy");
-  auto first = OpenGameSounds();
-  ASSERT_TRUE(first);
-  EXPECT_FALSE(OpenGameSounds());
-  first.reset();
-  EXPECT_TRUE(OpenGameSounds()) << "closing gives the device back";
+  std::vector<int16_t> heard(bytes.size() / 2);
+  std::memcpy(heard.data(), bytes.data(), heard.size() * 2);
+  // Silence, then the ramp sample for sample (the device was opened in our own format).
+  size_t first = 0;
+  while (first < heard.size() && heard[first] == 0) ++first;
+  EXPECT_GE(first, static_cast<size_t>(AudioDevice::kLeadSeconds * kRate) - 1);
+  ASSERT_GE(heard.size(), first + ramp.size());
+  EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), heard.begin() + static_cast<std::ptrdiff_t>(first)));
 }
 
 TEST(AudioDeviceTest, MissingDriverMeansNoDevice) {
   test::EnvValue driver("SDL_AUDIODRIVER", "no-such-driver");
-  EXPECT_FALSE(OpenGameSounds());
-}
-
-TEST(AudioDeviceTest, SilentDevicePlaysNothing) {
-  auto device = AudioDevice::Silent();
-  EXPECT_TRUE(device->IsSilent());
-  for (int id = 0; id < kSounds; ++id) device->Play(id, 1.3f, 1.0f);
-  EXPECT_EQ(device->ChannelsPlaying(), 0);
-  EXPECT_EQ(device->CachedChunkCount(), 0u);
+  EXPECT_FALSE(AudioDevice::Open(kRate));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -43,7 +44,39 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{R"({"a":1e400})", false}, ParseCase{R"({"a":NaN})", false},
                       ParseCase{std::string("{}\0", 3), false},
                       ParseCase{std::string("{}\0junk", 7), false},
+                      ParseCase{"\xEF\xBB\xBF{}", false}, ParseCase{R"({"a":1,"a":1})", false},
+                      ParseCase{R"({"a":1,"A":1,"a ":1})", true}, ParseCase{R"({"a":{"a":1},"b":{"a":1}})", true},
+                      ParseCase{R"({"l":[{"a":1},{"a":2}]})", true}, ParseCase{R"({"l":[{"a":1,"a":2}]})", false},
                       ParseCase{"<html><body>502 Bad Gateway</body></html>", false}));
+
+// Where a refused text went wrong: the line and column of the last byte the parser read (one past
+// the end when the text ended too soon), and why.
+TEST(ParseJsonObjectFailure, NamesTheLineColumnAndCause) {
+  struct Case {
+    std::string text;
+    const char* described;
+  };
+  const Case cases[] = {
+      {"{\n  \"a\": 1,\n  \"b\" 2}", "line 3, column 7: syntax error while parsing object separator - unexpected number "
+                                       "literal; expected ':'"},
+      {"{\"a\":", "line 1, column 6: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+      {"", "line 1, column 1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+      {"{\"a\":1}\r\n x", "line 2, column 2: syntax error while parsing value - invalid literal; expected end of input"},
+      {"\n\n   {\"looks\": 1e400}", "line 3, column 18: number overflow parsing '1e400'"},
+      // The quoted bytes of a broken UTF-8 sequence are shown as '?'.
+      {"{\"a\": [\n\"b\xff\"]}", "line 2, column 3: syntax error while parsing value - invalid string: ill-formed UTF-8 byte"},
+      {std::string("{\"a\":\n []}\0", 11), "line 2, column 5: a NUL byte"},
+      {std::string(200, '['), "line 1, column 129: nested more than 128 deep"},
+      {"  \n [1, 2]", "line 2, column 2: the text holds a list, not a JSON object"},
+      {"\"{}\"", "line 1, column 1: the text holds a text, not a JSON object"},
+  };
+  for (const Case& c : cases) {
+    json out;
+    JsonError failure;
+    EXPECT_FALSE(ParseJsonObject(c.text, out, &failure)) << c.text;
+    EXPECT_EQ(failure.text, c.described) << c.text;
+  }
+}
 
 // One record holding a member of every type, read through every getter: a value comes back only
 // where the member's type is the getter's own.
@@ -132,11 +165,62 @@ TEST(JsonGetterTest, NonObjectsAndNullNamesHaveNoMembers) {
   EXPECT_FALSE(GetString(Record(), nullptr).has_value());
 }
 
-TEST(JsonGetterTest, DuplicateMembersKeepTheLastValue) {
-  json record;
-  ASSERT_TRUE(ParseJsonObject(R"({"a": "first", "a": 2})", record));
-  EXPECT_FALSE(GetString(record, "a").has_value());
-  EXPECT_EQ(GetInt(record, "a"), 2);
+struct RefusalCase {
+  std::string text;
+  JsonFault fault;
+  size_t line, column;     // 0: the fault has no one place
+  std::string member;      // the twice-named member's path
+  std::string mentions;    // the message must say this
+};
+
+// Each refusal says what kind of fault it is and where, so a person can find it in the file.
+TEST(JsonRefusalTest, SaysWhatIsWrongAndWhere) {
+  const RefusalCase cases[] = {
+      {R"({"openAd":false,"openAd":true})", JsonFault::DuplicateMember, 0, 0, "openAd", "member \"openAd\" appears twice"},
+      {"{\n \"looks\": [\n  {\"name\": \"a\"},\n  {\"name\": \"b\", \"size\": {\"x\": 1, \"x\": 2}}\n ]\n}",
+       JsonFault::DuplicateMember, 0, 0, "looks[1].size.x", "looks[1].size.x"},
+      {R"({"a":[[1,2],[3,{"b":1,"b":1}]]})", JsonFault::DuplicateMember, 0, 0, "a[1][1].b", "a[1][1].b"},
+      {"{\n  \"a\": 1,\n  \"b\": tru\n}", JsonFault::Syntax, 3, 11, "", "line 3, column 11: syntax error"},
+      {"{\"a\":1}\n\n x", JsonFault::Syntax, 3, 2, "", "expected end of input"},
+      {"\xEF\xBB\xBF{}", JsonFault::Syntax, 1, 1, "", "byte-order mark"},
+      {std::string("{\"a\":\n\"b\0\"}", 10), JsonFault::Syntax, 2, 3, "", "NUL byte"},
+      {"{\"a\":" + std::string(200, '['), JsonFault::Syntax, 1, 5 + kMaxJsonDepth, "", "nested more than 128"},
+      {R"({"a":1e400})", JsonFault::Syntax, 1, 10, "", "number overflow"},
+      {"{\"a\":\"" + std::string(1000, 'z'), JsonFault::Syntax, 1, 1007, "", "missing closing quote"},
+      {"", JsonFault::Syntax, 1, 1, "", "unexpected end of input"},
+      {"[1]", JsonFault::NotAnObject, 1, 1, "", "a list, not a JSON object"},
+      {"\"{}\"", JsonFault::NotAnObject, 1, 1, "", "a text, not a JSON object"},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    json out;
+    JsonError error;
+    ASSERT_FALSE(ParseJsonObject(c.text, out, &error));
+    EXPECT_EQ(error.fault, c.fault);
+    EXPECT_EQ(error.line, c.line);
+    EXPECT_EQ(error.column, c.column);
+    EXPECT_EQ(error.member, c.member);
+    EXPECT_NE(error.text.find(c.mentions), std::string::npos) << error.text;
+    EXPECT_LT(error.text.size(), 200u) << error.text;
+    EXPECT_EQ(error.text.find("zzz"), std::string::npos) << "the text read is not quoted back: " << error.text;
+    EXPECT_EQ(error.text.find("json.exception"), std::string::npos) << "the library's own tag stays out: " << error.text;
+  }
+  // A success clears what an earlier refusal left.
+  JsonError error;
+  ASSERT_FALSE(ParseJsonObject("[]", *std::make_unique<json>(), &error));
+  json out;
+  ASSERT_TRUE(ParseJsonObject(R"({"a":{"a":1}})", out, &error));
+  EXPECT_EQ(error.fault, JsonFault::None);
+  EXPECT_TRUE(error.text.empty());
+}
+
+TEST(JsonRefusalTest, ShortenedTextCutsBeforeACharacter) {
+  EXPECT_EQ(ShortenedText("short"), "short");
+  EXPECT_EQ(ShortenedText(std::string(40, 'a')), std::string(40, 'a'));
+  EXPECT_EQ(ShortenedText(std::string(41, 'a')), std::string(40, 'a') + "...");
+  // 39 ASCII letters, then two-byte letters: a cut at 40 bytes would split one.
+  EXPECT_EQ(ShortenedText(std::string(39, 'a') + "\u00e9\u00e9"), std::string(39, 'a') + "...");
+  EXPECT_EQ(ShortenedText("\u00e9\u00e9\u00e9", 3), "\u00e9...");
 }
 
 std::string Nested(size_t depth, const char* open, const char* close, const char* inner = "") {

@@ -246,7 +246,7 @@ TEST_F(RendererTest, NullRendererCountsTheSameFrameAlike) {
 TEST_F(RendererTest, SavesAPng) {
   Render(Scene());
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "qor_renderer_test.png";
-  ASSERT_TRUE(renderer_->SavePng(path));
+  ASSERT_EQ(renderer_->SavePng(path), "");
   std::ifstream in(path, std::ios::binary);
   char signature[8] = {};
   in.read(signature, 8);

@@ -1,12 +1,18 @@
-// The file store's own promises: frames are invisible to other readers until committed, files
-// that are not saves are set aside (never destroyed) and a clean save starts, and a location
-// that cannot hold a save fails as a value.
+// The file store's own promises: one store holds a save at a time, files that are not saves (or
+// that hold code) are set aside (never destroyed) and a clean save starts, a location that cannot
+// hold a save fails as a value, stored values read as what they are, and a disk that refuses a
+// commit loses nothing.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,7 +21,11 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "platform/env_value.h"
+#include "platform/failing_disk.h"
+#include "platform/raw_sqlite.h"
 #include "platform/sqlite_save_store.h"
 #include "platform/temp_dir.h"
 
@@ -76,17 +86,43 @@ bool IsSetAsideName(const std::string& name) {
   return rest.size() >= 2 && rest[0] == '-' && std::all_of(rest.begin() + 1, rest.end(), isDigit);
 }
 
-TEST(SqliteSaveStoreTest, PendingFrameIsInvisibleToAnotherReaderUntilCommitted) {
+TEST(SqliteSaveStoreTest, OneStoreHoldsTheSaveAndASecondIsRefusedAtOnce) {
   test::TempDir dir;
-  auto writer = OpenOk(dir / "save.db");
-  auto reader = OpenOk(dir / "save.db");
-  writer->SetInt("Coins", 30);
-  writer->SetInt("Warriors", 2);
-  EXPECT_EQ(writer->GetInt("Coins", -1), 30);
-  EXPECT_FALSE(reader->Has("Coins"));
-  writer->CommitFrame();
-  EXPECT_EQ(reader->GetInt("Coins", -1), 30);
-  EXPECT_EQ(reader->GetInt("Warriors", -1), 2);
+  const fs::path path = dir / "save.db";
+  auto first = OpenOk(path);
+  first->SetInt("Coins", 30);
+  first->CommitFrame();
+
+  auto second = SqliteSaveStore::Open(path);
+  EXPECT_EQ(second.outcome, Outcome::InUse) << second.message;
+  EXPECT_FALSE(second.store);
+  EXPECT_NE(second.message.find(path.string()), std::string::npos) << second.message;
+  EXPECT_NE(second.message.find("in use"), std::string::npos) << second.message;
+
+  // The first goes on untouched, and nobody else can write behind its back.
+  first->SetInt("Coins", 31);
+  first->CommitFrame();
+  EXPECT_FALSE(first->HasPendingChanges());
+  EXPECT_FALSE(test::RunSql(path, "UPDATE kv SET value = 0").empty()) << "another program wrote into a held save";
+  EXPECT_FALSE(fs::exists(dir / "save.db-shm")) << "the lock lives in the process, not in a shared file";
+  first.reset();
+  EXPECT_EQ(OpenOk(path)->GetInt("Coins", -1), 31);
+}
+
+TEST(SqliteSaveStoreTest, AFileAnotherProgramHoldsIsRefusedAtOnceAndLeftAlone) {
+  test::TempDir dir;
+  const fs::path path = dir / "save.db";
+  MakeSave(path, 3);
+  {
+    test::LockHolder other(path);
+    ASSERT_TRUE(other.Held()) << other.Error();
+    auto opened = SqliteSaveStore::Open(path);
+    EXPECT_EQ(opened.outcome, Outcome::InUse) << opened.message;
+    EXPECT_NE(opened.message.find(path.string()), std::string::npos) << opened.message;
+  }
+  for (const auto& entry : fs::directory_iterator(dir.Path()))
+    EXPECT_EQ(entry.path().string().find(".corrupt-"), std::string::npos) << "a held save was set aside";
+  EXPECT_EQ(OpenOk(path)->All().size(), 3u);
 }
 
 TEST(SqliteSaveStoreTest, DestructionCommitsThePendingFrame) {
@@ -98,7 +134,10 @@ TEST(SqliteSaveStoreTest, DestructionCommitsThePendingFrame) {
 TEST(SqliteSaveStoreTest, CreatesMissingFolders) {
   test::TempDir dir;
   const fs::path path = dir / "a" / "b" / "c" / "save.db";
-  OpenOk(path)->SetInt("Coins", 1);
+  auto opened = SqliteSaveStore::Open(path, {.createFolders = true});
+  ASSERT_EQ(opened.outcome, Outcome::Ok) << opened.message;
+  opened.store->SetInt("Coins", 1);
+  opened.store.reset();
   EXPECT_TRUE(fs::is_regular_file(path));
 }
 
@@ -147,6 +186,38 @@ TEST(SqliteSaveStoreTest, FilesThatAreNotSavesAreSetAsideAndACleanSaveStarts) {
          PatchSchema(p, "key TEXT", "key BLOB");
        },
        "another program"},
+      {"a trigger that wipes the progress",
+       [](const fs::path& p) {
+         MakeSave(p, 3);
+         ASSERT_EQ(test::RunSql(p, "CREATE TRIGGER wipe AFTER UPDATE ON kv BEGIN DELETE FROM kv; END;"), "");
+       },
+       "trigger (wipe)"},
+      {"a trigger that never ends",
+       [](const fs::path& p) {
+         MakeSave(p, 3);
+         ASSERT_EQ(test::RunSql(p, "CREATE TRIGGER spin BEFORE INSERT ON kv BEGIN SELECT count(*) FROM (WITH RECURSIVE "
+                                   "n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n); END;"),
+                   "");
+       },
+       "trigger (spin)"},
+      {"a view",
+       [](const fs::path& p) {
+         MakeSave(p, 3);
+         ASSERT_EQ(test::RunSql(p, "CREATE VIEW coins AS SELECT value FROM kv WHERE key = 'Coins'"), "");
+       },
+       "view (coins)"},
+      {"a table beside ours",
+       [](const fs::path& p) {
+         MakeSave(p, 3);
+         ASSERT_EQ(test::RunSql(p, "CREATE TABLE extra(x)"), "");
+       },
+       "table (extra)"},
+      {"an index on our table",
+       [](const fs::path& p) {
+         MakeSave(p, 3);
+         ASSERT_EQ(test::RunSql(p, "CREATE INDEX by_value ON kv(value)"), "");
+       },
+       "index (by_value)"},
       {"newer save format",
        [](const fs::path& p) {
          MakeSave(p, 3);
@@ -207,6 +278,13 @@ TEST(SqliteSaveStoreTest, FilesThatAreSavesOrNothingAreKept) {
       {"no file", [](const fs::path&) {}},
       {"empty file", [](const fs::path& p) { WriteBytes(p, ""); }},
       {"a save", [](const fs::path& p) { MakeSave(p, 2); }},
+      // SQLite's own statistics table is the store's, not code someone put there.
+      {"a save SQLite has analysed",
+       [](const fs::path& p) {
+         MakeSave(p, 2);
+         ASSERT_EQ(test::RunSql(p, "ANALYZE"), "");
+         ASSERT_EQ(test::QueryText(p, "SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_stat1'"), "1");
+       }},
   };
   for (const auto& [name, make] : cases) {
     SCOPED_TRACE(name);
@@ -292,6 +370,267 @@ TEST(SqliteSaveStoreTest, WriteProtectedLocationsFailAsAValue) {
     EXPECT_NE(opened.message.find(path.string()), std::string::npos) << opened.message;
   }
   fs::permissions(dir / "locked", fs::perms::owner_all);
+}
+
+TEST(SqliteSaveStoreTest, ASaveOfTheCurrentReleaseOpensUnchanged) {
+  test::TempDir dir;
+  const fs::path path = dir / "save.db";
+  fs::copy_file(fs::path(QOR_TEST_FIXTURES) / "save" / "release-0.1.0.db", path);
+  const std::string before = ReadBytes(path);
+  {
+    auto opened = SqliteSaveStore::Open(path);
+    ASSERT_EQ(opened.outcome, Outcome::Ok) << opened.message;
+    EXPECT_EQ(opened.message, "");
+    const SaveStore::Entries expected = {
+        {"ArcherCount", 2},   {"ArcherLevel", 1},     {"ArchersBought", 2},  {"Coins", 83},
+        {"CompletedLevels", 2}, {"StageSetIndex", 1}, {"TutorialDone", 1},   {"WarriorCount", 4},
+        {"WarriorLevel", 2},  {"WarriorsBought", 2},  {"WinsInSet", 0},
+    };
+    EXPECT_EQ(opened.store->All(), expected);
+  }
+  EXPECT_EQ(ReadBytes(path), before) << "opening and closing a save changed its bytes";
+  EXPECT_FALSE(fs::exists(dir / "save.db-wal"));
+}
+
+TEST(SqliteSaveStoreTest, ASaveMustBeAFileOrANewNameInAWritableFolder) {
+  test::TempDir dir;
+  fs::create_directory(dir / "folder");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (dir / "socket").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  fs::create_directory_symlink(dir / "folder", dir / "link-to-folder");
+  fs::create_symlink(dir / "gone.db", dir / "link-to-nothing");
+
+  struct Case {
+    const char* name;
+    fs::path path;
+    const char* says;
+  };
+  const std::vector<Case> refused = {
+      {"a folder", dir / "folder", "it is a folder"},
+      {"the null device", "/dev/null", "it is a character device"},
+      {"a FIFO", dir / "fifo", "it is a FIFO"},
+      {"a socket", dir / "socket", "it is a socket"},
+      {"a link to a folder", dir / "link-to-folder", "it is a link to a folder"},
+      {"a link to nothing", dir / "link-to-nothing", "it is a link to nothing"},
+      {"a new name in a missing folder", dir / "missing" / "save.db", "does not exist"},
+  };
+  std::vector<fs::path> before;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.Path())) before.push_back(entry.path());
+  std::sort(before.begin(), before.end());
+  // Beside the null device only a companion that appears counts (another program may have left one).
+  const std::vector<const char*> companions = {"/dev/null-journal", "/dev/null-wal", "/dev/null-shm"};
+  std::vector<bool> companionsBefore;
+  for (const char* companion : companions) companionsBefore.push_back(fs::exists(companion));
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    auto opened = SqliteSaveStore::Open(c.path);
+    EXPECT_EQ(opened.outcome, Outcome::Failed);
+    EXPECT_FALSE(opened.store);
+    EXPECT_NE(opened.message.find(c.path.string()), std::string::npos) << opened.message;
+    EXPECT_NE(opened.message.find(c.says), std::string::npos) << opened.message;
+  }
+  std::vector<fs::path> after;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.Path())) after.push_back(entry.path());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, before) << "something was created beside a refused path";
+  for (size_t i = 0; i < companions.size(); ++i)
+    EXPECT_TRUE(companionsBefore[i] || !fs::exists(companions[i])) << companions[i] << " was made";
+  close(sock);
+
+  // A link to a save is the save, and a new name in a folder that exists starts one.
+  MakeSave(dir / "real.db", 2);
+  fs::create_symlink(dir / "real.db", dir / "link.db");
+  for (const fs::path& path : {dir / "link.db", dir / "new.db"}) {
+    SCOPED_TRACE(path.string());
+    auto opened = SqliteSaveStore::Open(path);
+    ASSERT_EQ(opened.outcome, Outcome::Ok) << opened.message;
+    opened.store->SetInt("Reached", 1);
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "link.db"));
+  EXPECT_EQ(OpenOk(dir / "real.db")->GetInt("Reached", 0), 1);
+  EXPECT_EQ(OpenOk(dir / "new.db")->GetInt("Reached", 0), 1);
+}
+
+TEST(SqliteSaveStoreTest, StoredValuesReadAsWhatTheyAre) {
+  struct Case {
+    const char* key;
+    const char* stored;  // as SQL
+    int32_t defaultValue, reads;
+    const char* reported;  // what the message names as the value; empty when there is no message
+    bool listed;           // in All()
+  };
+  const std::vector<Case> cases = {
+      {"Highest", "2147483647", 7, INT32_MAX, "", true},
+      {"Lowest", "-2147483648", 7, INT32_MIN, "", true},
+      {"JustAbove", "2147483648", 7, INT32_MAX, "2147483648", true},
+      {"JustBelow", "-2147483649", 7, INT32_MIN, "-2147483649", true},
+      {"Wrapped", "4294967301", 7, INT32_MAX, "4294967301", true},
+      {"Largest", "9223372036854775807", 7, INT32_MAX, "9223372036854775807", true},
+      {"Digits", "'12'", 2, 12, "", true},  // the column's integer affinity stores it as a number
+      {"Word", "'many'", 2, 2, "the text \"many\"", false},
+      {"Escaped", "'a' || char(27) || '[2J'", 2, 2, "the text \"a\\x1b[2J\"", false},
+      {"Real", "2.5", 2, 2, "the real number 2.5", false},
+      {"Blob", "x'00ff'", 3, 3, "a blob of 2 bytes", false},
+  };
+  test::TempDir dir;
+  const fs::path path = dir / "save.db";
+  MakeSave(path, 0);
+  for (const Case& c : cases)
+    ASSERT_EQ(test::RunSql(path, fmt::format("INSERT INTO kv VALUES('{}', {})", c.key, c.stored)), "") << c.key;
+
+  {
+    auto store = OpenOk(path);
+    ::testing::internal::CaptureStderr();
+    for (int round = 0; round < 2; ++round)
+      for (const Case& c : cases) {
+        EXPECT_TRUE(store->Has(c.key)) << c.key;
+        EXPECT_EQ(store->GetInt(c.key, c.defaultValue), c.reads) << c.key;
+      }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const SaveStore::Entries all = store->All();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.key);
+      EXPECT_EQ(all.contains(c.key), c.listed);
+      const std::string name = std::string(c.key) + " holds";
+      const size_t at = said.find(name);
+      if (*c.reported == '\0') {
+        EXPECT_EQ(at, std::string::npos) << said;
+        continue;
+      }
+      ASSERT_NE(at, std::string::npos) << said;
+      EXPECT_EQ(said.find(name, at + 1), std::string::npos) << "reported twice:\n" << said;
+      const std::string line = said.substr(at, said.find('\n', at) - at);
+      EXPECT_NE(line.find(c.reported), std::string::npos) << line;
+      EXPECT_NE(line.find(std::to_string(c.reads)), std::string::npos) << line;
+    }
+    store->SetInt("Word", 4);
+  }
+  // Reading left every row as it was; the key the game wrote holds the game's value.
+  EXPECT_EQ(test::QueryText(path, "SELECT typeof(value) || ':' || value FROM kv WHERE key = 'Real'"), "real:2.5");
+  EXPECT_EQ(test::QueryText(path, "SELECT value FROM kv WHERE key = 'JustAbove'"), "2147483648");
+  EXPECT_EQ(test::QueryText(path, "SELECT typeof(value) || ':' || value FROM kv WHERE key = 'Word'"), "integer:4");
+}
+
+struct DiskFailure {
+  int code;
+  const char* says;
+};
+
+TEST(SqliteSaveStoreTest, ARefusedCommitKeepsItsValuesAndIsTriedAgainOnceASecond) {
+  for (const DiskFailure& failure : {DiskFailure{SQLITE_FULL, "full"}, DiskFailure{SQLITE_IOERR, "I/O error"},
+                                     DiskFailure{SQLITE_BUSY, "locked"}}) {
+    SCOPED_TRACE(failure.says);
+    test::TempDir dir;
+    const fs::path path = dir / "save.db";
+    test::FailingDisk disk;
+    double now = 100;
+    {
+      auto store = OpenOk(path);
+      store->SetClock([&now] { return now; });
+      store->SetInt("Coins", 5);
+      store->CommitFrame();
+      ASSERT_FALSE(store->HasPendingChanges());
+
+      disk.FailWrites(failure.code);
+      store->SetInt("Coins", 6);
+      store->SetInt("Warriors", 3);
+      store->CommitFrame();
+      EXPECT_TRUE(store->HasPendingChanges());
+      EXPECT_NE(store->LastError().find(failure.says), std::string::npos) << store->LastError();
+      EXPECT_NE(store->LastError().find(path.string()), std::string::npos) << store->LastError();
+      EXPECT_EQ(store->GetInt("Coins", -1), 6) << "the game reads what it wrote";
+
+      // Frames within the second after a failure do not touch the disk.
+      const int writes = disk.WriteCalls();
+      now += 0.5;
+      store->SetInt("Coins", 7);
+      for (int frame = 0; frame < 30; ++frame) store->CommitFrame();
+      EXPECT_EQ(disk.WriteCalls(), writes);
+      now += 0.6;
+      store->CommitFrame();
+      EXPECT_GT(disk.WriteCalls(), writes) << "no retry a second after the failure";
+      EXPECT_TRUE(store->HasPendingChanges());
+
+      disk.Heal();
+      store->CommitFrame();
+      EXPECT_TRUE(store->HasPendingChanges()) << "tried again within the second";
+      now += 1.0;
+      store->CommitFrame();
+      EXPECT_FALSE(store->HasPendingChanges());
+      EXPECT_EQ(store->LastError(), "");
+    }
+    auto reopened = SqliteSaveStore::Open(path);
+    ASSERT_EQ(reopened.outcome, Outcome::Ok) << reopened.message;
+    EXPECT_EQ(reopened.store->All(), (SaveStore::Entries{{"Coins", 7}, {"Warriors", 3}}));
+  }
+}
+
+TEST(SqliteSaveStoreTest, ClosingOnAFailingDiskKeepsTheLastStoredSaveWhole) {
+  test::TempDir dir;
+  const fs::path path = dir / "save.db";
+  test::FailingDisk disk;
+  auto store = OpenOk(path);
+  store->SetInt("Coins", 5);
+  store->SetInt("Warriors", 2);
+  store->CommitFrame();
+  disk.FailWrites(SQLITE_FULL);
+  store->SetInt("Coins", 9);
+  store->Delete("Warriors");
+  store->Close();
+  EXPECT_TRUE(store->HasPendingChanges()) << "what never reached the disk is known to the caller";
+  EXPECT_NE(store->LastError().find("full"), std::string::npos) << store->LastError();
+  disk.Heal();
+  EXPECT_EQ(OpenOk(path)->All(), (SaveStore::Entries{{"Coins", 5}, {"Warriors", 2}}));
+}
+
+TEST(SqliteSaveStoreTest, WhenTheLogFillsTheDiskItIsFoldedAwayAndTheCommitGetsThrough) {
+  test::TempDir dir;
+  const fs::path path = dir / "save.db";
+  MakeSave(path, 3);  // the file has its pages; the log starts empty
+  test::FailingDisk disk;
+  auto store = OpenOk(path);
+  for (int frame = 0; frame < 40; ++frame) {
+    store->SetInt("Coins", frame);
+    store->CommitFrame();
+  }
+  ASSERT_GT(fs::file_size(dir / "save.db-wal"), 0u);
+  disk.LimitTo(disk.Used());  // not one byte more
+  store->SetInt("Coins", 1000);
+  store->CommitFrame();
+  EXPECT_FALSE(store->HasPendingChanges()) << store->LastError();
+  store.reset();
+  disk.Heal();
+  EXPECT_EQ(OpenOk(path)->GetInt("Coins", -1), 1000);
+}
+
+TEST(SqliteSaveStoreTest, TheLogStaysSmallAndAClosedSaveIsOneFile) {
+  test::TempDir dir;
+  const fs::path path = dir / "save.db";
+  const fs::path wal = dir / "save.db-wal";
+  auto store = OpenOk(path);
+  uintmax_t largest = 0;
+  for (int frame = 0; frame < 3000; ++frame) {
+    store->SetInt("Coins", frame);
+    store->SetInt("Value" + std::to_string(frame % 300), frame);
+    store->CommitFrame();
+    std::error_code ec;
+    if (frame % 25 == 0) largest = std::max(largest, fs::file_size(wal, ec) * !ec);
+  }
+  constexpr uintmax_t kFrameBytes = 4096 + 24;  // a page and its header in the log
+  const uintmax_t bound = std::max<uintmax_t>(SqliteSaveStore::kJournalSizeLimitBytes,
+                                              (SqliteSaveStore::kWalCheckpointPages + 16) * kFrameBytes);
+  EXPECT_GT(largest, 0u);
+  EXPECT_LE(largest, bound);
+  store->Close();
+  EXPECT_FALSE(fs::exists(wal)) << "a clean close folds the log away";
+  EXPECT_FALSE(fs::exists(dir / "save.db-shm"));
+  EXPECT_EQ(OpenOk(path)->GetInt("Coins", -1), 2999);
 }
 
 TEST(DefaultSavePathTest, FollowsTheUsersDataFolder) {

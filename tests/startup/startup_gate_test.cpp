@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "platform/game_object.h"
 #include "platform/in_process_ad_network.h"
 #include "platform/scene.h"
+#include "platform/temp_dir.h"
 #include "startup/ad_manager.h"
 #include "startup/app_flags.h"
 #include "startup/log_capture.h"
@@ -87,6 +90,15 @@ std::vector<AnswerCase> AnswerCases() {
       {"truncated object", R"({"version":"1.0","openAd":tr)", SwitchState::Ended, false},
       {"body over the cap", R"({"version":"1.0","openAd":true,"pad":")" + mebibytePad + R"("})", SwitchState::Ended,
        false},
+      // Two answers in one are no answer, whichever the JSON library would keep.
+      {"openAd twice, the last true", R"({"version":"1.2","openAd":false,"openAd":true})", SwitchState::Ended, false},
+      {"openAd twice, both true", R"({"version":"1.2","openAd":true,"openAd":true})", SwitchState::Ended, false},
+      {"version twice", R"({"version":"0.1","version":"1.2","openAd":true})", SwitchState::Ended, false},
+      {"a member twice deep inside", R"({"version":"1.2","openAd":true,"x":[{"a":1,"a":2}]})", SwitchState::Ended,
+       false},
+      {"byte-order mark", "\xEF\xBB\xBF" + std::string(kOnAnswer), SwitchState::Ended, false},
+      {"trailing data", std::string(kOnAnswer) + R"( {"openAd":false})", SwitchState::Ended, false},
+      {"NUL byte after the object", std::string(kOnAnswer) + std::string(1, '\0') + "x", SwitchState::Ended, false},
   };
 }
 
@@ -115,6 +127,99 @@ TEST(StartupGateAnswers, OneRequestDecidesTheRun) {
     EXPECT_EQ(run.Gate().Requests(), 1);
     EXPECT_EQ(run.raised, on ? 1 : 0);
   }
+}
+
+TEST(StartupGateAnswers, AnAnswerThatIsNotOneObjectSaysWhyInTheLog) {
+  SwitchServer server(SwitchServer::Answer(R"({"version":"1.2","openAd":false,"openAd":true})"));
+  test::LogCapture log;
+  GateRun run(server.Options());
+  ASSERT_TRUE(run.Decide());
+  EXPECT_EQ(run.Gate().State(), SwitchState::Ended);
+  EXPECT_TRUE(log.Contains("member \"openAd\" appears twice"));
+}
+
+// Address formats that name no address to ask, each with the part of the refusal that says why.
+struct BadFormatCase {
+  const char* name;
+  std::string format;
+  const char* why;
+};
+
+std::vector<BadFormatCase> BadFormatCases(const SwitchServer& server) {
+  const std::string good = server.AddressFormat();  // http://127.0.0.1:PORT/switch/{}
+  const std::string withoutScheme = good.substr(std::string("http://").size());
+  const std::string hostPort = withoutScheme.substr(0, withoutScheme.find('/'));
+  return {
+      {"the placeholder alone", "{}", "http:// or https://"},
+      {"no scheme", withoutScheme, "http:// or https://"},
+      {"another scheme", "ftp://" + withoutScheme, "http:// or https://"},
+      {"no placeholder", "http://" + hostPort + "/switch/20106", "exactly one {}"},
+      {"two placeholders", good + "/{}", "exactly one {}"},
+      {"placeholder as the host", "http://{}/switch", "after the host"},
+      {"no host", "http:///switch/{}", "names no host"},
+      {"a user name", "http://switch@" + withoutScheme, "user name"},
+      {"a port past 65535", "http://127.0.0.1:99999/switch/{}", "port"},
+      {"a space", good + " ", "space"},
+  };
+}
+
+TEST(StartupGateAddress, AFormatThatIsNoAddressIsSaidAtStartAndNeverAsked) {
+  SwitchServer server(SwitchServer::Answer(kOnAnswer));
+  for (const BadFormatCase& c : BadFormatCases(server)) {
+    SCOPED_TRACE(c.name);
+    Qor::GameOptions options = server.Options();
+    options.switchUrl = c.format;
+    test::LogCapture log;
+    GateRun run(options);
+    // Said at once, before any frame: on stderr (a user message) and as a log error.
+    const auto said = [&](LogLevel level) {
+      return std::count_if(log.Lines().begin(), log.Lines().end(), [&](const test::LogCapture::Line& line) {
+        return line.level == level && line.text.find(c.format) != std::string::npos &&
+               line.text.find("--switch-url") != std::string::npos && line.text.find(c.why) != std::string::npos;
+      });
+    };
+    EXPECT_EQ(said(LogLevel::User), 1);
+    EXPECT_EQ(said(LogLevel::Error), 1);
+    // As a check that got no answer: decided at wake, never retried, nothing stored.
+    EXPECT_EQ(run.Gate().State(), SwitchState::GaveUp);
+    run.world.Advance(4);
+    EXPECT_EQ(run.Gate().State(), SwitchState::GaveUp);
+    EXPECT_EQ(run.Gate().Requests(), 0);
+    EXPECT_FALSE(AppFlags::AdsEnabled);
+    EXPECT_FALSE(run.Marked());
+    EXPECT_EQ(run.raised, 0);
+    EXPECT_EQ(server.Requests(), 0) << "nothing was sent anywhere";
+  }
+}
+
+TEST(StartupGateAddress, AStoredMarkStillTurnsMonetisationOnAndTheFormatIsStillNamed) {
+  SwitchServer server(SwitchServer::Answer(kOffAnswer));
+  Qor::GameOptions options = server.Options();
+  options.switchUrl = "{}";
+  GateRun run(options);
+  run.world.Save().SetInt(Qor::SaveKeys::kMonetisationMark, 1);
+  test::LogCapture log;
+  run.world.Restart();
+  EXPECT_EQ(run.Gate().State(), SwitchState::On);
+  EXPECT_TRUE(AppFlags::AdsEnabled);
+  EXPECT_TRUE(Qor::AdManager::Instance().Initialised());
+  EXPECT_EQ(log.CountLevel(LogLevel::User), 1);
+  run.world.Advance(2);
+  EXPECT_EQ(server.Requests(), 0);
+}
+
+TEST(StartupGateAddress, TheSettingsFileIsNamedWhenItsFormatIsNoAddress) {
+  qor::test::TempDir dir;
+  const std::filesystem::path settings = dir / "settings.json";
+  std::ofstream(settings) << R"({"switch":{"addressFormat":"switch.qor-game.net/apps/{}"}})";
+  Qor::GameOptions options;
+  options.online = true;
+  options.settingsFile = settings.string();
+  test::LogCapture log;
+  GateRun run(options);
+  EXPECT_EQ(run.Gate().State(), SwitchState::GaveUp);
+  EXPECT_EQ(run.Gate().Requests(), 0);
+  EXPECT_TRUE(log.Contains(settings.string() + ": switch.addressFormat"));
 }
 
 TEST(StartupGateAnswers, RequestCarriesTheAppNumberAndTheRecordKeepsWhatParsed) {

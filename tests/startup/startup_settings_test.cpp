@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "content/catalogue.h"
+#include "platform/data_file.h"
 #include "platform/temp_dir.h"
 
 namespace {
@@ -35,6 +37,64 @@ TEST(StartupSettingsAddress, ThePlaceholderIsReplacedAsPlainText) {
   }
   EXPECT_EQ(StartupSettings::AppNumber, 20106);
   EXPECT_EQ(StartupSettings{}.CheckAddressFormat, StartupSettings::kDefaultCheckAddressFormat);
+}
+
+TEST(StartupSettingsAddress, OnlyAnHttpAddressWithAHostAndOnePlaceholderIsUsable) {
+  struct Case {
+    const char* format;
+    const char* problem;  // what the refusal says; empty when the format is usable
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:8080/switch/{}", ""},
+      {"https://switch.qor-game.net/apps/{}/switch.json", ""},
+      {"HTTPS://Switch.Example/{}", ""},
+      {"http://[::1]:8080/{}", ""},
+      {"http://[::1]/s?app={}", ""},
+      {"http://h:1/{}#top", ""},
+      {"http://h:65535/{}", ""},
+      {"{}", "http:// or https://"},
+      {"", "http:// or https://"},
+      {"127.0.0.1:8080/switch/{}", "http:// or https://"},
+      {"ftp://h/{}", "http:// or https://"},
+      {"file:///etc/{}", "http:// or https://"},
+      {"http:/h/{}", "http:// or https://"},
+      {"http://h/switch.json", "exactly one {}"},
+      {"http://h/{}/{}", "exactly one {}"},
+      {"http://h/{}?app={}", "exactly one {}"},
+      {"http://h/{{}}", "exactly one {}"},
+      {"http://h/{0}", "exactly one {}"},
+      {"http://h/{", "exactly one {}"},
+      {"http://{}/switch", "after the host"},
+      {"http://h{}.example/", "after the host"},
+      {"http://h:{}/", "after the host"},
+      {"http://h/switch#{}", "after the host"},
+      {"http:///{}", "names no host"},
+      {"http://:8080/{}", "names no host"},
+      {"http://[]:8080/{}", "names no host"},
+      {"http://user@h/{}", "user name"},
+      {"http://evil.example@127.0.0.1/{}", "user name"},
+      {"http://h_:x/{}", "port"},
+      {"http://h:0/{}", "port"},
+      {"http://h:65536/{}", "port"},
+      {"http://h:/{}", "port"},
+      {"http://h:8080:9/{}", "port"},
+      {"http://[::1/{}", "closing ']'"},
+      {"http://[::1]x/{}", "other than a port"},
+      {"http://[fe80::1%eth0]/{}", "IPv6 host is not an address"},
+      {"http://h!/{}", "not a host name"},
+      {"http://h/ {}", "space"},
+      {"http://h/\t{}", "control character"},
+      {"http://h/\xC3\xA9/{}", "not ASCII"},
+  };
+  for (const Case& c : cases) {
+    const std::string problem = Qor::AddressFormatProblem(c.format);
+    if (c.problem[0] == '\0') {
+      EXPECT_EQ(problem, "") << c.format;
+    } else {
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << c.format << " -> '" << problem << "'";
+    }
+  }
+  EXPECT_EQ(Qor::AddressFormatProblem(StartupSettings::kDefaultCheckAddressFormat), "");
 }
 
 class StartupSettingsFile : public ::testing::Test {
@@ -84,8 +144,12 @@ TEST_F(StartupSettingsFile, BadFilesAndMembersAreNamed) {
     const char* named;  // what the error must mention
   };
   const Case cases[] = {
-      {"not json", "not a JSON object"},
-      {"[1,2]", "not a JSON object"},
+      {"not json", "line 1, column 2: syntax error"},
+      {"{\n  \"switch\": {\n    \"timeoutSeconds\": 10,\n  }\n}", "line 4, column 3: syntax error"},
+      {"[1,2]", ": line 1, column 1: the text holds a list, not a JSON object"},
+      {R"({"switch":{"timeoutSeconds":5,"timeoutSeconds":-1}})", "\"switch.timeoutSeconds\" appears twice"},
+      {"\xEF\xBB\xBF{}", "byte-order mark"},
+      {"not json", ": line 1, column 2: syntax error while parsing value - invalid literal"},
       {R"({"switch":{"addressFormat":5}})", "switch.addressFormat"},
       {R"({"switch":{"timeoutSeconds":0}})", "switch.timeoutSeconds"},
       {R"({"switch":{"timeoutSeconds":-3}})", "switch.timeoutSeconds"},
@@ -104,7 +168,12 @@ TEST_F(StartupSettingsFile, BadFilesAndMembersAreNamed) {
   }
   StartupSettings settings;
   const std::string missing = (dir_ / "absent.json").string();
-  EXPECT_NE(Qor::LoadStartupSettings(missing, settings).find(missing), std::string::npos);
+  EXPECT_EQ(Qor::LoadStartupSettings(missing, settings), missing + ": cannot be read");
+  // Past the data file limit: refused on its size, before a byte is read.
+  const std::string huge = Write("{}");
+  std::filesystem::resize_file(huge, qor::engine::kMaxDataFileBytes + 1);
+  EXPECT_EQ(Qor::LoadStartupSettings(huge, settings), huge + ": 16777217 bytes; a data file holds at most 16777216 bytes (16 MiB)");
+  EXPECT_EQ(Qor::LoadStartupSettings(dir_.Path().string(), settings), dir_.Path().string() + ": is a folder, not a data file");
 }
 
 TEST_F(StartupSettingsFile, AKeyOfTheWrongTypeIsNamedNotShown) {
@@ -113,6 +182,14 @@ TEST_F(StartupSettingsFile, AKeyOfTheWrongTypeIsNamedNotShown) {
       Qor::LoadStartupSettings(Write(R"({"ads":{"appKey":{"secret":"5c1e0d7a9b3f46e2a8d41c07b9e35f62"}}})"), settings);
   EXPECT_NE(error.find("ads.appKey"), std::string::npos) << error;
   EXPECT_EQ(error.find("5c1e0d7a"), std::string::npos) << error;
+
+  // Nor does a syntax error quote it, though the key is the text read last.
+  for (const char* text : {R"({"ads":{"appKey":"5c1e0d7a9b3f46e2a8d41c07b9e35f62)",
+                           "{\"ads\":{\"appKey\":\"5c1e0d7a9b3f46e2a8d41c07b9e35f62\n\"}}"}) {
+    const std::string syntax = Qor::LoadStartupSettings(Write(text), settings);
+    EXPECT_NE(syntax.find("syntax error"), std::string::npos) << syntax;
+    EXPECT_EQ(syntax.find("5c1e0d7a"), std::string::npos) << syntax;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "economy/wallet.h"
 #include "level/battle_world.h"
+#include "platform/audio_recorder.h"
 #include "platform/collider.h"
 #include "screens/result_screen.h"
 #include "units/unit_names.h"
@@ -128,15 +129,18 @@ TEST_F(UnitHealthTest, CoinBurstGoesAfterTwoSecondsAndTheBodyAfterTen) {
 }
 
 TEST_F(UnitHealthTest, KillPlaysTheCoinSoundThroughTheBackendAndTheBurst) {
-  // Headless the backend is silent; one plugged in hears every play with its pitch.
-  std::vector<std::pair<std::string, float>> played;
-  qor::engine::SoundSource::SetBackend([&](const std::string& sound, float pitch, float) { played.emplace_back(sound, pitch); });
-  test::Kill(*Enemies()[0]);
-  qor::engine::SoundSource::SetBackend(nullptr);
+  // Headless nothing mixes the sound; a backend plugged in hears every play with its pitch.
+  std::vector<qor::test::AudioRecorder::Request> played;
+  {
+    qor::test::AudioRecorder recorder;
+    test::Kill(*Enemies()[0]);
+    played = recorder.Sounds();
+  }
   ASSERT_EQ(played.size(), 1u);
-  EXPECT_EQ(played[0].first, battle.coinSound->sound);
-  EXPECT_GE(played[0].second, 0.9f);
-  EXPECT_LE(played[0].second, 1.1f);
+  EXPECT_EQ(played[0].name, battle.coinSound->sound);
+  EXPECT_GE(played[0].pitch, 0.9f);
+  EXPECT_LE(played[0].pitch, 1.1f);
+  EXPECT_DOUBLE_EQ(played[0].at, world.GetEngine().GetTime().time) << "stamped with the frame's game time";
 
   world.Advance(1.0 / 60.0);
   auto* burst = world.GetScene().FindObjectByName("CoinBurst")->GetComponent<qor::engine::ParticleEffect>();

@@ -1,0 +1,20 @@
+#pragma once
+// The game's music: a short cheerful loop for the menu and a driving one for battle, written as
+// step scores for the engine's loop synthesizer and rendered at start-up like the sound effects.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/music_synth.h"
+
+namespace Qor::Content {
+
+inline constexpr std::array<std::string_view, 2> kMusicNames = {"menu", "battle"};
+
+// The score of a named track; one without parts for a name that is none.
+qor::engine::LoopScore MusicScore(std::string_view name);
+std::vector<int16_t> SynthesizeMusic(std::string_view name, int sampleRate);
+
+}  // namespace Qor::Content
