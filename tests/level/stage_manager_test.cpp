@@ -13,9 +13,9 @@
 #include "level/stage_manager.h"
 #include "screens/result_screen.h"
 #include "screens/stage_strip.h"
-#include "units/follow_camera.h"
 #include "units/enemy_marker.h"
 #include "units/fighter.h"
+#include "units/follow_camera.h"
 
 namespace {
 
