@@ -7,15 +7,15 @@
 #include "platform/collider.h"
 #include "platform/game_object.h"
 #include "platform/nav_agent.h"
-#include "platform/render_model.h"
 #include "platform/particle_effect.h"
+#include "platform/render_model.h"
 #include "platform/sound_source.h"
 #include "platform/ui.h"
-#include "units/equipment_display.h"
 #include "units/enemy_marker.h"
+#include "units/equipment_display.h"
+#include "units/fighter.h"
 #include "units/tilted_billboard.h"
 #include "units/unit_names.h"
-#include "units/fighter.h"
 
 namespace Qor::Content {
 

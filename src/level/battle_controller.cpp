@@ -7,8 +7,8 @@
 #include "level/stage.h"
 #include "level/stage_manager.h"
 #include "platform/random.h"
-#include "units/follow_camera.h"
 #include "units/fighter.h"
+#include "units/follow_camera.h"
 
 namespace Qor {
 

@@ -3,8 +3,8 @@
 // once it is done, and carries the development key that adds coins.
 
 #include "platform/component.h"
-#include "platform/ref.h"
 #include "platform/event.h"
+#include "platform/ref.h"
 #include "platform/sound_source.h"
 #include "platform/ui.h"
 

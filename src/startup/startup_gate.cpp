@@ -15,8 +15,8 @@
 #include "startup/ad_manager.h"
 #include "startup/analytics_starter.h"
 #include "startup/app_flags.h"
-#include "startup/switch_answer.h"
 #include "startup/startup_settings.h"
+#include "startup/switch_answer.h"
 
 namespace Qor {
 

@@ -37,14 +37,15 @@ class Fighter : public Unit {
 
  private:
   void ApplyLevelBonus();
+  void Engage();
+  engine::Routine WalkAfterDelay(engine::Vec3 point);
+
   engine::Ref<engine::Transform> target_;
   engine::Ref<Fighter> targetUnit_;
   bool attacking_ = false;
   bool holding_ = true;
   float cooldown_ = 0;
   engine::Ref<engine::SoundSource> attackSound_;
-  void Engage();
-  engine::Routine WalkAfterDelay(engine::Vec3 point);
 };
 
 }  // namespace Qor

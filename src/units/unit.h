@@ -8,9 +8,9 @@
 #include "platform/collider.h"
 #include "platform/component.h"
 #include "platform/nav_agent.h"
+#include "platform/particle_effect.h"
 #include "platform/ref.h"
 #include "platform/render_model.h"
-#include "platform/particle_effect.h"
 #include "platform/sound_source.h"
 #include "platform/ui.h"
 

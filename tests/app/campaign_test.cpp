@@ -13,8 +13,8 @@
 #include "content/purchases.h"
 #include "economy/price_table.h"
 #include "level/player_army.h"
-#include "screens/main_menu.h"
 #include "platform/temp_dir.h"
+#include "screens/main_menu.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "app/run_qor.h"
 #include "content/purchases.h"
 #include "economy/price_table.h"
-#include "screens/main_menu.h"
 #include "platform/sqlite_save_store.h"
 #include "platform/temp_dir.h"
+#include "screens/main_menu.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "content/unit_kinds.h"
 #include "core/save_keys.h"
 #include "economy/price_table.h"
-#include "screens/main_menu.h"
 #include "platform/http_server.h"
 #include "platform/temp_dir.h"
+#include "screens/main_menu.h"
 
 namespace {
 

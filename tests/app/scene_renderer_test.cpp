@@ -10,6 +10,7 @@
 
 #include "app/failing_save_game.h"
 #include "content/art.h"
+#include "content/purchases.h"
 #include "content/screen_layout.h"
 #include "flows/test_world.h"
 #include "platform/in_process_ad_network.h"
@@ -144,16 +145,17 @@ TEST_F(SceneRendererTest, PressedAndLockedButtonsLookIt) {
       if (const auto* t = std::get_if<gfx::UiText>(&item); t && t->text == text) return t->color;
     return engine::Color{};
   };
-  ASSERT_EQ(cardsDrawn(card), 4u) << "the four shop cards";
+  const size_t cards = Qor::Content::kPurchases.size();
+  ASSERT_EQ(cardsDrawn(card), cards) << "every shop card";
   const engine::Color title = textColour("Archer");
 
   ASSERT_EQ(world_.Press("BuyWarrior"), engine::PressOutcome::Pressed);
-  EXPECT_EQ(cardsDrawn(card), 3u) << "the pressed card darkens";
+  EXPECT_EQ(cardsDrawn(card), cards - 1) << "the pressed card darkens";
   world_.Advance(0.2);
-  EXPECT_EQ(cardsDrawn(card), 4u) << "and comes back up";
+  EXPECT_EQ(cardsDrawn(card), cards) << "and comes back up";
 
   world_.GetScene().FindObjectByName("BuyArcher")->GetComponent<engine::Button>()->SetInteractable(false);
-  EXPECT_EQ(cardsDrawn(card), 3u) << "a locked card is greyed";
+  EXPECT_EQ(cardsDrawn(card), cards - 1) << "a locked card is greyed";
   EXPECT_NE(textColour("Archer"), title) << "with everything on it";
 }
 

@@ -13,8 +13,8 @@
 #include "level/stage.h"
 #include "level/stage_manager.h"
 #include "platform/nav_agent.h"
-#include "screens/result_screen.h"
 #include "screens/main_menu.h"
+#include "screens/result_screen.h"
 #include "screens/stage_strip.h"
 #include "units/follow_camera.h"
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "content/table_rows.h"
 #include "core/save_keys.h"
 #include "core/scene_services.h"
-#include "content/table_rows.h"
 #include "economy/shop.h"
 #include "economy/wallet.h"
 #include "flows/test_world.h"

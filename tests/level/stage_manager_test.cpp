@@ -18,9 +18,9 @@
 #include "platform/nav_agent.h"
 #include "screens/result_screen.h"
 #include "screens/stage_strip.h"
-#include "units/follow_camera.h"
 #include "units/enemy_marker.h"
 #include "units/fighter.h"
+#include "units/follow_camera.h"
 
 namespace {
 

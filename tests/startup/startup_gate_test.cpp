@@ -20,8 +20,8 @@
 #include "startup/ad_manager.h"
 #include "startup/app_flags.h"
 #include "startup/log_capture.h"
-#include "startup/switch_answer.h"
 #include "startup/startup_settings.h"
+#include "startup/switch_answer.h"
 #include "startup/switch_server.h"
 
 namespace {
