@@ -27,9 +27,14 @@ TEST(AudioDeviceTest, QueueKeepsItsLeadAndStartsOverWhenTheGameRunsAhead) {
   auto device = AudioDevice::Open(kRate);
   ASSERT_TRUE(device);
   const std::vector<int16_t> block(367, 1000);  // a frame's worth at 60 frames a second
+  const auto written = std::chrono::steady_clock::now();
   ASSERT_TRUE(device->Write(block));
+  const int64_t queued = device->QueuedSamples();
   EXPECT_EQ(device->Restarts(), 1) << "an empty queue gets its lead first";
-  EXPECT_GE(device->QueuedSamples(), static_cast<int64_t>(AudioDevice::kLeadSeconds * kRate));
+  // The device plays in real time from the moment it is fed, so what it may have played since
+  // (a slow or emulated machine takes milliseconds here) comes off the lead.
+  const double played = std::chrono::duration<double>(std::chrono::steady_clock::now() - written).count();
+  EXPECT_GE(queued, static_cast<int64_t>((AudioDevice::kLeadSeconds - played) * kRate) - 256);
   // Far more than real time can play: the queue is cut back rather than lagging ever more.
   for (int i = 0; i < 60; ++i) device->Write(block);
   EXPECT_GE(device->Restarts(), 2);
