@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/synth_noise.h"
+
 namespace qor::engine {
 namespace {
 
@@ -40,22 +42,8 @@ std::vector<Step> ParseSteps(std::string_view text) {
   return steps;
 }
 
-// Small deterministic noise, so every start-up makes the same music.
-class Noise {
- public:
-  double Next() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return static_cast<double>(state_) / 2147483648.0 - 1.0;
-  }
-
- private:
-  uint32_t state_ = 0x2545F491u;
-};
-
 // Adds one note, `held` seconds long plus its release, at `first`, wrapping round the loop.
-void AddNote(const Instrument& in, double frequency, double held, double level, size_t first, int rate, Noise& noise,
+void AddNote(const Instrument& in, double frequency, double held, double level, size_t first, int rate, SynthNoise& noise,
              std::vector<double>& loop) {
   if (in.fixedHz > 0) frequency = in.fixedHz;
   const double length = held + in.release;
@@ -118,7 +106,7 @@ std::vector<int16_t> RenderLoop(const LoopScore& score, int sampleRate) {
   std::vector<double> loop(steps * static_cast<size_t>(stepSamples), 0.0);
   if (loop.empty()) return {};
 
-  Noise noise;
+  SynthNoise noise(0x2545F491u);
   for (size_t p = 0; p < parts.size(); ++p) {
     const std::vector<Step>& part = parts[p];
     if (part.empty()) continue;

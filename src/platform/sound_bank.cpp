@@ -3,26 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/synth_noise.h"
+
 namespace qor::engine {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-// Small deterministic noise source, so every start-up makes the same sounds.
-class Noise {
- public:
-  double Next() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return static_cast<double>(state_) / 2147483648.0 - 1.0;
-  }
-
- private:
-  uint32_t state_ = 0x9E3779B9u;
-};
-
-void AddTone(const Tone& tone, int sampleRate, Noise& noise, std::vector<double>& mix) {
+void AddTone(const Tone& tone, int sampleRate, SynthNoise& noise, std::vector<double>& mix) {
   const auto first = static_cast<size_t>(std::lround(tone.start * sampleRate));
   const auto count = static_cast<size_t>(std::lround(tone.length * sampleRate));
   const double endFrequency = tone.glideTo > 0 ? tone.glideTo : tone.frequency;
@@ -57,7 +45,7 @@ std::vector<int16_t> SynthesizeSound(const SoundRecipe& recipe, int sampleRate) 
   double end = 0;
   for (const Tone& tone : recipe.tones) end = std::max(end, tone.start + tone.length);
   std::vector<double> mix(static_cast<size_t>(std::lround(end * sampleRate)), 0.0);
-  Noise noise;
+  SynthNoise noise(0x9E3779B9u);
   for (const Tone& tone : recipe.tones) AddTone(tone, sampleRate, noise, mix);
 
   double loudest = 0;
