@@ -292,7 +292,8 @@ SqliteSaveStore::OpenResult Refusal(SqliteSaveStore::OpenOutcome outcome, std::s
   SqliteSaveStore::OpenResult result;
   result.outcome = outcome;
   result.message = std::move(message);
-  return Report(std::move(result));
+  // Not written here: whoever could not open the save says so once, beside what it does next.
+  return result;
 }
 
 SqliteSaveStore::OpenResult Failure(std::string message) {

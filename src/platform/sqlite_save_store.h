@@ -45,7 +45,7 @@ class SqliteSaveStore final : public SaveStore {
   };
   struct OpenResult {
     OpenOutcome outcome = OpenOutcome::Failed;
-    std::string message;  // empty when Ok; already written to stderr otherwise
+    std::string message;  // empty when Ok; a set-aside is already on stderr, a refusal is the caller's to tell
     std::unique_ptr<SqliteSaveStore> store;
     std::filesystem::path setAsidePath;  // where the unreadable file went, when SetAside
   };
