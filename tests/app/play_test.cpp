@@ -63,10 +63,13 @@ TEST(PlayCommand, MessagesAreShownAndTheRunEndsAsTheyMean) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // The game's own exit code is printed from inside the virtual display: xvfb-run's would be
+    // its own whenever it fails to clean up its folder, which a game that quits at once can race.
     const test::CommandRun run =
         test::RunQor("play --frames 30 " + c.arguments, "-u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy " + c.environment +
-                                                            " timeout 120 xvfb-run -a -s '-screen 0 1080x1920x24'");
-    EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
+                                                            " timeout 120 xvfb-run -a -s '-screen 0 1080x1920x24'"
+                                                            " sh -c '\"$0\" \"$@\"; echo \"qor exited $?\"'");
+    EXPECT_NE(run.out.find("qor exited " + std::to_string(c.exitCode) + "\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
   }
 }
