@@ -32,7 +32,7 @@ constexpr std::array<Named<DriveCommandKind>, 8> kCommands{{
     {DriveCommandKind::Restart, "restart"},
     {DriveCommandKind::Quit, "quit"},
 }};
-constexpr std::array<Named<engine::Key>, 10> kKeys{{
+constexpr std::array<Named<engine::Key>, 11> kKeys{{
     {engine::Key::E, "E"},
     {engine::Key::Escape, "Escape"},
     {engine::Key::Space, "Space"},
@@ -43,6 +43,7 @@ constexpr std::array<Named<engine::Key>, 10> kKeys{{
     {engine::Key::Down, "Down"},
     {engine::Key::F1, "F1"},
     {engine::Key::F12, "F12"},
+    {engine::Key::M, "M"},
 }};
 constexpr std::array<Named<AdAction>, 5> kAdActions{{
     {AdAction::Complete, "complete"},

@@ -18,7 +18,7 @@ using nlohmann::json;
 
 namespace {
 json Refused(std::string error) { return {{"ok", false}, {"error", std::move(error)}}; }
-// An ad takes presses and keys alike while it is up, as it does for a player.
+// An ad takes presses and keys (all but the mute key) while it is up, as it does for a player.
 constexpr const char* kAdShowingError = "an ad is showing; answer it first, e.g. {\"cmd\":\"ad\",\"action\":\"complete\"}";
 }  // namespace
 
@@ -60,7 +60,8 @@ json DriveSession::Run(const DriveCommand& command) {
   switch (command.kind) {
     case DriveCommandKind::Press: return Press(command.button);
     case DriveCommandKind::Key:
-      if (AdInTheWay()) return Refused(kAdShowingError);
+      // The mute key is the one an ad lets through, as the window's keyboard does.
+      if (command.key != engine::kKeyThroughOverlays && AdInTheWay()) return Refused(kAdShowingError);
       game_->GetEngine().GetInput().PressKey(command.key, command.seconds);
       Frame();
       return Done();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "content/game_sounds.h"
 #include "content/purchases.h"
 #include "content/screen_layout.h"
 #include "content/unit_kinds.h"
@@ -18,6 +19,7 @@
 #include "level/player_army.h"
 #include "level/stage.h"
 #include "level/stage_manager.h"
+#include "platform/audio.h"
 #include "platform/game_object.h"
 #include "platform/in_process_ad_network.h"
 #include "platform/ui.h"
@@ -293,6 +295,17 @@ json GameProbe::Analytics() const {
   return {{"inits", social ? social->Initialisations() : 0}, {"activations", social ? social->Activations() : 0}};
 }
 
+json GameProbe::Music() {
+  const std::string& music = engine::Audio::Music();
+  return music.empty() ? json(nullptr) : json(music);
+}
+
+json GameProbe::Sounds() {
+  json sounds = json::object();
+  for (std::string_view name : Content::kSoundNames) sounds[std::string(name)] = engine::Audio::PlayCount(name);
+  return sounds;
+}
+
 json GameProbe::State() const {
   json state;
   state["time"] = game_.GetEngine().GetTime().time;
@@ -314,6 +327,8 @@ json GameProbe::State() const {
   state["switch"] = Switch();
   state["ads"] = Ads();
   state["analytics"] = Analytics();
+  state["music"] = Music();
+  state["sounds"] = Sounds();
   return state;
 }
 

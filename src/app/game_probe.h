@@ -72,6 +72,10 @@ class GameProbe {
   nlohmann::json Switch() const;
   nlohmann::json Ads() const;
   nlohmann::json Analytics() const;
+  // The music asked for last (null for none); how often each sound of the bank was asked to
+  // play since the process started.
+  static nlohmann::json Music();
+  static nlohmann::json Sounds();
 
   Game& game_;
 };

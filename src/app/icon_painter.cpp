@@ -160,6 +160,25 @@ void UpArrow(IconPainter& p) {
   p.Box({0.78f, 0.3f}, {0.045f, 0.08f}, 0.01f, green);
 }
 
+// A loudspeaker, cone to the right, on the left of the icon.
+void Speaker(IconPainter& p) {
+  p.Box({0.26f, 0.5f}, {0.1f, 0.12f}, 0.02f, kWhite);
+  p.Polygon(std::vector<Vec2>{{0.3f, 0.38f}, {0.52f, 0.18f}, {0.52f, 0.82f}, {0.3f, 0.62f}}, kWhite);
+}
+
+// An arc of sound waves right of the speaker, drawn as a few short strokes.
+void Wave(IconPainter& p, float radius) {
+  constexpr int kStrokes = 4;
+  constexpr float kSpan = 0.9f;  // radians either side of the horizontal
+  Vec2 last{};
+  for (int i = 0; i <= kStrokes; ++i) {
+    const float angle = -kSpan + 2 * kSpan * static_cast<float>(i) / kStrokes;
+    const Vec2 point{0.5f + radius * std::cos(angle), 0.5f + radius * std::sin(angle)};
+    if (i > 0) p.Capsule(last, point, 0.035f, kWhite);
+    last = point;
+  }
+}
+
 }  // namespace
 
 std::vector<uint8_t> PaintIcon(std::string_view name, int size) {
@@ -184,6 +203,15 @@ std::vector<uint8_t> PaintIcon(std::string_view name, int size) {
     p.Box({0.5f, 0.5f}, {0.42f, 0.3f}, 0.1f, kOutline);
     p.Box({0.5f, 0.5f}, {0.37f, 0.25f}, 0.07f, kWhite);
     p.Triangle({0.42f, 0.36f}, {0.42f, 0.64f}, {0.64f, 0.5f}, kOutline);
+  } else if (name == "sound") {
+    Speaker(p);
+    Wave(p, 0.18f);
+    Wave(p, 0.32f);
+  } else if (name == "muted") {
+    Speaker(p);
+    const Color red = Color::Rgb(240, 80, 70);
+    p.Capsule({0.64f, 0.36f}, {0.9f, 0.64f}, 0.05f, red);
+    p.Capsule({0.64f, 0.64f}, {0.9f, 0.36f}, 0.05f, red);
   } else if (name == "hand") {
     const Color skin = Color::Rgb(255, 236, 214);
     // A pointing hand, finger up: outline first, then the fill inside it.

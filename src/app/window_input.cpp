@@ -18,7 +18,7 @@ constexpr double kHeldUntilReleased = std::numeric_limits<double>::infinity();
 }  // namespace
 
 std::optional<engine::Key> WindowInput::KeyFor(std::string_view name) {
-  static constexpr std::array<std::pair<std::string_view, engine::Key>, 10> kKeys{{{"E", engine::Key::E},
+  static constexpr std::array<std::pair<std::string_view, engine::Key>, 11> kKeys{{{"E", engine::Key::E},
                                                                                   {"Escape", engine::Key::Escape},
                                                                                   {"Space", engine::Key::Space},
                                                                                   {"Return", engine::Key::Enter},
@@ -27,7 +27,8 @@ std::optional<engine::Key> WindowInput::KeyFor(std::string_view name) {
                                                                                   {"Up", engine::Key::Up},
                                                                                   {"Down", engine::Key::Down},
                                                                                   {"F1", engine::Key::F1},
-                                                                                  {"F12", engine::Key::F12}}};
+                                                                                  {"F12", engine::Key::F12},
+                                                                                  {"M", engine::Key::M}}};
   for (const auto& [keyName, key] : kKeys)
     if (keyName == name) return key;
   return std::nullopt;

@@ -14,10 +14,13 @@ inline constexpr const char* kCoin = "coin";
 inline constexpr const char* kStar = "star";
 inline constexpr const char* kVideo = "video";
 inline constexpr const char* kHand = "hand";
+inline constexpr const char* kSound = "sound";  // the mute button, sound on and off
+inline constexpr const char* kMuted = "muted";
 }  // namespace Icons
 // Every picture there is; cards name theirs in the purchase table.
-inline constexpr std::array<std::string_view, 8> kIconNames = {Icons::kCoin, Icons::kStar, Icons::kVideo, Icons::kHand,
-                                                               "sword",      "sword-up",   "bow",         "bow-up"};
+inline constexpr std::array<std::string_view, 10> kIconNames = {Icons::kCoin, Icons::kStar,  Icons::kVideo, Icons::kHand,
+                                                                Icons::kSound, Icons::kMuted, "sword",       "sword-up",
+                                                                "bow",         "bow-up"};
 
 namespace Particles {
 inline constexpr const char* kArrow = "arrow";  // a shot flying to its target
@@ -28,6 +31,9 @@ inline constexpr std::array<std::string_view, 2> kParticleKinds = {Particles::kA
 namespace Sounds {
 inline constexpr const char* kClick = "click";
 inline constexpr const char* kCoin = "coin";
+inline constexpr const char* kDeath = "death";
+inline constexpr const char* kVictory = "victory";
+inline constexpr const char* kDefeat = "defeat";
 }  // namespace Sounds
 
 template <size_t N>

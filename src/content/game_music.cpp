@@ -56,8 +56,8 @@ LoopScore BattleScore() {
 }  // namespace
 
 LoopScore MusicScore(std::string_view name) {
-  if (name == "menu") return MenuScore();
-  if (name == "battle") return BattleScore();
+  if (name == MusicTracks::kMenu) return MenuScore();
+  if (name == MusicTracks::kBattle) return BattleScore();
   return {};
 }
 

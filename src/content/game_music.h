@@ -7,11 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/music_tracks.h"
 #include "platform/music_synth.h"
 
 namespace Qor::Content {
 
-inline constexpr std::array<std::string_view, 2> kMusicNames = {"menu", "battle"};
+inline constexpr std::array<std::string_view, 2> kMusicNames = {MusicTracks::kMenu, MusicTracks::kBattle};
 
 // The score of a named track; one without parts for a name that is none.
 qor::engine::LoopScore MusicScore(std::string_view name);

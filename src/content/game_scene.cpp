@@ -20,6 +20,7 @@
 #include "platform/sound_source.h"
 #include "screens/main_menu.h"
 #include "screens/money_label.h"
+#include "screens/sound_toggle.h"
 #include "screens/tutorial.h"
 #include "startup/startup_gate.h"
 #include "units/follow_camera.h"
@@ -88,12 +89,19 @@ void BuildCamera(Scene& scene) {
 }  // namespace
 
 void BuildGameScene(Scene& scene, const GameContent& content) {
+  // First of all, so that a stored mute holds before anything asks for a sound.
+  GameObject& soundObject = scene.CreateObject(SceneObjects::kSound);
+  auto& sound = soundObject.AddComponent<SoundToggle>();
+  sound.soundOnIcon = Icons::kSound;
+  sound.soundOffIcon = Icons::kMuted;
   scene.CreateObject(SceneObjects::kStartup).AddComponent<StartupGate>();
   scene.CreateObject(SceneObjects::kWallet).AddComponent<Wallet>();
   scene.CreateObject(SceneObjects::kLevelCounter).AddComponent<LevelCounter>();
   BuildCamera(scene);
 
   const ScreenParts parts = BuildScreens(scene);
+  sound.icon = parts.muteIcon;
+  Bind(parts.muteButton, sound, &SoundToggle::ToggleMute);
 
   GameObject& battleObject = scene.CreateObject(SceneObjects::kBattle);
   auto& battle = battleObject.AddComponent<BattleController>();
@@ -104,6 +112,7 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   battle.coinBurst = content.coinBurst;
   battle.clickSound = &battleObject.AddComponent<engine::SoundSource>(Sounds::kClick);
   battle.coinSound = parts.coinSound;
+  battle.deathSound = &battleObject.AddComponent<engine::SoundSource>(Sounds::kDeath);
 
   GameObject& shopObject = scene.CreateObject(SceneObjects::kShop);
   auto& shop = shopObject.AddComponent<Shop>();

@@ -44,6 +44,7 @@ inline constexpr const char* kShop = "Shop";
 inline constexpr const char* kStages = "StageManager";
 inline constexpr const char* kArmy = "PlayerArmy";
 inline constexpr const char* kMenuController = "MenuController";
+inline constexpr const char* kSound = "Sound";
 }  // namespace SceneObjects
 
 void BuildGameScene(qor::engine::Scene& scene, const GameContent& content);

@@ -84,6 +84,17 @@ SoundRecipe DefeatRecipe() {
   return recipe;
 }
 
+// A fall: a falling groan over the thud of the body on the ground.
+SoundRecipe DeathRecipe() {
+  return {{
+      {.length = 0.3, .frequency = 330, .glideTo = 120, .attack = 0.01, .decay = 0.12, .release = 0.06, .level = 0.7,
+       .sine = 0.3, .square = 0.2, .triangle = 0.5, .vibratoHz = 9, .vibratoDepth = 0.02},
+      {.start = 0.18, .length = 0.2, .frequency = 90, .glideTo = 45, .attack = 0.002, .decay = 0.07},
+      {.start = 0.18, .length = 0.1, .attack = 0.001, .decay = 0.03, .level = 0.5, .sine = 0, .noise = 1,
+       .noiseTone = 0.2},
+  }};
+}
+
 // In the order of kSoundNames.
 constexpr auto kVoiceLimits = std::to_array<VoiceLimit>({
     {2, VoiceSteal::Oldest},    // click
@@ -92,6 +103,7 @@ constexpr auto kVoiceLimits = std::to_array<VoiceLimit>({
     {3, VoiceSteal::Oldest},    // coin
     {1, VoiceSteal::Oldest},    // victory
     {1, VoiceSteal::Oldest},    // defeat
+    {3, VoiceSteal::Oldest},    // death: the newest fall is heard
 });
 static_assert(kVoiceLimits.size() == kSoundNames.size(), "a voice limit for every sound");
 
@@ -110,7 +122,7 @@ VoiceLimit VoiceLimitFor(int sound) {
 
 std::vector<SoundRecipe> SoundRecipes() {
   // In the order of kSoundNames.
-  return {ClickRecipe(), HitRecipe(), BowRecipe(), CoinRecipe(), VictoryRecipe(), DefeatRecipe()};
+  return {ClickRecipe(), HitRecipe(), BowRecipe(), CoinRecipe(), VictoryRecipe(), DefeatRecipe(), DeathRecipe()};
 }
 
 }  // namespace Qor::Content

@@ -13,7 +13,7 @@
 
 namespace Qor::Content {
 
-inline constexpr std::array<std::string_view, 6> kSoundNames = {"click", "hit", "bow", "coin", "victory", "defeat"};
+inline constexpr std::array<std::string_view, 7> kSoundNames = {"click", "hit", "bow", "coin", "victory", "defeat", "death"};
 
 // The sound's index in kSoundNames and in SoundRecipes(), or nothing for a name no sound has.
 std::optional<int> FindSound(std::string_view name);

@@ -173,9 +173,17 @@ ScreenParts BuildScreens(Scene& scene) {
   gameUi.winRewardLabel = winReward;
   gameUi.loseRewardLabel = loseReward;
   parts.coinSound = &canvas.AddComponent<engine::SoundSource>(Sounds::kCoin);
+  gameUi.victorySound = &canvas.AddComponent<engine::SoundSource>(Sounds::kVictory);
+  gameUi.defeatSound = &canvas.AddComponent<engine::SoundSource>(Sounds::kDefeat);
   const engine::Ref<ResultScreen> ui(&gameUi);
   parts.winButton->onClick = [ui] { if (ResultScreen* g = ui.Get()) g->WinButton(); };
   parts.loseButton->onClick = [ui] { if (ResultScreen* g = ui.Get()) g->LoseButton(); };
+
+  // The mute button, under the top bar's right end; made after the panels so that it takes a
+  // press over their veil too.
+  parts.muteButton = &MakeButton(scene, root, Screens::kMuteHandler, "", {500, 126}, {52, 52}, kPanel);
+  parts.muteIcon = &AddImage(Element(scene, parts.muteButton->Object().GetTransform(), "Icon", {0, 0}, {40, 40}), {1, 1, 1, 1},
+                             engine::ImageShape::Icon, Icons::kSound);
 
   // The tutorial: a pointing hand over the control to press next, step by step as the guide's
   // table has it.

@@ -32,6 +32,7 @@ inline constexpr const char* kMoneyLabel = "MoneyLabel";
 inline constexpr const char* kMenuMoneyLabel = "MenuMoneyLabel";
 inline constexpr const char* kWinRewardLabel = "WinRewardLabel";
 inline constexpr const char* kLoseRewardLabel = "LoseRewardLabel";
+inline constexpr const char* kMuteHandler = "ToggleMute";
 }  // namespace Screens
 
 // A labelled button: a rounded image, the Button and a centred caption child.
@@ -63,6 +64,8 @@ struct ScreenParts {
   qor::engine::Button* startButton = nullptr;
   qor::engine::Button* winButton = nullptr;
   qor::engine::Button* loseButton = nullptr;
+  qor::engine::Button* muteButton = nullptr;
+  qor::engine::Image* muteIcon = nullptr;  // its picture, sound on or off
 };
 
 // Every screen object, with the result screen (ResultScreen), the strip (StageStrip) and

@@ -19,9 +19,10 @@ inline constexpr const char* kWarriorLevel = "WarriorLevel";
 inline constexpr const char* kArcherLevel = "ArcherLevel";
 inline constexpr const char* kTutorialDone = "TutorialDone";
 inline constexpr const char* kMonetisationMark = "MonetisationMark";
+inline constexpr const char* kMuted = "Muted";  // 1: the player turned the sound off
 
 inline constexpr std::array kAll = {kCompletedLevels, kCurrentStage,   kStageSetIndex, kWinsInSet,   kWarriorCount,
                                     kArcherCount,     kCoins,          kWarriorsBought, kArchersBought, kWarriorLevel,
-                                    kArcherLevel,     kTutorialDone,   kMonetisationMark};
+                                    kArcherLevel,     kTutorialDone,   kMonetisationMark, kMuted};
 
 }  // namespace Qor::SaveKeys

@@ -130,6 +130,7 @@ int32_t BattleController::LevelsWon() const {
 }
 
 void BattleController::UnitFell(Fighter& unit) {
+  PlayDeathSound(unit.IsEnemy());
   if (StageManager* stages = SceneServices::Find<StageManager>())
     if (Stage* stage = stages->CurrentStage()) stage->RemoveUnit(&unit);
   if (PlayerArmy* army = SceneServices::Find<PlayerArmy>()) army->RemoveUnit(&unit);
@@ -149,6 +150,14 @@ void BattleController::PayForKill(engine::Vec3 at) {
 void BattleController::PlayCoinSound() {
   if (engine::SoundSource* sound = coinSound.Get()) {
     sound->pitch = engine::Random::Range(0.9f, 1.1f);
+    sound->Play();
+  }
+}
+
+void BattleController::PlayDeathSound(bool enemy) {
+  if (engine::SoundSource* sound = deathSound.Get()) {
+    // A fixed pitch: a random one would draw from the battle's random stream and change its course.
+    sound->pitch = enemy ? 0.8f : 1.15f;
     sound->Play();
   }
 }

@@ -32,6 +32,7 @@ class BattleController : public qor::engine::Component, public Battlefield, publ
   qor::engine::PrefabRef coinBurst;
   qor::engine::Ref<qor::engine::SoundSource> clickSound;
   qor::engine::Ref<qor::engine::SoundSource> coinSound;  // the coins of a kill
+  qor::engine::Ref<qor::engine::SoundSource> deathSound;  // a unit of either side falls
 
   // The last stage was won; the army was wiped out (told 0.8 s later, when the panel is due);
   // a cleared stage lies behind and the army stands on the next one.
@@ -54,6 +55,8 @@ class BattleController : public qor::engine::Component, public Battlefield, publ
   void RunAfter(float seconds, std::function<void()> action) override;
   void PlayClick();
   void PlayCoinSound();  // at a random pitch near the sound's own
+  // Deeper for an enemy than for one of ours, so the ear tells who fell.
+  void PlayDeathSound(bool enemy);
 
   // The battlefield the units see.
   Fighter* PickOpponent(bool pickerIsEnemy) override;

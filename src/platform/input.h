@@ -11,18 +11,23 @@
 
 namespace qor::engine {
 
-enum class Key { E, Escape, Space, Enter, Left, Right, Up, Down, F1, F12 };
+enum class Key { E, Escape, Space, Enter, Left, Right, Up, Down, F1, F12, M };
+
+// The one key a full-screen overlay lets through: the game's mute, so that an ad's sound can be
+// silenced while the ad is up.
+inline constexpr Key kKeyThroughOverlays = Key::M;
 
 class Input {
  public:
   // The key goes down at the start of the next frame and stays held for `holdSeconds`.
   void PressKey(Key key, double holdSeconds = 0) { queued_.push_back({key, holdSeconds}); }
   // With `keysTaken` (a full-screen overlay is up and takes the keyboard), the keys queued since
-  // the last frame are dropped: they neither go down nor stay held, as a covered press is lost.
+  // the last frame are dropped, all but kKeyThroughOverlays: they neither go down nor stay held,
+  // as a covered press is lost.
   void BeginFrame(double now, bool keysTaken = false) {
     downThisFrame_.clear();
     std::erase_if(held_, [now](const Held& h) { return h.until <= now; });
-    if (keysTaken) queued_.clear();
+    if (keysTaken) std::erase_if(queued_, [](const Queued& q) { return q.key != kKeyThroughOverlays; });
     for (const Queued& q : queued_) {
       const bool alreadyHeld = std::any_of(held_.begin(), held_.end(), [&](const Held& h) { return h.key == q.key; });
       if (!alreadyHeld) downThisFrame_.push_back(q.key);

@@ -3,10 +3,12 @@
 #include <string>
 
 #include "core/game_store.h"
+#include "core/music_tracks.h"
 #include "core/save_keys.h"
 #include "core/scene_services.h"
 #include "economy/wallet.h"
 #include "level/battle_controller.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "screens/tutorial.h"
 
@@ -20,6 +22,10 @@ void MainMenu::OnWake() {
     if (engine::GameObject* tutorial = tutorialObject.Get()) GetScene().DestroyNow(*tutorial);
 }
 
+// Every scene opens on the menu. The menu loop carries on across the reload that ends a level,
+// since the result panels already asked for it.
+void MainMenu::OnStart() { engine::Audio::PlayMusic(MusicTracks::kMenu); }
+
 void MainMenu::OnEnable() {
   if (BattleController* battle = SceneServices::Find<BattleController>())
     nextStageListener_ = battle->readyForNextStage.Add([this] { ShowMenu(true); }, this);
@@ -30,6 +36,7 @@ void MainMenu::OnDisable() { nextStageListener_.Reset(); }
 void MainMenu::ShowMenu(bool show) {
   if (show) {
     if (engine::SoundSource* sound = startSound.Get()) sound->Play();
+    engine::Audio::PlayMusic(MusicTracks::kMenu);
     if (Tutorial* tutorial = SceneServices::Find<Tutorial>(); tutorial && tutorial->CurrentStep() == TutorialStep::StartFirstBattle)
       tutorial->GoToStep(TutorialStep::BuyAnArcher, true);
   }
@@ -39,6 +46,7 @@ void MainMenu::ShowMenu(bool show) {
 void MainMenu::StartBattleButton() {
   if (BattleController* battle = SceneServices::Find<BattleController>()) battle->StartBattle();
   ShowMenu(false);
+  engine::Audio::PlayMusic(MusicTracks::kBattle);
   if (Tutorial* tutorial = SceneServices::Find<Tutorial>()) {
     // The pointer hides while the battle runs; the last start ends the guide.
     if (tutorial->CurrentStep() == TutorialStep::StartFirstBattle) tutorial->GoToStep(TutorialStep::StartFirstBattle, false);

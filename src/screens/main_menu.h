@@ -1,6 +1,7 @@
 #pragma once
 // The menu between battles: shows and hides its panel, starts a battle, removes the tutorial
-// once it is done, and carries the development key that adds coins.
+// once it is done, and carries the development key that adds coins. The menu loop plays under
+// it, the battle loop from the start of a battle.
 
 #include "platform/component.h"
 #include "platform/event.h"
@@ -23,6 +24,7 @@ class MainMenu : public qor::engine::Component {
 
  protected:
   void OnWake() override;
+  void OnStart() override;
   void OnEnable() override;
   void OnDisable() override;
   void OnFrame(float dt) override;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/game_store.h"
+#include "core/music_tracks.h"
 #include "core/saturating.h"
 #include "core/save_keys.h"
 #include "core/scene_services.h"
@@ -10,6 +11,7 @@
 #include "level/battle_controller.h"
 #include "level/level_counter.h"
 #include "level/stage_manager.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "startup/ad_manager.h"
@@ -69,13 +71,19 @@ void ResultScreen::ShowVictory() {
   if (engine::GameObject* panel = victoryPanel.Get()) panel->SetActive(true);
   Store().Delete(SaveKeys::kCurrentStage);
   resultShown_ = true;
-  AdManager::Instance().ShowBanner();
+  Announce(victorySound);
 }
 
 void ResultScreen::ShowDefeat() {
   if (resultShown_) return;
   if (engine::GameObject* panel = defeatPanel.Get()) panel->SetActive(true);
   resultShown_ = true;
+  Announce(defeatSound);
+}
+
+void ResultScreen::Announce(engine::Ref<engine::SoundSource>& jingle) {
+  if (engine::SoundSource* sound = jingle.Get()) sound->Play();
+  engine::Audio::PlayMusic(MusicTracks::kMenu);
   AdManager::Instance().ShowBanner();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The status display and result screen: coins, the level number, the level's rewards, and the
 // victory and defeat panels whose buttons pay, count a won level in the look rotation and reload
-// the scene. It shows the panels the battle announces.
+// the scene. It shows the panels the battle announces, each with its jingle over the menu loop,
+// which carries on into the reloaded scene.
 
 #include <cstdint>
 
@@ -27,6 +28,8 @@ class ResultScreen : public qor::engine::Component {
   qor::engine::Ref<qor::engine::Label> loseRewardLabel;
   qor::engine::Ref<qor::engine::Label> winRewardLabel;
   qor::engine::Ref<qor::engine::Label> levelLabel;
+  qor::engine::Ref<qor::engine::SoundSource> victorySound;  // the jingles of the two panels
+  qor::engine::Ref<qor::engine::SoundSource> defeatSound;
 
   void SetRewards(int32_t win, int32_t lose);
   void ShowVictory();
@@ -57,6 +60,7 @@ class ResultScreen : public qor::engine::Component {
   qor::engine::Subscription rewardsListener_;
   LookRotation rotation_;
   bool resultPaid_ = false;  // a panel button acts once; the reload follows at the frame's end
+  void Announce(qor::engine::Ref<qor::engine::SoundSource>& jingle);
 };
 
 }  // namespace Qor

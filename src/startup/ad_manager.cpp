@@ -1,6 +1,7 @@
 #include "startup/ad_manager.h"
 
 #include "core/scene_services.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "startup/scene_timer.h"
@@ -39,10 +40,21 @@ void AdManager::Init() {
   SetUpInterstitial();
 }
 
+
 void AdManager::LogOnly(AdFormat format, AdEvent event, const char* handlerName, bool withInfo) {
   engine::Ads().Subscribe(format, event, [handlerName, withInfo](const void*, const engine::AdEventArgs& args) {
     if (withInfo) engine::Log::Info("ads: {} {}", handlerName, args.CallbackInfoJson());
     else engine::Log::Info("ads: {} {}", handlerName, args.placementId);
+  });
+}
+
+// The music steps back while a full-screen ad plays and comes back when it is closed; a video
+// that fails to play leaves its ad up until it is closed, so only the close brings it back.
+void AdManager::LogAndDuck(AdFormat format, AdEvent event, const char* handlerName, bool withInfo, bool ducked) {
+  engine::Ads().Subscribe(format, event, [handlerName, withInfo, ducked](const void*, const engine::AdEventArgs& args) {
+    if (withInfo) engine::Log::Info("ads: {} {}", handlerName, args.CallbackInfoJson());
+    else engine::Log::Info("ads: {} {}", handlerName, args.placementId);
+    engine::Audio::SetMusicDucked(ducked);
   });
 }
 
@@ -83,7 +95,7 @@ void AdManager::SetUpRewarded() {
   engine::Log::Info("ads: setting up the rewarded video");
   engine::AdNetwork& ads = engine::Ads();
   SubscribeLoadEvents(AdFormat::Rewarded);
-  LogOnly(AdFormat::Rewarded, AdEvent::VideoStarted, "OnRewardedVideoStarted", true);
+  LogAndDuck(AdFormat::Rewarded, AdEvent::VideoStarted, "OnRewardedVideoStarted", true, true);
   LogOnly(AdFormat::Rewarded, AdEvent::VideoEnded, "OnRewardedVideoEnded", true);
   ads.Subscribe(AdFormat::Rewarded, AdEvent::VideoFailed, [](const void*, const engine::AdEventArgs& a) {
     engine::Log::Info("ads: OnRewardedVideoFailed {}", a.ErrorJson());
@@ -100,8 +112,8 @@ void AdManager::SetUpInterstitial() {
   SubscribeLoadEvents(AdFormat::Interstitial);
   LogOnly(AdFormat::Interstitial, AdEvent::Shown, "OnInterstitialShown", false);
   LogOnly(AdFormat::Interstitial, AdEvent::Clicked, "OnAdClicked", false);
-  LogOnly(AdFormat::Interstitial, AdEvent::Closed, "OnInterstitialClosed", false);
-  LogOnly(AdFormat::Interstitial, AdEvent::VideoStarted, "OnInterstitialVideoStarted", false);
+  LogAndDuck(AdFormat::Interstitial, AdEvent::Closed, "OnInterstitialClosed", false, false);
+  LogAndDuck(AdFormat::Interstitial, AdEvent::VideoStarted, "OnInterstitialVideoStarted", false, true);
   LogOnly(AdFormat::Interstitial, AdEvent::VideoEnded, "OnInterstitialVideoEnded", false);
   LogOnly(AdFormat::Interstitial, AdEvent::VideoFailed, "OnInterstitialVideoFailed", false);
   ads.RegisterAutoLoad(AdFormat::Interstitial, {StartupSettings::Current().InterstitialPlacementId});
@@ -190,6 +202,7 @@ void AdManager::OnRewardEarned(const engine::AdEventArgs& args) {
 
 void AdManager::OnRewardedClosed(const engine::AdEventArgs& args) {
   engine::Log::Info("ads: OnRewardedClosed {}", args.CallbackInfoJson());
+  engine::Audio::SetMusicDucked(false);
   if (rewardCallback_) {
     engine::Log::Info("ads: reward earned {}", rewardEarned_);
     if (SceneTimer* timer = SceneServices::Find<SceneTimer>())

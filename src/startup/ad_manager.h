@@ -41,6 +41,8 @@ class AdManager {
   void SetUpInterstitial();
   // Subscribes a handler that only writes its log line.
   void LogOnly(qor::engine::AdFormat format, qor::engine::AdEvent event, const char* handlerName, bool withInfo);
+  void LogAndDuck(qor::engine::AdFormat format, qor::engine::AdEvent event, const char* handlerName, bool withInfo,
+                  bool ducked);
   void OnAdLoaded(const qor::engine::AdEventArgs& args);
   void OnRewardEarned(const qor::engine::AdEventArgs& args);
   void OnRewardedClosed(const qor::engine::AdEventArgs& args);
