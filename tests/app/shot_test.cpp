@@ -92,9 +92,12 @@ TEST(ShotCommand, WritesTheSoundOfTheRunAsTheSameWavForTheSameSeed) {
   EXPECT_EQ(first.samples, second.samples) << "same seed, same sound";
 
   // The scripted purchases start at 0.5 s, one a frame, each with its sound: the first is heard
-  // on the frame after the script asks for it, and the pile of them stays under -1 dBFS.
-  EXPECT_EQ(qor::test::PeakIn(first.samples, 0, first.sampleRate / 2), 0) << "nothing before the shop";
-  const std::vector<size_t> onsets = qor::test::Onsets(first.samples, 300, first.sampleRate / 10);
+  // on the frame after the script asks for it, over the menu loop that fades in from the start,
+  // and the pile of them stays under -1 dBFS.
+  const int menuLoop = qor::test::PeakIn(first.samples, 0, first.sampleRate / 2);
+  EXPECT_GT(menuLoop, 0) << "the menu loop plays from the start";
+  EXPECT_LT(qor::test::Dbfs(menuLoop), -15.0) << "under the effects";
+  const std::vector<size_t> onsets = qor::test::Onsets(first.samples, 3 * menuLoop, first.sampleRate / 10);
   ASSERT_FALSE(onsets.empty());
   EXPECT_NEAR(static_cast<double>(onsets[0]) / first.sampleRate, 0.5 + 1.0 / 60, 1.0 / 60 + 0.01);
   EXPECT_LT(qor::test::Dbfs(qor::test::Peak(first.samples)), -1.0);

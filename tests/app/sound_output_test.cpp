@@ -32,9 +32,16 @@ TEST(SoundOutputTest, TheGamesSoundsAreHeardAtTheGameTimeTheyWereAskedFor) {
   SoundOutput::CreateResult sound = SoundOutput::Create({.wavFile = file.string()});
   ASSERT_TRUE(sound.output) << sound.error;
   std::vector<double> asked;  // game times of the frames that asked for a sound
+  // The music is turned off as soon as it is asked for: a loop has no quiet stretch between the
+  // effects to find their beginnings in.
+  auto noMusic = [] {
+    if (!engine::Audio::Music().empty()) engine::Audio::PlayMusic("", 0);
+  };
+  noMusic();
   auto frame = [&] {
     const int before = RequestsSoFar();
     world.GetGame().Frame();
+    noMusic();
     const double now = world.Now();
     if (RequestsSoFar() > before) asked.push_back(now);
     ASSERT_TRUE(sound.output->Pump(now));

@@ -30,6 +30,7 @@ class UnitHealthTest : public ::testing::Test {
   }
   const qor::engine::Texture* Texture(int index) { return battle.skins.textures[index].get(); }
   int CoinSounds() { return battle.coinSound->playCount; }
+  int DeathSounds() { return battle.deathSound->playCount; }
   int Balance() { return Qor::SceneServices::Find<Qor::Wallet>()->Balance(); }
 };
 
@@ -93,6 +94,7 @@ TEST_F(UnitHealthTest, TwoStrikesInOneFrameKillOnce) {
   EXPECT_EQ(enemy.Health(), 3 - attackerA.Damage() - attackerB.Damage()) << "the second strike still lands";
   EXPECT_EQ(Balance(), before + Qor::BattleController::kCoinsPerKill);
   EXPECT_EQ(CoinSounds(), 1);
+  EXPECT_EQ(DeathSounds(), 1) << "a body falls once";
   int bursts = 0;
   for (const auto& object : world.GetScene().Objects())
     if (object->Name() == "CoinBurst" && !object->IsDestroyed()) ++bursts;
@@ -111,6 +113,21 @@ TEST_F(UnitHealthTest, DeadPlayerPaysNothingAndShadowTakesItsTrigger) {
   EXPECT_EQ(Balance(), before);
   EXPECT_EQ(CoinSounds(), 0);
   EXPECT_TRUE(shadow.IsTriggerSet(Qor::UnitNames::kShadowDeathTrigger));
+}
+
+TEST_F(UnitHealthTest, BothSidesFallWithTheDeathSoundOursHigher) {
+  std::vector<qor::test::AudioRecorder::Request> played;
+  {
+    qor::test::AudioRecorder recorder;
+    test::Kill(*Players()[0]);
+    test::Kill(*Enemies()[0]);
+    played = recorder.Sounds();
+  }
+  std::vector<float> deaths;  // pitches, ours first
+  for (const auto& request : played)
+    if (request.name == battle.deathSound->sound) deaths.push_back(request.pitch);
+  ASSERT_EQ(deaths.size(), 2u);
+  EXPECT_GT(deaths[0], deaths[1]);
 }
 
 TEST_F(UnitHealthTest, CoinBurstGoesAfterTwoSecondsAndTheBodyAfterTen) {
@@ -136,11 +153,14 @@ TEST_F(UnitHealthTest, KillPlaysTheCoinSoundThroughTheBackendAndTheBurst) {
     test::Kill(*Enemies()[0]);
     played = recorder.Sounds();
   }
-  ASSERT_EQ(played.size(), 1u);
-  EXPECT_EQ(played[0].name, battle.coinSound->sound);
-  EXPECT_GE(played[0].pitch, 0.9f);
-  EXPECT_LE(played[0].pitch, 1.1f);
-  EXPECT_DOUBLE_EQ(played[0].at, world.GetEngine().GetTime().time) << "stamped with the frame's game time";
+  // The fall and its coins, each asked for once.
+  ASSERT_EQ(played.size(), 2u);
+  EXPECT_EQ(played[0].name, battle.deathSound->sound);
+  EXPECT_EQ(played[1].name, battle.coinSound->sound);
+  EXPECT_GE(played[1].pitch, 0.9f);
+  EXPECT_LE(played[1].pitch, 1.1f);
+  for (const auto& request : played)
+    EXPECT_DOUBLE_EQ(request.at, world.GetEngine().GetTime().time) << request.name << ": stamped with the frame's game time";
 
   world.Advance(1.0 / 60.0);
   auto* burst = world.GetScene().FindObjectByName("CoinBurst")->GetComponent<qor::engine::ParticleEffect>();
