@@ -7,10 +7,13 @@
 
 #include "app/child_process.h"
 #include "app/failing_save_game.h"
+#include "content/game_sounds.h"
 #include "content/purchases.h"
 #include "content/unit_kinds.h"
 #include "core/save_keys.h"
 #include "economy/price_table.h"
+#include "level/battle_controller.h"
+#include "platform/audio.h"
 #include "platform/http_server.h"
 #include "platform/temp_dir.h"
 #include "screens/main_menu.h"
@@ -47,6 +50,9 @@ TEST_F(DriveSessionTest, StateDescribesTheFirstMenu) {
                             "camera_offset", "battle", "army", "enemies_alive", "panels", "labels", "buttons", "tip",
                             "tutorial", "tutorial_step", "strip", "switch", "ads", "analytics", "save"})
     EXPECT_TRUE(s.contains(field)) << field;
+  EXPECT_EQ(s["music"], "menu");
+  ASSERT_EQ(s["sounds"].size(), Qor::Content::kSoundNames.size()) << "every sound of the bank, asked for or not";
+  for (std::string_view name : Qor::Content::kSoundNames) EXPECT_TRUE(s["sounds"][std::string(name)].is_number_integer()) << name;
   EXPECT_TRUE(s["save"]["pending"].is_boolean());
   EXPECT_TRUE(s["save"]["error"].is_null());
   EXPECT_EQ(s["battle"], "idle");
@@ -181,6 +187,105 @@ TEST_F(DriveSessionTest, AdsAreAnsweredAndBlockPressesWhileUp) {
   ASSERT_EQ(Send(R"({"cmd":"ad","action":"close"})")["ok"], true);
   ASSERT_EQ(Send(R"({"cmd":"advance","seconds":0.6})")["ok"], true);
   EXPECT_EQ(State()["store"].value("ArcherLevel", 0), 0);
+}
+
+class DriveSoundTest : public DriveSessionTest {
+ protected:
+  void RestartWith(std::initializer_list<std::pair<const char*, int>> values) {
+    for (const auto& [key, value] : values) session->GetGame().Save().SetInt(key, value);
+    ASSERT_EQ(Send(R"({"cmd":"restart"})")["ok"], true);
+  }
+  // Starts every battle of the level until it is won or lost; the state at its panel.
+  json PlayTheLevel(const char* outcome) {
+    for (int battle = 0; battle < 10; ++battle) {
+      EXPECT_EQ(State()["music"], "menu") << "the menu loop under the menu";
+      EXPECT_EQ(Send(R"({"cmd":"press","button":"StartBattleButton"})")["ok"], true);
+      EXPECT_EQ(State()["music"], "battle");
+      EXPECT_EQ(Send(R"({"cmd":"until","what":"battle_over","max_seconds":300})")["reached"], true);
+      if (State()["battle"] != "cleared") break;
+      EXPECT_EQ(Send(R"({"cmd":"until","what":"menu","max_seconds":30})")["reached"], true);
+    }
+    EXPECT_EQ(Send(std::string(R"({"cmd":"until","max_seconds":5,"what":")") + outcome + "\"}")["reached"], true) << outcome;
+    return State();
+  }
+};
+
+TEST_F(DriveSoundTest, MusicAndSoundCountsThroughAVictoryAndADefeat) {
+  // Level 1 against an army at the cap: a victory.
+  RestartWith({{Qor::SaveKeys::kWarriorCount, 40}, {Qor::SaveKeys::kArcherCount, 15}});
+  json s = State();
+  for (const auto& [name, plays] : s["sounds"].items()) EXPECT_EQ(plays, 0) << name << ": counts start again at a restart";
+  const int balance = s["balance"];
+  s = PlayTheLevel("victory");
+  const json& sounds = s["sounds"];
+  EXPECT_EQ(s["music"], "menu") << "the menu loop comes in under the jingle";
+  EXPECT_EQ(sounds["victory"], 1);
+  EXPECT_EQ(sounds["defeat"], 0);
+  const int kills = (s["balance"].get<int>() - balance) / Qor::BattleController::kCoinsPerKill;
+  EXPECT_GT(kills, 0);
+  EXPECT_EQ(sounds["coin"], kills) << "each kill asks for its coins once";
+  EXPECT_GE(sounds["death"], kills) << "every enemy falls with a sound, and so do ours";
+  EXPECT_GT(sounds["hit"], 0);
+  EXPECT_GT(sounds["bow"], 0);
+
+  // The reload that ends the level keeps the music going and the counts of this process.
+  const int loads = s["scene_loads"];
+  ASSERT_EQ(Send(R"({"cmd":"press","button":"WinButton"})")["ok"], true);
+  ASSERT_EQ(Send(R"({"cmd":"advance","seconds":0.1})")["ok"], true);
+  json next = State();
+  EXPECT_EQ(next["scene_loads"], loads + 1);
+  EXPECT_EQ(next["music"], "menu");
+  EXPECT_EQ(next["sounds"]["victory"], 1);
+  EXPECT_EQ(next["sounds"]["coin"], kills);
+
+  // Two of ours against a late level: a defeat, in a new process.
+  RestartWith({{Qor::SaveKeys::kWarriorCount, 1}, {Qor::SaveKeys::kArcherCount, 1}, {Qor::SaveKeys::kCompletedLevels, 60}});
+  s = PlayTheLevel("defeat");
+  EXPECT_EQ(s["music"], "menu");
+  EXPECT_EQ(s["sounds"]["defeat"], 1);
+  EXPECT_EQ(s["sounds"]["victory"], 0);
+  EXPECT_GE(s["sounds"]["death"], s["army"]["spawned"]) << "ours fall with a sound";
+  ASSERT_EQ(Send(R"({"cmd":"press","button":"LoseButton"})")["ok"], true);
+  ASSERT_EQ(Send(R"({"cmd":"advance","seconds":0.1})")["ok"], true);
+  EXPECT_EQ(State()["music"], "menu");
+}
+
+TEST_F(DriveSoundTest, MuteIsStoredAndTheMKeyIsTheOneAnAdLetsThrough) {
+  EXPECT_FALSE(State()["store"].contains("Muted")) << "nothing stored before the player chooses";
+  for (const char* key : {"M", "m"}) {
+    ASSERT_EQ(Send(std::string(R"({"cmd":"key","key":")") + key + "\"}")["ok"], true) << key;
+    EXPECT_EQ(State()["store"]["Muted"], 1) << key;
+    EXPECT_TRUE(qor::engine::Audio::Muted());
+    ASSERT_EQ(Send(R"({"cmd":"press","button":"ToggleMute"})")["ok"], true);
+    EXPECT_EQ(State()["store"]["Muted"], 0);
+    EXPECT_FALSE(qor::engine::Audio::Muted());
+  }
+  // Muted, the game stays muted in a new process, and the sounds are still counted.
+  ASSERT_EQ(Send(R"({"cmd":"press","button":"ToggleMute"})")["ok"], true);
+  RestartWith({{Qor::SaveKeys::kMonetisationMark, 1}});
+  EXPECT_TRUE(qor::engine::Audio::Muted());
+  EXPECT_EQ(State()["store"]["Muted"], 1);
+  ASSERT_EQ(Send(R"({"cmd":"press","button":"BuyWarrior"})")["ok"], true);
+  EXPECT_GT(State()["sounds"]["click"], 0);
+
+  // Under a video the music steps back; the M key reaches the game, the other keys and the
+  // mute button do not.
+  ASSERT_EQ(Send(R"({"cmd":"advance","seconds":2})")["ok"], true);
+  EXPECT_FALSE(qor::engine::Audio::MusicDucked());
+  ASSERT_EQ(Send(R"({"cmd":"press","button":"UpgradeWarriors"})")["ok"], true);
+  ASSERT_EQ(Send(R"({"cmd":"until","what":"ad_showing","max_seconds":0})")["reached"], true);
+  EXPECT_TRUE(qor::engine::Audio::MusicDucked());
+  const std::string adError = Refused(R"({"cmd":"key","key":"E"})");
+  EXPECT_NE(adError.find("an ad is showing"), std::string::npos);
+  EXPECT_EQ(Refused(R"({"cmd":"press","button":"ToggleMute"})"), adError);
+  ASSERT_EQ(Send(R"({"cmd":"key","key":"M"})")["ok"], true);
+  EXPECT_EQ(State()["store"]["Muted"], 0);
+  EXPECT_FALSE(qor::engine::Audio::Muted());
+  ASSERT_EQ(Send(R"({"cmd":"ad","action":"complete"})")["ok"], true);
+  EXPECT_FALSE(qor::engine::Audio::MusicDucked());
+  EXPECT_EQ(State()["music"], "menu");
+
+  EXPECT_NE(Refused(R"({"cmd":"key","key":"Q"})").find("unknown key"), std::string::npos);
 }
 
 TEST_F(DriveSessionTest, RestartKeepsTheSaveAndQuitEndsTheSession) {
