@@ -51,6 +51,7 @@ TEST(DriveProtocol, CarriesTheValuesOfEachCommand) {
   EXPECT_EQ(ParseDriveCommand(R"({"cmd":"press","button":"BuyWarrior"})").command->button, "BuyWarrior");
   EXPECT_EQ(ParseDriveCommand(R"({"cmd":"key","key":"escape"})").command->key, Key::Escape);
   EXPECT_EQ(ParseDriveCommand(R"({"cmd":"key","key":"F12"})").command->key, Key::F12);
+  EXPECT_EQ(ParseDriveCommand(R"({"cmd":"key","key":"m"})").command->key, Key::M);
   const char* conditions[] = {"menu", "victory", "defeat", "battle_over", "ad_showing", "switch_done"};
   const ProbeCondition expected[] = {ProbeCondition::Menu,       ProbeCondition::Victory,   ProbeCondition::Defeat,
                                      ProbeCondition::BattleOver, ProbeCondition::AdShowing, ProbeCondition::SwitchDone};

@@ -8,6 +8,7 @@
 #include "app/game.h"
 #include "app/game_probe.h"
 #include "core/save_keys.h"
+#include "platform/audio.h"
 
 namespace {
 
@@ -91,7 +92,8 @@ TEST(WindowInput, KeysGoDownOnceAndStayHeldUntilReleased) {
 int Balance(Qor::Game& game) { return Qor::App::GameProbe(game).State()["balance"].get<int>(); }
 
 // The window's keys take the play loop's road (window events, then the engine's input, then a
-// frame) and go to a showing ad as taps do: the coin key adds nothing under a rewarded video.
+// frame) and go to a showing ad as taps do: the coin key adds nothing under a rewarded video,
+// only the mute key gets through.
 TEST(WindowInputUnderAnAd, KeysGoToTheAdNotToTheGame) {
   auto started = Qor::Game::Start(Qor::GameOptions{});
   ASSERT_TRUE(started.game) << started.error;
@@ -115,6 +117,10 @@ TEST(WindowInputUnderAnAd, KeysGoToTheAdNotToTheGame) {
   play({Key(WindowEvent::Kind::KeyDown, "E")});
   play({});
   EXPECT_EQ(Balance(game), before) << "a key held down under the ad";
+  // But the mute key: the player can silence the ad.
+  play({Key(WindowEvent::Kind::KeyDown, "M"), Key(WindowEvent::Kind::KeyUp, "M")});
+  EXPECT_TRUE(engine::Audio::Muted());
+  EXPECT_EQ(game.Save().GetInt(Qor::SaveKeys::kMuted, 0), 1);
   ASSERT_TRUE(game.AdNetwork().Complete());
   play({});
   EXPECT_FALSE(Qor::App::GameProbe(game).AdShowing());
