@@ -21,16 +21,17 @@ struct TutorialStepRow {
   const char* pointerTarget;  // the handler of the button the pointer shows; null: none
   CardLocks locks;
   const char* openCard = nullptr;
+  const char* caption = nullptr;  // the one line shown with the pointer; null: none
 };
 
 inline constexpr const char* kStartHandler = "StartBattleButton";
 
 inline constexpr std::array<TutorialStepRow, kTutorialStepCount> kTutorialSteps = {{
-    {TutorialStep::StartFirstBattle, kStartHandler, CardLocks::None},
-    {TutorialStep::BuyAnArcher, "BuyArcher", CardLocks::AllButOne, "BuyArcher"},
-    {TutorialStep::StartSecondBattle, kStartHandler, CardLocks::All},
-    {TutorialStep::AfterReload, kStartHandler, CardLocks::UnitCards},
-    {TutorialStep::StartNextBattle, kStartHandler, CardLocks::None},
+    {TutorialStep::StartFirstBattle, kStartHandler, CardLocks::None, nullptr, "Tap FIGHT to send your army in"},
+    {TutorialStep::BuyAnArcher, "BuyArcher", CardLocks::AllButOne, "BuyArcher", "Buy an archer with your coins"},
+    {TutorialStep::StartSecondBattle, kStartHandler, CardLocks::All, nullptr, "Tap FIGHT to take on the next stage"},
+    {TutorialStep::AfterReload, kStartHandler, CardLocks::UnitCards, nullptr, "Tap FIGHT to play the next level"},
+    {TutorialStep::StartNextBattle, kStartHandler, CardLocks::None, nullptr, "Tap FIGHT to play the next level"},
     {TutorialStep::Done, nullptr, CardLocks::None},
 }};
 
