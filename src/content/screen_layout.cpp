@@ -42,8 +42,8 @@ constexpr float kLevelLeft = 16;       // px right of a card's centre: where the
 constexpr float kPriceLeft = -16;      // px right of the pill's centre: where the price starts
 constexpr float kPriceCoinX = -34;     // px right of the pill's centre: the coin's centre
 constexpr float kHandSize = 72;        // px
-// The hand's centre from the pointer's target (px): the fingertip lands a little above and right
-// of the target's centre, so the hand keeps clear of the price pill at the card's foot.
+// The hand's centre from the pointer's target (px): the fingertip lands above and right of the
+// target's centre, so the hand keeps clear of the price pill at the card's foot.
 constexpr Vec2 kHandOffset{30, -12};
 constexpr const char* kCountCaption = "x";
 constexpr const char* kLevelCaption = "Lv";
@@ -233,8 +233,8 @@ ScreenParts BuildScreens(Scene& scene) {
   // table has it.
   GameObject& tutorial = scene.CreateObject(Screens::kTutorial, &root);
   parts.tutorial = &tutorial;
-  // The pointer object sits on the target; its hand sits below and to the right of the target's
-  // centre with the fingertip on the card's picture, so the price under it stays in view.
+  // The pointer object sits on the target; its hand is drawn off to the right with the fingertip
+  // above the target's centre, so a card's price at its foot stays in view.
   GameObject& pointer = Element(scene, tutorial.GetTransform(), Screens::kPointer, {270, 930}, {0, 0});
   Icon(scene, pointer.GetTransform(), "Hand", Icons::kHand, {kHandOffset.x, kHandOffset.y}, kHandSize);
   // The step's one line, on a pill of its own above the shop where nothing else is drawn. Every
