@@ -3,9 +3,10 @@
 # built now: the menu a new player first sees, a big fight, a boss, a victory and a defeat.
 # Usage: scripts/screenshots.sh [path/to/qor]   (default: build/release/qor, built if missing)
 #
-# The moments are game times of the scripted run (see the README's `qor shot`): the first level
-# is won by about 17 s; the fifth, started on a save with the four before won, brings its boss
-# into the final stage and is lost there. A change to battles may move them: look at the
+# The moments are game times of the scripted run (see the README's `qor shot`). A run from a
+# later level starts on a save with the levels before it won and the tutorial done, so no
+# pointer is in the way: the second level is won by about 20 s; the fifth brings its boss into
+# the final stage and is lost there. A change to battles may move them: look at the
 # pictures, and adjust the times below.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,5 +41,5 @@ shoot() {
 }
 
 shoot menu 1.5 --idle
-shoot victory 17.5
+shoot victory 21.5 --level 2
 shoot battle,boss,defeat 24,38,70 --level 5
