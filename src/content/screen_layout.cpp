@@ -38,6 +38,8 @@ constexpr float kCardGap = 10;         // px between two cards
 constexpr float kCardsY = 705;         // px, the cards' centre on the canvas
 constexpr float kShopPanelY = 212;     // px below the canvas centre: the panel's centre
 constexpr float kShopPanelHeight = 216;  // px: its header and the cards
+constexpr float kHeaderY = -kShopPanelHeight / 2 + 19;  // px from the panel's centre: its header row
+constexpr float kCaptionLeft = -110;   // px from the panel's centre: the room the tutorial's line has
 constexpr float kLevelLeft = 16;       // px right of a card's centre: where the count starts
 constexpr float kPriceLeft = -16;      // px right of the pill's centre: where the price starts
 constexpr float kPriceCoinX = -34;     // px right of the pill's centre: the coin's centre
@@ -168,9 +170,9 @@ ScreenParts BuildScreens(Scene& scene) {
   GameObject& shopPanel = Element(scene, menuRoot, "ShopPanel", {0, kShopPanelY}, {kCardRowWidth + 12, kShopPanelHeight});
   AddImage(shopPanel, kPanel, engine::ImageShape::RoundedRect);
   Transform& shopRoot = shopPanel.GetTransform();
-  constexpr float kHeaderY = -kShopPanelHeight / 2 + 19;
   Icon(scene, shopRoot, "Coin", Icons::kCoin, {-kCardRowWidth / 2 + 24, kHeaderY}, 32);
-  parts.menuMoney = &LeftLabel(scene, shopRoot, Screens::kMenuMoneyLabel, "0", {-kCardRowWidth / 2 + 48, kHeaderY}, 30, 200);
+  parts.menuMoney = &LeftLabel(scene, shopRoot, Screens::kMenuMoneyLabel, "0", {-kCardRowWidth / 2 + 48, kHeaderY}, 30,
+                                kCaptionLeft + kCardRowWidth / 2 - 48);
   parts.menuMoney->color = kGoldText;
 
   // The cards share the width four cards of 120 px with 10 px gaps take, left to right.
@@ -237,17 +239,17 @@ ScreenParts BuildScreens(Scene& scene) {
   // above the target's centre, so a card's price at its foot stays in view.
   GameObject& pointer = Element(scene, tutorial.GetTransform(), Screens::kPointer, {270, 930}, {0, 0});
   Icon(scene, pointer.GetTransform(), "Hand", Icons::kHand, {kHandOffset.x, kHandOffset.y}, kHandSize);
-  // The step's one line, on a pill of its own above the shop where nothing else is drawn. Every
-  // step points at the menu, so the line belongs to the menu and hides with it in a battle.
-  GameObject& captionBack = Element(scene, menuRoot, Screens::kTutorialCaption,
-                                    {0, kShopPanelY - kShopPanelHeight / 2 - 78}, {460, 46});
-  AddImage(captionBack, kPanel, engine::ImageShape::RoundedRect);
-  engine::Label& captionText = MakeLabel(scene, captionBack.GetTransform(), "Text", "", {0, 0}, 26);
+  // The step's one line, on the shop panel's header beside the coins: every step points at the
+  // menu, so the line hides with it in a battle, and it covers none of the army standing above.
+  GameObject& captionRow = Element(scene, shopRoot, Screens::kTutorialCaption, {0, kHeaderY}, {kCardRowWidth, 30});
+  engine::Label& captionText = LeftLabel(scene, captionRow.GetTransform(), "Text", "", {kCaptionLeft, 0}, 22,
+                                         kCardRowWidth / 2 - 8 - kCaptionLeft);
+  captionText.align = engine::TextAlign::Right;
   captionText.color = Color::Rgb(255, 255, 255);
-  captionBack.SetActive(false);
+  captionRow.SetActive(false);
   auto& guide = tutorial.AddComponent<Tutorial>();
   guide.pointer = &pointer;
-  guide.captionPanel = &captionBack;
+  guide.captionPanel = &captionRow;
   guide.caption = &captionText;
   for (const ShopCardParts& card : parts.cards) guide.cards.emplace_back(card.button);
   for (const TutorialStepRow& row : kTutorialSteps) {

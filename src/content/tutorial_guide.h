@@ -27,11 +27,11 @@ struct TutorialStepRow {
 inline constexpr const char* kStartHandler = "StartBattleButton";
 
 inline constexpr std::array<TutorialStepRow, kTutorialStepCount> kTutorialSteps = {{
-    {TutorialStep::StartFirstBattle, kStartHandler, CardLocks::None, nullptr, "Tap FIGHT to send your army in"},
-    {TutorialStep::BuyAnArcher, "BuyArcher", CardLocks::AllButOne, "BuyArcher", "Buy an archer with your coins"},
-    {TutorialStep::StartSecondBattle, kStartHandler, CardLocks::All, nullptr, "Tap FIGHT to take on the next stage"},
-    {TutorialStep::AfterReload, kStartHandler, CardLocks::UnitCards, nullptr, "Tap FIGHT to play the next level"},
-    {TutorialStep::StartNextBattle, kStartHandler, CardLocks::None, nullptr, "Tap FIGHT to play the next level"},
+    {TutorialStep::StartFirstBattle, kStartHandler, CardLocks::None, nullptr, "Tap FIGHT to attack!"},
+    {TutorialStep::BuyAnArcher, "BuyArcher", CardLocks::AllButOne, "BuyArcher", "Tap the archer to buy one"},
+    {TutorialStep::StartSecondBattle, kStartHandler, CardLocks::All, nullptr, "Tap FIGHT for the next stage"},
+    {TutorialStep::AfterReload, kStartHandler, CardLocks::UnitCards, nullptr, "Tap FIGHT to play on"},
+    {TutorialStep::StartNextBattle, kStartHandler, CardLocks::None, nullptr, "Tap FIGHT to play on"},
     {TutorialStep::Done, nullptr, CardLocks::None},
 }};
 
