@@ -44,6 +44,8 @@ struct ShotOptions {
   std::string outDir = "shots";
   int width = 540, height = 960;
   std::string audioFile;  // the mix of the run up to the last time, as a WAV file; empty: none
+  int level = 1;          // the level the run starts at; past the first, the tutorial is done too
+  bool idle = false;      // press nothing: the game as a new player first sees it
 };
 struct BalanceOptions {
   int levels = 0;  // results per run

@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
   shotCommand->add_option("--out", shot.outDir, "output folder");
   shotCommand->add_option("--size", size, "image size WxH (default 540x960)");
   shotCommand->add_option("--audio", shot.audioFile, "write the sound of the run, up to the last time, to this WAV file");
+  shotCommand->add_option("--level", shot.level, "start at this level, on a save with the ones before won (default 1)")
+      ->check(CLI::Range(1, 1000000));
+  shotCommand->add_flag("--idle", shot.idle, "press nothing: the game as a new player first sees it");
 
   BalanceOptions balance;
   CLI::App* balanceCommand =

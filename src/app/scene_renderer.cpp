@@ -30,15 +30,17 @@ constexpr float kArrowArc = 0.12f;     // arc height per metre of flight
 constexpr float kGravity = 14.0f;      // metres per second squared, a little strong so coins pop
 
 // Afternoon sun from behind the camera's left: tops bright, the faces toward the camera lit,
-// the far sides in a cool shade, and a haze that gives the long row of stages its depth.
+// the far sides in a cool shade, and a haze that gives the long row of stages its depth. The
+// haze thickens to the sky's own horizon colour before the ground's border ends, so the far
+// edge of the ground melts into the sky rather than drawing a line against it.
 gfx::Lighting FieldLighting() {
   gfx::Lighting l;
   l.lightDirection = Vec3{0.5f, -0.75f, 0.3f};
   l.light = Color::Rgb(204, 188, 158);
   l.ambient = Color::Rgb(106, 116, 148);
-  l.fog = Color::Rgb(206, 226, 246, 0.65f);
-  l.fogStart = 24;
-  l.fogEnd = 110;
+  l.fog = l.skyHorizon;
+  l.fogStart = 30;
+  l.fogEnd = 120;
   return l;
 }
 

@@ -13,6 +13,7 @@
 #include "app/scene_renderer.h"
 #include "app/sound_output.h"
 #include "content/screen_layout.h"
+#include "core/save_keys.h"
 #include "platform/renderer.h"
 #include "platform/ui.h"
 
@@ -51,8 +52,11 @@ bool Shown(engine::Scene& scene, const char* name) {
 
 class ShotScript {
  public:
+  explicit ShotScript(bool idle) : idle_(idle) {}
+
   // Queues this frame's presses; call before each frame.
   void Step(Game& game) {
+    if (idle_) return;
     engine::Engine& engine = game.GetEngine();
     engine::Input& input = engine.GetInput();
     const double now = engine.GetTime().time;
@@ -77,6 +81,7 @@ class ShotScript {
   }
 
  private:
+  bool idle_;
   bool coins_ = false, started_ = false;
   size_t bought_ = 0;
   double menuSince_ = -1;
@@ -114,6 +119,16 @@ int RunShot(const CommonOptions& common, const ShotOptions& shot) {
     return 1;
   }
   Game& game = *started.game;
+  if (shot.level > 1) {
+    // The run starts from a save where the levels before were won and the guide was followed.
+    game.Save().SetInt(SaveKeys::kCompletedLevels, shot.level - 1);
+    game.Save().SetInt(SaveKeys::kTutorialDone, 1);
+    game.Save().CommitFrame();
+    if (const std::string error = game.Restart(); !error.empty()) {
+      std::fprintf(stderr, "qor shot: %s\n", error.c_str());
+      return 1;
+    }
+  }
   // Only with --audio is anything mixed: the shots alone stay as cheap as a headless run.
   SoundOutput::CreateResult sound = SoundOutput::Create({.wavFile = shot.audioFile});
   if (!sound.error.empty()) {
@@ -121,7 +136,7 @@ int RunShot(const CommonOptions& common, const ShotOptions& shot) {
     return 1;
   }
   SceneRenderer sceneRenderer(renderer);
-  ShotScript script;
+  ShotScript script(shot.idle);
   for (double at : times) {
     while (game.GetEngine().GetTime().time + Game::kFrameSeconds / 2 < at && !game.Halted()) {
       script.Step(game);

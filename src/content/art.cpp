@@ -254,11 +254,15 @@ MeshRef Art::Cached(const std::string& key, const std::function<gfx::MeshData()>
 MeshRef Art::Ground(const StageLook& look, bool final) const {
   return Cached("ground-" + look.name + (final ? "-final" : ""), [&] {
     // The walkable field, a darker border beyond the edges, and checker patches for a sense of
-    // speed as the camera follows.
+    // speed as the camera follows. The border runs on far past the view's sides, and the final
+    // stage's on past the row's end, so the ground never ends against the sky: it fades into the
+    // haze of the horizon instead.
+    constexpr float kBorder = 90;  // metres beyond each side, and beyond the final stage's end
     gfx::MeshData m;
     gfx::AddQuad(m, {0, 0, 0}, {kStageWidth, kStageLength}, look.ground);
-    gfx::AddBox(m, {-kStageWidth / 2 - 3, -0.25f, 0}, {6, 0.5f, kStageLength}, look.edge);
-    gfx::AddBox(m, {kStageWidth / 2 + 3, -0.25f, 0}, {6, 0.5f, kStageLength}, look.edge);
+    gfx::AddBox(m, {-kStageWidth / 2 - kBorder / 2, -0.25f, 0}, {kBorder, 0.5f, kStageLength}, look.edge);
+    gfx::AddBox(m, {kStageWidth / 2 + kBorder / 2, -0.25f, 0}, {kBorder, 0.5f, kStageLength}, look.edge);
+    if (final) gfx::AddQuad(m, {0, 0, (kStageLength + kBorder) / 2}, {kStageWidth + 2 * kBorder, kBorder}, look.edge);
     for (int i = -3; i <= 3; ++i)
       for (int j = -1; j <= 1; ++j)
         if ((i + j) % 2 == 0) gfx::AddQuad(m, {i * 5.0f, 0.01f, j * 6.5f}, {2.6f, 2.6f}, Shade(look.ground, 0.94f));

@@ -118,13 +118,15 @@ void BuildGameScene(Scene& scene, const GameContent& content) {
   auto& shop = shopObject.AddComponent<Shop>();
   shop.purchases = kPurchases;
   for (const ShopCardParts& card : parts.cards) {
-    shop.cards.push_back({card.price, card.level, card.adIcon});
+    shop.cards.push_back({card.price, card.level, card.adIcon, card.priceBack, card.pulse});
     const engine::Ref<Shop> ref(&shop);
     card.button->onClick = [ref, purchase = static_cast<int>(shop.cards.size()) - 1] {
       if (Shop* s = ref.Get()) s->Buy(purchase);
     };
   }
   shop.tipLabel = parts.tips;
+  shop.affordableColours = parts.affordablePrice;
+  shop.unaffordableColours = parts.unaffordablePrice;
   shop.purchaseSound = &shopObject.AddComponent<engine::SoundSource>(Sounds::kCoin);
   shop.clickSound = battle.clickSound;
 

@@ -5,6 +5,7 @@
 #include "content/content_names.h"
 #include "content/purchases.h"
 #include "content/tutorial_guide.h"
+#include "platform/pulse.h"
 #include "platform/sound_source.h"
 #include "screens/result_screen.h"
 #include "screens/stage_strip.h"
@@ -28,8 +29,29 @@ const Color kGoldText = Color::Rgb(255, 214, 80);
 const Color kGreen = Color::Rgb(86, 186, 92);
 const Color kBlue = Color::Rgb(76, 140, 232);
 const Color kRed = Color::Rgb(214, 84, 70);
-constexpr float kCardRowWidth = 520;  // px: four cards at a 130 px pitch
-constexpr float kCardGap = 10;        // px between two cards
+const Color kBar = Color::Rgb(28, 34, 52);
+const Color kGoldEdge = Color::Rgb(250, 196, 60);
+const Color kCaptionInk = Color::Rgb(128, 122, 134);
+constexpr float kTopBarHeight = 96;    // px, from the top edge
+constexpr float kCardRowWidth = 520;   // px: four cards at a 130 px pitch
+constexpr float kCardGap = 10;         // px between two cards
+constexpr float kCardsY = 705;         // px, the cards' centre on the canvas
+constexpr float kShopPanelY = 212;     // px below the canvas centre: the panel's centre
+constexpr float kShopPanelHeight = 216;  // px: its header and the cards
+constexpr float kHeaderY = -kShopPanelHeight / 2 + 19;  // px from the panel's centre: its header row
+constexpr float kCaptionLeft = -110;   // px from the panel's centre: the room the tutorial's line has
+constexpr float kLevelLeft = 16;       // px right of a card's centre: where the count starts
+constexpr float kPriceLeft = -16;      // px right of the pill's centre: where the price starts
+constexpr float kPriceCoinX = -34;     // px right of the pill's centre: the coin's centre
+constexpr float kHandSize = 72;        // px
+// The hand's centre from the pointer's target (px): the fingertip lands above and right of the
+// target's centre, so the hand keeps clear of the price pill at the card's foot.
+constexpr Vec2 kHandOffset{30, -12};
+constexpr const char* kCountCaption = "x";
+constexpr const char* kLevelCaption = "Lv";
+
+// The centre of a label whose text starts at `left` and may run `width` px.
+constexpr float LabelCentre(float left, float width) { return left + width / 2; }
 
 GameObject& Element(Scene& scene, Transform& parent, const std::string& name, Vec2 at, Vec2 size) {
   GameObject& object = scene.CreateObject(name, &parent);
@@ -51,6 +73,20 @@ GameObject& Icon(Scene& scene, Transform& parent, const std::string& name, const
   GameObject& object = Element(scene, parent, name, at, {size, size});
   AddImage(object, color, engine::ImageShape::Icon, icon);
   return object;
+}
+
+// Gives a label a rect that starts (Left) or ends (Right) at `edge` and is `width` px wide.
+void FitRect(engine::Label& label, Vec2 edge, float width, engine::TextAlign align) {
+  const float centre = align == engine::TextAlign::Right ? edge.x - width / 2 : LabelCentre(edge.x, width);
+  label.Object().GetTransform().SetLocalPosition({centre, edge.y, 0});
+  label.Object().GetComponent<engine::UiRect>()->size.x = width;
+}
+
+engine::Label& LeftLabel(Scene& scene, Transform& parent, const std::string& name, const std::string& text, Vec2 left,
+                         float pixelHeight, float width) {
+  engine::Label& label = MakeLabel(scene, parent, name, text, left, pixelHeight, engine::TextAlign::Left);
+  FitRect(label, left, width, engine::TextAlign::Left);
+  return label;
 }
 
 // A full-screen dimmed panel with a title, a reward line and one button.
@@ -100,16 +136,20 @@ ScreenParts BuildScreens(Scene& scene) {
   GameObject& canvas = scene.CreateObject(Screens::kCanvas);
   Transform& root = canvas.GetTransform();
 
-  // Top bar: level on the left, coins on the right.
-  GameObject& bar = Element(scene, root, "TopBar", {270, 52}, {520, 76});
-  AddImage(bar, Color::Rgb(24, 30, 46, 0.5f), engine::ImageShape::RoundedRect);
-  engine::Label& level = MakeLabel(scene, bar.GetTransform(), Screens::kLevelLabel, "Level 1", {-150, 0}, 40);
-  Icon(scene, bar.GetTransform(), "Coin", Icons::kCoin, {110, 0}, 44);
-  engine::Label& money = MakeLabel(scene, bar.GetTransform(), Screens::kMoneyLabel, "0", {200, 0}, 40);
+  // Top bar: level on the left, coins on the right, on a solid band across the whole width so
+  // nothing of the field (the next stage's enemies, a flag pole, a rock) shows through it.
+  GameObject& bar = Element(scene, root, "TopBar", {engine::kCanvasWidth / 2, kTopBarHeight / 2},
+                            {engine::kCanvasWidth, kTopBarHeight});
+  AddImage(bar, kBar, engine::ImageShape::Rect);
+  GameObject& barEdge = Element(scene, bar.GetTransform(), "Edge", {0, kTopBarHeight / 2 - 2}, {engine::kCanvasWidth, 4});
+  AddImage(barEdge, kGoldEdge, engine::ImageShape::Rect);
+  engine::Label& level = MakeLabel(scene, bar.GetTransform(), Screens::kLevelLabel, "Level 1", {-150, 2}, 40);
+  Icon(scene, bar.GetTransform(), "Coin", Icons::kCoin, {110, 2}, 44);
+  engine::Label& money = MakeLabel(scene, bar.GetTransform(), Screens::kMoneyLabel, "0", {200, 2}, 40);
   money.color = kGoldText;
 
   // The strip lays its icons out in a row.
-  GameObject& strip = Element(scene, root, Screens::kStrip, {270, 118}, {360, 22});
+  GameObject& strip = Element(scene, root, Screens::kStrip, {270, kTopBarHeight + 22}, {360, 22});
   strip.AddComponent<engine::RowLayout>().spacing = 10;
   auto& stripUi = strip.AddComponent<StageStrip>();
   stripUi.iconParent = &strip.GetTransform();
@@ -126,10 +166,13 @@ ScreenParts BuildScreens(Scene& scene) {
   GameObject& menu = Element(scene, root, Screens::kMenu, {270, 480}, {engine::kCanvasWidth, engine::kCanvasHeight});
   parts.menu = &menu;
   Transform& menuRoot = menu.GetTransform();
-  GameObject& coins = Element(scene, menuRoot, "MenuCoins", {0, -300}, {220, 64});
-  AddImage(coins, kPanel, engine::ImageShape::RoundedRect);
-  Icon(scene, coins.GetTransform(), "Coin", Icons::kCoin, {-60, 0}, 40);
-  parts.menuMoney = &MakeLabel(scene, coins.GetTransform(), Screens::kMenuMoneyLabel, "0", {20, 0}, 36);
+  // The shop's panel: the coins to spend on its header, the cards below.
+  GameObject& shopPanel = Element(scene, menuRoot, "ShopPanel", {0, kShopPanelY}, {kCardRowWidth + 12, kShopPanelHeight});
+  AddImage(shopPanel, kPanel, engine::ImageShape::RoundedRect);
+  Transform& shopRoot = shopPanel.GetTransform();
+  Icon(scene, shopRoot, "Coin", Icons::kCoin, {-kCardRowWidth / 2 + 24, kHeaderY}, 32);
+  parts.menuMoney = &LeftLabel(scene, shopRoot, Screens::kMenuMoneyLabel, "0", {-kCardRowWidth / 2 + 48, kHeaderY}, 30,
+                                kCaptionLeft + kCardRowWidth / 2 - 48);
   parts.menuMoney->color = kGoldText;
 
   // The cards share the width four cards of 120 px with 10 px gaps take, left to right.
@@ -137,25 +180,36 @@ ScreenParts BuildScreens(Scene& scene) {
   const float pitch = kCardRowWidth / static_cast<float>(cardCount);
   for (int i = 0; i < cardCount; ++i) {
     const Purchase& purchase = kPurchases[i];
-    const Vec2 at{pitch * (static_cast<float>(i) - static_cast<float>(cardCount - 1) / 2), 220};
-    engine::Button& card = MakeButton(scene, menuRoot, purchase.handler, "", at, {pitch - kCardGap, 170}, kCard);
+    const Vec2 at{pitch * (static_cast<float>(i) - static_cast<float>(cardCount - 1) / 2), kCardsY - (engine::kCanvasHeight / 2 + kShopPanelY)};
+    engine::Button& card = MakeButton(scene, shopRoot, purchase.handler, "", at, {pitch - kCardGap, 170}, kCard);
     Transform& cardRoot = card.Object().GetTransform();
     MakeLabel(scene, cardRoot, "Title", purchase.title, {0, -64}, 22).color = kInk;
-    Icon(scene, cardRoot, "Picture", purchase.icon, {-22, -14}, 50, purchase.grant == Grant::Unit ? kBlue : kRed);
-    engine::Label& levelLabel = MakeLabel(scene, cardRoot, "Level", "1", {32, -14}, 28);
+    Icon(scene, cardRoot, "Picture", purchase.icon, {-30, -14}, 46, purchase.grant == Grant::Unit ? kBlue : kRed);
+    // The count or level stays a plain number; what it counts is told by a caption beside it.
+    const bool unit = purchase.grant == Grant::Unit;
+    engine::Label& caption = MakeLabel(scene, cardRoot, "LevelCaption", unit ? kCountCaption : kLevelCaption, {0, 0}, 18,
+                                       engine::TextAlign::Right);
+    FitRect(caption, {kLevelLeft - 3, -14 + 3}, 26, engine::TextAlign::Right);
+    caption.color = kCaptionInk;
+    engine::Label& levelLabel = LeftLabel(scene, cardRoot, "Level", "1", {kLevelLeft, -14}, 28, 60 - kLevelLeft);
     levelLabel.color = kInk;
     GameObject& priceRow = Element(scene, cardRoot, "Price", {0, 50}, {104, 44});
-    AddImage(priceRow, kGreen, engine::ImageShape::RoundedRect);
-    engine::Label& price = MakeLabel(scene, priceRow.GetTransform(), "PriceLabel", "0", {10, 0}, 26);
-    Icon(scene, price.Object().GetTransform(), "Coin", Icons::kCoin, {-38, 0}, 24);
+    engine::Image& priceBack = AddImage(priceRow, kGreen, engine::ImageShape::RoundedRect);
+    auto& pulse = priceRow.AddComponent<engine::Pulse>();
+    // The coin keeps its own place at the pill's left and the price starts after a gap, so no
+    // number of digits makes them touch.
+    engine::Label& price = LeftLabel(scene, priceRow.GetTransform(), "PriceLabel", "0", {kPriceLeft, 0}, 26, 104 / 2 - kPriceLeft);
+    Icon(scene, price.Object().GetTransform(), "Coin", Icons::kCoin, {kPriceCoinX - LabelCentre(kPriceLeft, 104 / 2 - kPriceLeft), 0}, 24);
     GameObject& ad = Icon(scene, cardRoot, "AdIcon", Icons::kVideo, {0, 50}, 44, kGoldText);
     ad.SetActive(false);
-    parts.cards.push_back({&card, &price, &levelLabel, &ad});
+    parts.cards.push_back({&card, &price, &levelLabel, &ad, &priceBack, &pulse});
   }
+  parts.affordablePrice = {kGreen, Color::Rgb(255, 255, 255)};
+  parts.unaffordablePrice = {Color::Rgb(168, 166, 172), Color::Rgb(236, 234, 238)};
   parts.startButton = &MakeButton(scene, menuRoot, kStartHandler, "FIGHT", {0, 380}, {300, 96}, kRed);
 
   // The tips line sits above the shop; the shop shows and hides it.
-  parts.tips = &MakeLabel(scene, root, Screens::kTips, "", {270, 590}, 32);
+  parts.tips = &MakeLabel(scene, root, Screens::kTips, "", {270, engine::kCanvasHeight / 2 + kShopPanelY - kShopPanelHeight / 2 - 26}, 32);
   parts.tips->color = Color::Rgb(255, 240, 200);
 
   // The result screen's panels come last of the screens, so they cover the menu.
@@ -189,15 +243,26 @@ ScreenParts BuildScreens(Scene& scene) {
   // table has it.
   GameObject& tutorial = scene.CreateObject(Screens::kTutorial, &root);
   parts.tutorial = &tutorial;
-  // The pointer object sits on the target; its hand hangs below it so the fingertip touches the
-  // target's centre and the caption stays readable.
+  // The pointer object sits on the target; its hand is drawn off to the right with the fingertip
+  // above the target's centre, so a card's price at its foot stays in view.
   GameObject& pointer = Element(scene, tutorial.GetTransform(), Screens::kPointer, {270, 930}, {0, 0});
-  Icon(scene, pointer.GetTransform(), "Hand", Icons::kHand, {14, 38}, 72);
+  Icon(scene, pointer.GetTransform(), "Hand", Icons::kHand, {kHandOffset.x, kHandOffset.y}, kHandSize);
+  // The step's one line, on the shop panel's header beside the coins: every step points at the
+  // menu, so the line hides with it in a battle, and it covers none of the army standing above.
+  GameObject& captionRow = Element(scene, shopRoot, Screens::kTutorialCaption, {0, kHeaderY}, {kCardRowWidth, 30});
+  engine::Label& captionText = LeftLabel(scene, captionRow.GetTransform(), "Text", "", {kCaptionLeft, 0}, 22,
+                                         kCardRowWidth / 2 - 8 - kCaptionLeft);
+  captionText.align = engine::TextAlign::Right;
+  captionText.color = Color::Rgb(255, 255, 255);
+  captionRow.SetActive(false);
   auto& guide = tutorial.AddComponent<Tutorial>();
   guide.pointer = &pointer;
+  guide.captionPanel = &captionRow;
+  guide.caption = &captionText;
   for (const ShopCardParts& card : parts.cards) guide.cards.emplace_back(card.button);
   for (const TutorialStepRow& row : kTutorialSteps) {
     Tutorial::StepView& view = guide.steps.emplace_back();
+    if (row.caption) view.caption = row.caption;
     if (row.pointerTarget) {
       const int card = PurchaseIndex(row.pointerTarget);
       engine::Button* target = card >= 0 ? parts.cards[card].button : parts.startButton;

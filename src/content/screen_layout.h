@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "economy/card_look.h"
 #include "platform/game_object.h"
+#include "platform/pulse.h"
 #include "platform/scene.h"
 #include "platform/sound_source.h"
 #include "platform/ui.h"
@@ -26,6 +28,7 @@ inline constexpr const char* kDefeat = "Defeat";
 inline constexpr const char* kStrip = "StageStrip";
 inline constexpr const char* kTutorial = "Tutorial";
 inline constexpr const char* kPointer = "TutorialPointer";
+inline constexpr const char* kTutorialCaption = "TutorialCaption";
 inline constexpr const char* kTips = "Tips";
 inline constexpr const char* kLevelLabel = "LevelLabel";
 inline constexpr const char* kMoneyLabel = "MoneyLabel";
@@ -49,6 +52,8 @@ struct ShopCardParts {
   qor::engine::Label* price = nullptr;
   qor::engine::Label* level = nullptr;
   qor::engine::GameObject* adIcon = nullptr;
+  qor::engine::Image* priceBack = nullptr;
+  qor::engine::Pulse* pulse = nullptr;
 };
 
 // Handles to what the scene's controllers are wired to.
@@ -61,6 +66,8 @@ struct ScreenParts {
   qor::engine::Label* menuMoney = nullptr;
   qor::engine::SoundSource* coinSound = nullptr;  // the coins of a kill
   std::vector<ShopCardParts> cards;  // one per purchase, in the table's order
+  PriceColours affordablePrice;      // a card's price pill by the card's look
+  PriceColours unaffordablePrice;
   qor::engine::Button* startButton = nullptr;
   qor::engine::Button* winButton = nullptr;
   qor::engine::Button* loseButton = nullptr;

@@ -21,16 +21,17 @@ struct TutorialStepRow {
   const char* pointerTarget;  // the handler of the button the pointer shows; null: none
   CardLocks locks;
   const char* openCard = nullptr;
+  const char* caption = nullptr;  // the one line shown with the pointer; null: none
 };
 
 inline constexpr const char* kStartHandler = "StartBattleButton";
 
 inline constexpr std::array<TutorialStepRow, kTutorialStepCount> kTutorialSteps = {{
-    {TutorialStep::StartFirstBattle, kStartHandler, CardLocks::None},
-    {TutorialStep::BuyAnArcher, "BuyArcher", CardLocks::AllButOne, "BuyArcher"},
-    {TutorialStep::StartSecondBattle, kStartHandler, CardLocks::All},
-    {TutorialStep::AfterReload, kStartHandler, CardLocks::UnitCards},
-    {TutorialStep::StartNextBattle, kStartHandler, CardLocks::None},
+    {TutorialStep::StartFirstBattle, kStartHandler, CardLocks::None, nullptr, "Tap FIGHT to attack!"},
+    {TutorialStep::BuyAnArcher, "BuyArcher", CardLocks::AllButOne, "BuyArcher", "Tap the archer to buy one"},
+    {TutorialStep::StartSecondBattle, kStartHandler, CardLocks::All, nullptr, "Tap FIGHT for the next stage"},
+    {TutorialStep::AfterReload, kStartHandler, CardLocks::UnitCards, nullptr, "Tap FIGHT to play on"},
+    {TutorialStep::StartNextBattle, kStartHandler, CardLocks::None, nullptr, "Tap FIGHT to play on"},
     {TutorialStep::Done, nullptr, CardLocks::None},
 }};
 

@@ -74,6 +74,22 @@ void Shop::RefreshLabels() {
     if (engine::Label* level = cards[i].level.Get())
       level->SetText(std::to_string(SaturatingAdd(purchaseLevels_[i], purchases[i].levelLabelOffset)));
   }
+  RefreshLooks();
+}
+
+CardLook Shop::LookOf(int purchase) const {
+  const engine::GameObject* icon = cards.at(purchase).adIcon.Get();
+  return CardLookFor(PriceOf(purchase), Balance(), icon && icon->ActiveSelf());
+}
+
+void Shop::RefreshLooks() {
+  for (size_t i = 0; i < cards.size() && i < purchaseLevels_.size(); ++i) {
+    const CardLook look = LookOf(static_cast<int>(i));
+    const PriceColours& colours = look == CardLook::Unaffordable ? unaffordableColours : affordableColours;
+    if (engine::Image* back = cards[i].priceBack.Get()) back->color = colours.back;
+    if (engine::Label* price = cards[i].price.Get()) price->color = colours.text;
+    if (engine::Pulse* pulse = cards[i].pulse.Get()) pulse->SetEnabled(look == CardLook::Affordable);
+  }
 }
 
 bool Shop::VideoAllowedByTutorial() const {
@@ -95,6 +111,7 @@ void Shop::RefreshUnitAdIcons(int32_t) {
     if (engine::GameObject* icon = cards[i].adIcon.Get()) icon->SetActive(video);
     if (engine::Label* price = cards[i].price.Get()) price->Object().SetActive(!video);
   }
+  RefreshLooks();
 }
 
 void Shop::RefreshAdIcons() {
@@ -104,6 +121,7 @@ void Shop::RefreshAdIcons() {
     if (engine::GameObject* icon = cards[i].adIcon.Get()) icon->SetActive(AppFlags::AdsEnabled);
     if (engine::Label* price = cards[i].price.Get()) price->Object().SetActive(!AppFlags::AdsEnabled);
   }
+  RefreshLooks();
 }
 
 void Shop::SaveLevels() {

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "economy/card_look.h"
 #include "economy/purchase.h"
 #include "platform/component.h"
 #include "platform/event.h"
+#include "platform/pulse.h"
 #include "platform/ref.h"
 #include "platform/sound_source.h"
 #include "platform/ui.h"
@@ -23,11 +25,14 @@ class Shop : public qor::engine::Component {
   static constexpr const char* kNotEnoughCoinsTip = "No coins!";
   static constexpr float kTipSeconds = 1.0f;
 
-  // What a card shows besides its button: the price, the level and the video mark.
+  // What a card shows besides its button: the price, the level and the video mark, and the
+  // price's pill, coloured and pulsing by the card's look.
   struct Card {
     qor::engine::Ref<qor::engine::Label> price;
     qor::engine::Ref<qor::engine::Label> level;
     qor::engine::Ref<qor::engine::GameObject> adIcon;
+    qor::engine::Ref<qor::engine::Image> priceBack;
+    qor::engine::Ref<qor::engine::Pulse> pulse;
   };
 
   std::span<const Purchase> purchases;  // the purchase table
@@ -35,6 +40,8 @@ class Shop : public qor::engine::Component {
   qor::engine::Ref<qor::engine::SoundSource> purchaseSound;
   qor::engine::Ref<qor::engine::SoundSource> clickSound;  // every press of a card
   qor::engine::Ref<qor::engine::Label> tipLabel;
+  PriceColours affordableColours;    // also the colours while a video stands in
+  PriceColours unaffordableColours;
 
   // The handler of every card's button.
   void Buy(int purchase);
@@ -43,10 +50,13 @@ class Shop : public qor::engine::Component {
   int32_t UpgradeLevel(int kind) const;
   int32_t PriceOf(int purchase) const;
   const std::vector<int32_t>& PurchaseLevels() const { return purchaseLevels_; }
+  // How the purchase's card reads now, from its price, the balance and its video mark.
+  CardLook LookOf(int purchase) const;
 
   void RefreshLabels();
   void RefreshUnitAdIcons(int32_t balance);
   void RefreshAdIcons();
+  void RefreshLooks();
   void ShowTip(const std::string& text);
   void ShowTipLine();
   void HideTipLine();

@@ -25,12 +25,20 @@ const Tutorial::StepView* Tutorial::View(TutorialStep step) const {
   return index < steps.size() ? &steps[index] : nullptr;
 }
 
+void Tutorial::ShowCaption(const StepView* view, bool shown) {
+  const bool any = shown && view && !view->caption.empty();
+  if (engine::Label* line = caption.Get()) line->SetText(any ? view->caption : std::string());
+  if (engine::GameObject* panel = captionPanel.Get()) panel->SetActive(any);
+}
+
 void Tutorial::GoToStep(TutorialStep step, bool showPointer) {
   EnableAllButtons();
   if (engine::GameObject* hand = pointer.Get()) hand->SetActive(showPointer);
   step_ = step;
   engine::Log::Info("tutorial: step {}", static_cast<int32_t>(step));
-  if (const StepView* view = View(step)) Disable(view->locked);
+  const StepView* view = View(step);
+  ShowCaption(view, showPointer);
+  if (view) Disable(view->locked);
   if (step == TutorialStep::AfterReload) GoToStep(TutorialStep::StartNextBattle, true);
   if (step == TutorialStep::Done) {
     Store().SetInt(SaveKeys::kTutorialDone, 1);
@@ -39,6 +47,8 @@ void Tutorial::GoToStep(TutorialStep step, bool showPointer) {
 }
 
 void Tutorial::OnStart() {
+  const engine::GameObject* hand = pointer.Get();
+  ShowCaption(View(step_), hand && hand->ActiveSelf());
   if (step_ == TutorialStep::StartSecondBattle) GoToStep(TutorialStep::AfterReload, true);
 }
 

@@ -4,6 +4,7 @@
 // the reloads that end every level; finishing stores TutorialDone so it never returns.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/tutorial_step.h"
@@ -18,13 +19,16 @@ class Tutorial : public qor::engine::Component, public ShopGuide {
  public:
   static constexpr float kPointerGlide = 0.05f;  // share of the way per frame
 
-  // What one step shows: where the pointer goes and which buttons it locks.
+  // What one step shows: where the pointer goes, the line beside it and which buttons it locks.
   struct StepView {
     qor::engine::Ref<qor::engine::Transform> pointerTarget;  // none: the pointer does not move
+    std::string caption;                                     // empty: no line
     std::vector<qor::engine::Ref<qor::engine::Button>> locked;
   };
 
   qor::engine::Ref<qor::engine::GameObject> pointer;
+  qor::engine::Ref<qor::engine::GameObject> captionPanel;  // shown while the pointer is, for a step with a line
+  qor::engine::Ref<qor::engine::Label> caption;
   std::vector<StepView> steps;                              // by TutorialStep
   std::vector<qor::engine::Ref<qor::engine::Button>> cards;  // every shop card, unlocked at each step
 
@@ -42,6 +46,7 @@ class Tutorial : public qor::engine::Component, public ShopGuide {
   void OnFrame(float dt) override;
 
  private:
+  void ShowCaption(const StepView* view, bool shown);
   static void Disable(const std::vector<qor::engine::Ref<qor::engine::Button>>& buttons);
   const StepView* View(TutorialStep step) const;
   static inline TutorialStep step_ = TutorialStep::StartFirstBattle;  // one value for every instance in the process

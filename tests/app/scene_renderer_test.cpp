@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -220,6 +222,63 @@ TEST_F(SceneRendererTest, MeshesOfPastScenesAreReleased) {
     for (int i = 0; i < 200; ++i) Collect();
     EXPECT_EQ(scene_.UploadedMeshes(), settled) << "reload " << reload;
   }
+}
+
+// Wherever the camera looks, the ground does not end inside the view: every ray through the
+// picture that meets the ground plane nearer than where the haze is total meets ground there,
+// and the haze ends in the sky's own horizon colour, so the far edge melts into the sky. Looked
+// at in the menu, in the first battle and with the camera on the final stage.
+TEST_F(SceneRendererTest, TheGroundNeverEndsInViewBeforeTheHazeHidesIt) {
+  struct Box {
+    float minX, maxX, minZ, maxZ;
+  };
+  auto check = [&](const char* moment) {
+    SCOPED_TRACE(moment);
+    const gfx::RenderFrame& frame = Collect();
+    EXPECT_EQ(frame.lighting.fog, frame.lighting.skyHorizon) << "the haze thickens to the horizon's colour";
+    EXPECT_EQ(frame.lighting.fog.a, 1.0f) << "and hides what lies past its end";
+    std::vector<Box> grounds;
+    const auto& sources = scene_.MeshSources();
+    for (size_t i = 0; i < sources.size(); ++i) {
+      if (!sources[i] || sources[i]->Object().Name() != "Ground") continue;
+      Box box{1e9f, -1e9f, 1e9f, -1e9f};
+      for (const gfx::MeshVertex& v : sources[i]->mesh->data->vertices) {
+        if (v.position.y < -0.01f) continue;  // the top faces are what the eye meets
+        const engine::Vec3 w = frame.meshes[i].model.TransformPoint(v.position);
+        box = {std::min(box.minX, w.x), std::max(box.maxX, w.x), std::min(box.minZ, w.z), std::max(box.maxZ, w.z)};
+      }
+      grounds.push_back(box);
+    }
+    ASSERT_FALSE(grounds.empty());
+    const gfx::CameraView& cam = frame.camera;
+    const engine::Vec3 forward = cam.rotation.Rotate({0, 0, 1}), right = cam.rotation.Rotate({1, 0, 0}),
+                       up = cam.rotation.Rotate({0, 1, 0});
+    const float tanY = std::tan(cam.fovYDegrees * engine::kDegToRad / 2), tanX = tanY * engine::kCanvasWidth / engine::kCanvasHeight;
+    int onGround = 0;
+    for (float u = -1; u <= 1.001f; u += 0.05f)
+      for (float v = -1; v <= 1.001f; v += 0.05f) {
+        const engine::Vec3 ray = forward + right * (u * tanX) + up * (v * tanY);  // one unit of view depth
+        if (ray.y >= 0) continue;                                              // the sky
+        const float depth = -cam.position.y / ray.y;
+        if (depth >= frame.lighting.fogEnd) continue;  // all haze
+        const engine::Vec3 at = cam.position + ray * depth;
+        const bool covered = std::any_of(grounds.begin(), grounds.end(), [&](const Box& b) {
+          return at.x >= b.minX && at.x <= b.maxX && at.z >= b.minZ && at.z <= b.maxZ;
+        });
+        EXPECT_TRUE(covered) << "the sky shows through at x " << at.x << " z " << at.z << ", " << depth << " m away";
+        onGround += covered;
+      }
+    EXPECT_GT(onGround, 100) << "most of the view is ground";
+  };
+  world_.Advance(0.2);
+  check("the menu");
+  ASSERT_EQ(world_.Press("StartBattleButton"), engine::PressOutcome::Pressed);
+  world_.Advance(3);
+  check("the first battle");
+  ASSERT_TRUE(world_.Until([&] { return world_.Shown(Qor::Content::Screens::kMenu); }, 120)) << "the first stage is not cleared";
+  ASSERT_EQ(world_.Press("StartBattleButton"), engine::PressOutcome::Pressed);
+  world_.Advance(3);
+  check("the final stage");
 }
 
 TEST(SceneRendererNotice, ProgressNotSavedShowsWhileTheSaveRefusesCommits) {

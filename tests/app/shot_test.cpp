@@ -71,6 +71,44 @@ TEST(ShotCommand, RefusesTimesItCannotTakeAndWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out"));
 }
 
+// The pixels of the top bar's left half, where the level label is the only thing drawn.
+std::vector<uint32_t> LevelCorner(const Picture& p) {
+  std::vector<uint32_t> corner;
+  for (int y = 0; y < p.height / 10; ++y)
+    for (int x = 0; x < p.width / 2; ++x) corner.push_back(p.pixels[static_cast<size_t>(y * p.width + x)]);
+  return corner;
+}
+
+// --level starts the run further on (the label reads another number than the first level's), and
+// --idle leaves the menu up where the scripted run has started its battle.
+TEST(ShotCommand, StartsAtTheAskedLevelAndIdlesWhenToldTo) {
+  qor::test::TempDir dir;
+  auto shoot = [&](const std::string& name, const std::string& options) {
+    const test::CommandRun run = RunQor("shot --at 3 --size 135x240 --out " + (dir.Path() / name).string() + " " + options);
+    if (run.exitCode == kNoDisplayExit) return Picture{};
+    EXPECT_EQ(run.exitCode, 0) << name << ": " << run.out;
+    return Load((dir.Path() / name / "shot-0003.00s.png").string());
+  };
+  const Picture first = shoot("first", ""), again = shoot("again", "--level 1"), fifth = shoot("fifth", "--level 5");
+  if (first.pixels.empty() && again.pixels.empty()) GTEST_SKIP() << "no display";
+  ASSERT_FALSE(first.pixels.empty());
+  ASSERT_FALSE(fifth.pixels.empty());
+  EXPECT_EQ(LevelCorner(first), LevelCorner(again)) << "the same level draws the same label";
+  EXPECT_NE(LevelCorner(first), LevelCorner(fifth)) << "level 5 shows its own number";
+
+  const Picture idle = shoot("idle", "--idle");
+  ASSERT_FALSE(idle.pixels.empty());
+  // The shop's band near the foot of the picture: still there when idle, gone in the battle.
+  auto band = [](const Picture& p) {
+    return std::vector<uint32_t>(p.pixels.begin() + static_cast<long>(p.width) * (p.height * 70 / 100),
+                                 p.pixels.begin() + static_cast<long>(p.width) * (p.height * 80 / 100));
+  };
+  size_t fromBattle = 0;
+  const std::vector<uint32_t> idleBand = band(idle), battleBand = band(first);
+  for (size_t i = 0; i < idleBand.size(); ++i) fromBattle += idleBand[i] != battleBand[i];
+  EXPECT_GT(fromBattle, idleBand.size() / 2) << "the idle run still shows the shop";
+}
+
 TEST(ShotCommand, WritesTheSoundOfTheRunAsTheSameWavForTheSameSeed) {
   qor::test::TempDir dir;
   std::string files[2];

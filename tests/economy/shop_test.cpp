@@ -408,3 +408,119 @@ TEST(ShopVideos, AReloadBeforeTheRewardArrivesGrantsNothingNowOrLater) {
 }
 
 }  // namespace
+
+// How a card reads and what a press on it does, side by side: a greyed price is only a look, so
+// the press still answers with the tip (or buys, or starts the video) exactly as before.
+TEST(ShopLooks, ACardIsGreyedOnlyWhenTheCoinsFallShortAndNoVideoStandsIn) {
+  enum class Press { Tip, Bought, Video };
+  struct Case {
+    const char* what;
+    SavedRun run;
+    int32_t balance;
+    const char* handler;
+    Qor::CardLook look;
+    Press press;
+  };
+  const SavedRun plain{.tutorialDone = true};
+  const SavedRun monetised{.tutorialDone = true, .monetised = true};
+  const SavedRun firstRunMonetised{.monetised = true};  // the tutorial keeps unit videos closed
+  const Case cases[] = {
+      {"a new player's 5 coins", SavedRun{}, 5, "BuyArcher", Qor::CardLook::Unaffordable, Press::Tip},
+      {"one coin short", plain, 9, "BuyArcher", Qor::CardLook::Unaffordable, Press::Tip},
+      {"the exact price", plain, 10, "BuyArcher", Qor::CardLook::Affordable, Press::Bought},
+      {"an upgrade out of reach", plain, 9, "UpgradeArchers", Qor::CardLook::Unaffordable, Press::Tip},
+      {"an upgrade in reach", plain, 50, "UpgradeWarriors", Qor::CardLook::Affordable, Press::Bought},
+      {"a unit video for the coins missing", monetised, 5, "BuyWarrior", Qor::CardLook::Video, Press::Video},
+      {"a unit the coins cover, ads on", monetised, 50, "BuyWarrior", Qor::CardLook::Affordable, Press::Bought},
+      {"an upgrade is always a video", monetised, 50, "UpgradeArchers", Qor::CardLook::Video, Press::Video},
+      {"no unit video during the tutorial", firstRunMonetised, 5, "BuyArcher", Qor::CardLook::Unaffordable, Press::Tip},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShopWorld world(c.run);
+    if (c.run.monetised) world.WaitForRewardedVideo();
+    if (world.Tutorial()) world.Tutorial()->GoToStep(Qor::TutorialStep::BuyAnArcher, true);  // the archer card open
+    world.SetBalance(c.balance);
+    const int card = ShopWorld::Card(c.handler);
+    Qor::Shop& shop = world.Shop();
+    ASSERT_EQ(shop.LookOf(card), c.look);
+    const Shop::Card& parts = shop.cards.at(card);
+    const Qor::PriceColours& shown = c.look == Qor::CardLook::Unaffordable ? shop.unaffordableColours : shop.affordableColours;
+    EXPECT_EQ(parts.priceBack.Get()->color, shown.back);
+    EXPECT_EQ(parts.price.Get()->color, shown.text);
+    EXPECT_EQ(parts.pulse.Get()->Enabled(), c.look == Qor::CardLook::Affordable) << "only a card the coins cover pulses";
+    EXPECT_EQ(world.PriceShown(card), c.look != Qor::CardLook::Video);
+
+    const int32_t before = world.Balance();
+    const int32_t levelBefore = shop.PurchaseLevels().at(card);
+    const int32_t price = shop.PriceOf(card);
+    ASSERT_EQ(world.Press(c.handler), PressOutcome::Pressed) << "a greyed card still takes the press";
+    switch (c.press) {
+      case Press::Tip:
+        EXPECT_EQ(world.Tip(), Shop::kNotEnoughCoinsTip);
+        EXPECT_EQ(world.Balance(), before);
+        break;
+      case Press::Bought:
+        EXPECT_EQ(world.Balance(), before - price);
+        EXPECT_EQ(shop.PurchaseLevels().at(card), levelBefore + 1);
+        EXPECT_EQ(world.Tip(), "");
+        break;
+      case Press::Video:
+        EXPECT_TRUE(world.VideoShowing());
+        EXPECT_EQ(world.Balance(), before);
+        break;
+    }
+  }
+}
+
+// The look follows every change of the balance and of the price: a purchase that leaves too
+// little for the next one greys its card, and coins coming in light it again.
+TEST(ShopLooks, TheLookFollowsTheBalanceAndTheRisingPrice) {
+  ShopWorld world(SavedRun{.tutorialDone = true});
+  const int archer = ShopWorld::Card("BuyArcher");
+  world.SetBalance(20);
+  EXPECT_EQ(world.Shop().LookOf(archer), Qor::CardLook::Affordable);
+  world.Buy("BuyArcher");  // 10 paid, the next archer costs 14
+  ASSERT_EQ(world.Balance(), 10);
+  EXPECT_EQ(world.Shop().LookOf(archer), Qor::CardLook::Unaffordable);
+  EXPECT_FALSE(world.Shop().cards.at(archer).pulse.Get()->Enabled());
+  EXPECT_EQ(world.Shop().LookOf(ShopWorld::Card("BuyWarrior")), Qor::CardLook::Affordable) << "10 still covers a warrior";
+  world.Purse().AddCoins(4);
+  EXPECT_EQ(world.Shop().LookOf(archer), Qor::CardLook::Affordable);
+  EXPECT_TRUE(world.Shop().cards.at(archer).pulse.Get()->Enabled());
+}
+
+// Beside each number its explanation, never on it: the coin ends before the price begins (the
+// price grows to the right, so no number of digits reaches the coin), and the count or level
+// keeps its plain number with a caption of its own just left of it.
+TEST(ShopLayout, CoinsAndCaptionsSitBesideTheNumbersTheyExplain) {
+  ShopWorld world(SavedRun{.tutorialDone = true});
+  world.SetBalance(12345678);
+  for (int i = 0; i < 99; ++i) world.Buy("UpgradeWarriors");  // a price of many digits
+  auto box = [](const qor::engine::GameObject& object) {
+    const auto* rect = object.GetComponent<qor::engine::UiRect>();
+    return std::pair{rect->Center() - rect->size * 0.5f, rect->Center() + rect->size * 0.5f};
+  };
+  auto child = [](const qor::engine::GameObject& parent, const std::string& name) -> const qor::engine::GameObject& {
+    for (const qor::engine::Transform* c : parent.GetTransform().Children())
+      if (c->Object().Name() == name) return c->Object();
+    throw std::runtime_error("no " + name);
+  };
+  for (int card = 0; card < static_cast<int>(Qor::Content::kPurchases.size()); ++card) {
+    SCOPED_TRACE(Qor::Content::kPurchases[card].handler);
+    const Shop::Card& parts = world.Shop().cards.at(card);
+    const qor::engine::Label& price = *parts.price.Get();
+    EXPECT_EQ(price.align, qor::engine::TextAlign::Left) << "a centred price grows into its coin";
+    const auto [priceMin, priceMax] = box(price.Object());
+    const auto [coinMin, coinMax] = box(child(price.Object(), "Coin"));
+    EXPECT_GE(priceMin.x - coinMax.x, 4.0f) << "the price starts right after the coin, with a gap";
+
+    const qor::engine::Label& level = *parts.level.Get();
+    EXPECT_EQ(level.text.find_first_not_of("0123456789"), std::string::npos) << level.text;
+    const qor::engine::GameObject& caption = child(level.Object().GetTransform().Parent()->Object(), "LevelCaption");
+    EXPECT_EQ(caption.GetComponent<qor::engine::Label>()->text,
+              Qor::Content::kPurchases[card].grant == Qor::Grant::Unit ? "x" : "Lv");
+    EXPECT_LE(box(caption).second.x, box(level.Object()).first.x) << "the caption ends where the number starts";
+  }
+  EXPECT_GE(world.PriceText("UpgradeWarriors").size(), 6u);
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/screen_layout.h"
+#include "content/tutorial_guide.h"
 #include "economy/shop_world.h"
 #include "platform/ui.h"
 #include "screens/main_menu.h"
@@ -194,3 +195,54 @@ TEST(TutorialAndMenu, TheMenuShownAtStepZeroMovesToStepOneOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CanvasBox {
+  qor::engine::Vec2 min, max;
+  bool Overlaps(const CanvasBox& o) const { return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y; }
+};
+
+CanvasBox BoxOf(const qor::engine::GameObject& object) {
+  const auto* rect = object.GetComponent<qor::engine::UiRect>();
+  const qor::engine::Vec2 c = rect->Center(), half = rect->size * 0.5f;
+  return {c - half, c + half};
+}
+
+const qor::engine::GameObject* Child(const qor::engine::GameObject& parent, const std::string& name) {
+  for (const qor::engine::Transform* child : parent.GetTransform().Children())
+    if (child->Object().Name() == name) return &child->Object();
+  return nullptr;
+}
+
+}  // namespace
+
+// Once the pointer has glided onto its target, the hand touches the target but leaves a card's
+// price in view, and the step's own line shows with it (and hides with it).
+TEST(TutorialLayout, TheHandPointsWithoutCoveringThePriceAndEachStepSaysWhatToDo) {
+  ShopWorld world;
+  Qor::Tutorial& tutorial = *world.Tutorial();
+  for (const Qor::Content::TutorialStepRow& row : Qor::Content::kTutorialSteps) {
+    if (!row.pointerTarget || row.step == Step::AfterReload) continue;  // that step passes straight on
+    SCOPED_TRACE(row.pointerTarget);
+    tutorial.GoToStep(row.step, true);
+    world.Advance(4);  // the glide closes 5% of the way a frame
+    ASSERT_TRUE(world.Shown(Screens::kTutorialCaption));
+    const qor::engine::GameObject* line = Child(*world.GetScene().FindObjectByName(Screens::kTutorialCaption), "Text");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetComponent<qor::engine::Label>()->text, row.caption);
+    const qor::engine::GameObject* pointer = world.GetScene().FindObjectByName(Screens::kPointer);
+    const qor::engine::GameObject* hand = Child(*pointer, "Hand");
+    ASSERT_NE(hand, nullptr);
+    const qor::engine::GameObject& target = ViewOf(tutorial, row.step).pointerTarget.Get()->Object();
+    EXPECT_TRUE(BoxOf(*hand).Overlaps(BoxOf(target))) << "the hand points at its target";
+    if (Qor::Content::PurchaseIndex(row.pointerTarget) >= 0) {
+      const qor::engine::GameObject* price = Child(target, "Price");
+      ASSERT_NE(price, nullptr);
+      EXPECT_FALSE(BoxOf(*hand).Overlaps(BoxOf(*price))) << "the hand covers the price it points at";
+    }
+    EXPECT_FALSE(BoxOf(*world.GetScene().FindObjectByName(Screens::kTutorialCaption)).Overlaps(BoxOf(target)));
+    tutorial.GoToStep(row.step, false);
+    EXPECT_FALSE(world.Shown(Screens::kTutorialCaption)) << "the line goes with the pointer";
+  }
+}
