@@ -43,6 +43,9 @@ class Shop : public qor::engine::Component {
   int32_t UpgradeLevel(int kind) const;
   int32_t PriceOf(int purchase) const;
   const std::vector<int32_t>& PurchaseLevels() const { return purchaseLevels_; }
+  // The cheapest purchase that `coins` would buy at today's prices (a unit while the army has
+  // room, an upgrade while upgrades are sold for coins), or -1 when there is none.
+  int CheapestAffordable(int32_t coins) const;
 
   void RefreshLabels();
   void RefreshUnitAdIcons(int32_t balance);
