@@ -22,7 +22,7 @@ namespace {
 constexpr float kGravity = 14.0f;  // metres per second squared, a little strong so coins pop
 constexpr float kFlightStartPx = 30, kFlightEndPx = 20;  // a flying coin's size, canvas px
 constexpr float kFlightSwing = 70;                        // px the path bows out sideways
-constexpr float kCounterPulse = 0.3f;                     // the counter grows by this at a landing
+constexpr float kCounterPulse = 0.18f;                    // the counter grows by this at a landing
 constexpr float kWorthRise = 1.2f, kWorthLift = 2.1f;     // metres: how far "+5" rises, from where
 constexpr float kWorthPx = 30;
 const Color kWorthColour = Color::Rgb(255, 214, 80);
