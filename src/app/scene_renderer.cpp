@@ -168,10 +168,6 @@ void SceneRenderer::Walk(const engine::GameObject& object, const Mat4& parent, W
   Mat4 world = parent * LocalMatrix(object.GetTransform());
   const engine::UiRect* rect = nullptr;
   const engine::UiIntro* intro = nullptr;
-  // A unit's flash covers every mesh of it, its limbs below it included.
-  for (const auto& component : object.Components())
-    if (const auto* unit = dynamic_cast<const Unit*>(component.get()); unit && component->IsLive())
-      state.flash = std::max(state.flash, effects_.AddHit({world.At(0, 3), world.At(1, 3), world.At(2, 3)}, unit->LastHitTime(), worldUi_));
   for (const auto& component : object.Components()) {
     if (!component->IsLive()) continue;
     if (const auto* mesh = dynamic_cast<const engine::MeshRenderer*>(component.get())) {
@@ -186,6 +182,9 @@ void SceneRenderer::Walk(const engine::GameObject& object, const Mat4& parent, W
       state.inOverlay = true;
     } else if (const auto* button = dynamic_cast<const engine::Button*>(component.get()); button && !button->interactable) {
       state.greyed = true;
+    } else if (const auto* unit = dynamic_cast<const Unit*>(component.get())) {
+      // The flash covers every mesh of the unit: its body parts hang below its own object.
+      state.flash = effects_.AddHit({world.At(0, 3), world.At(1, 3), world.At(2, 3)}, unit->LastHitTime(), worldUi_);
     }
   }
   if (intro && intro->Playing(now)) {
