@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "content/art.h"
 #include "content/content_names.h"
@@ -12,7 +13,6 @@
 #include "platform/ui.h"
 #include "screens/result_screen.h"
 #include "units/fighter.h"
-#include "units/unit.h"
 
 namespace Qor::App {
 
@@ -170,10 +170,17 @@ void SceneRenderer::Walk(const engine::GameObject& object, const Mat4& parent, W
   const engine::UiIntro* intro = nullptr;
   for (const auto& component : object.Components()) {
     if (!component->IsLive()) continue;
-    if (const auto* mesh = dynamic_cast<const engine::MeshRenderer*>(component.get())) {
+    // Entrances and fighters are never derived from: an exact type test finds them without
+    // adding a cast through the class hierarchy for every other component of the scene.
+    const std::type_info& type = typeid(*component);
+    if (type == typeid(engine::UiIntro)) {
+      intro = static_cast<const engine::UiIntro*>(component.get());
+    } else if (type == typeid(Fighter)) {
+      // The flash covers every mesh of the unit: its body parts hang below its own object.
+      const auto* unit = static_cast<const Fighter*>(component.get());
+      state.flash = effects_.AddHit({world.At(0, 3), world.At(1, 3), world.At(2, 3)}, unit->LastHitTime(), worldUi_);
+    } else if (const auto* mesh = dynamic_cast<const engine::MeshRenderer*>(component.get())) {
       AddMesh(*mesh, world, state.flash);
-    } else if (const auto* entrance = dynamic_cast<const engine::UiIntro*>(component.get())) {
-      intro = entrance;
     } else if (const auto* effect = dynamic_cast<const engine::ParticleEffect*>(component.get())) {
       AddParticles(*effect, world, now);
     } else if (const auto* r = dynamic_cast<const engine::UiRect*>(component.get())) {
@@ -182,9 +189,6 @@ void SceneRenderer::Walk(const engine::GameObject& object, const Mat4& parent, W
       state.inOverlay = true;
     } else if (const auto* button = dynamic_cast<const engine::Button*>(component.get()); button && !button->interactable) {
       state.greyed = true;
-    } else if (const auto* unit = dynamic_cast<const Unit*>(component.get())) {
-      // The flash covers every mesh of the unit: its body parts hang below its own object.
-      state.flash = effects_.AddHit({world.At(0, 3), world.At(1, 3), world.At(2, 3)}, unit->LastHitTime(), worldUi_);
     }
   }
   if (intro && intro->Playing(now)) {

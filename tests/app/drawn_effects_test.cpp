@@ -111,6 +111,34 @@ TEST_F(DrawnEffectsTest, AKillsCoinsFlyToTheCounterWhichRollsUpToTheBalanceItAlr
   EXPECT_EQ(Reported(Screens::kMoneyLabel), after);
 }
 
+TEST_F(DrawnEffectsTest, AHitFlashesEveryPartOfTheUnitAndPuffsThenFades) {
+  Qor::Fighter& hit = *test::Enemies()[0];
+  const auto look = [&] {
+    Collect();
+    std::pair<int, int> flashed{0, 0};  // the unit's parts that flash, and those of others
+    for (size_t i = 0; i < scene_.MeshSources().size(); ++i) {
+      const engine::MeshRenderer* source = scene_.MeshSources()[i];
+      if (!source || scene_.Frame().meshes[i].flash <= 0) continue;
+      (source->Object().GetComponentInParent<Qor::Fighter>() == &hit ? flashed.first : flashed.second) += 1;
+    }
+    return flashed;
+  };
+  const size_t uiAtRest = Collect().ui.size();
+  int parts = 0;
+  for (const engine::MeshRenderer* source : scene_.MeshSources())
+    parts += source && source->Object().GetComponentInParent<Qor::Fighter>() == &hit;
+  ASSERT_GT(parts, 1);
+  EXPECT_EQ(look(), std::make_pair(0, 0));
+
+  hit.TakeDamage(1);
+  ASSERT_FALSE(hit.IsDead());
+  EXPECT_EQ(look(), std::make_pair(parts, 0)) << "the whole unit flashes, no other";
+  EXPECT_GT(Collect().ui.size(), uiAtRest) << "a puff where the hit landed";
+  world_->Advance(0.4);
+  EXPECT_EQ(look(), std::make_pair(0, 0));
+  EXPECT_EQ(Collect().ui.size(), uiAtRest + 3) << "only the health bar the hit brought up stays";
+}
+
 TEST_F(DrawnEffectsTest, TheVictoryPanelGrowsInStarByStarWhileItsRewardIsReportedWhole) {
   Use({{Keys::kCurrentStage, 1}});
   ASSERT_EQ(world_->Press("StartBattleButton"), engine::PressOutcome::Pressed);
