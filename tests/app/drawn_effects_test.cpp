@@ -111,6 +111,26 @@ TEST_F(DrawnEffectsTest, AKillsCoinsFlyToTheCounterWhichRollsUpToTheBalanceItAlr
   EXPECT_EQ(Reported(Screens::kMoneyLabel), after);
 }
 
+TEST_F(DrawnEffectsTest, CoinsFlyToTheCounterWhereverTheLayoutPutsIt) {
+  // The counter moved to the lower left: the coins about to land are there, not at the top bar.
+  engine::GameObject* counter = world_->GetScene().FindObjectByName(Screens::kMoneyLabel);
+  const engine::Vec3 old = counter->GetTransform().Position();
+  const engine::Vec2 moved{60, 900};
+  counter->GetTransform().SetPosition({moved.x, moved.y, old.z});
+  const int iconsAtRest = Icons();
+  test::Kill(*test::Enemies()[0]);
+  world_->Advance(0.78);  // the first coins are a few frames from landing
+  int near = 0, flying = 0;
+  for (const gfx::UiItem& item : Collect().ui)
+    if (const auto* rect = std::get_if<gfx::UiRect>(&item); rect && !rect->texture.IsNone() && rect->size.x <= 30) {
+      const engine::Vec2 centre = rect->position + rect->size * 0.5f;
+      ++flying;
+      near += std::hypot(centre.x - moved.x, centre.y - moved.y) < 120;
+    }
+  ASSERT_GT(Icons() - iconsAtRest, 0);
+  EXPECT_GT(near, 0) << "of " << flying << " small icons";
+}
+
 TEST_F(DrawnEffectsTest, AHitFlashesEveryPartOfTheUnitAndPuffsThenFades) {
   Qor::Fighter& hit = *test::Enemies()[0];
   const auto look = [&] {
