@@ -172,7 +172,8 @@ void SceneRenderer::Walk(const engine::GameObject& object, const Mat4& parent, W
     if (!component->IsLive()) continue;
     // Entrances and fighters are never derived from: an exact type test finds them without
     // adding a cast through the class hierarchy for every other component of the scene.
-    const std::type_info& type = typeid(*component);
+    const engine::Component* part = component.get();
+    const std::type_info& type = typeid(*part);
     if (type == typeid(engine::UiIntro)) {
       intro = static_cast<const engine::UiIntro*>(component.get());
     } else if (type == typeid(Fighter)) {
