@@ -18,7 +18,7 @@ namespace gfx = qor::engine::gfx;
 // The game's busiest battle, as the headless battle benchmark plays it: the army of 55 against
 // the largest final group with its boss, a second after the start button, when both sides are
 // whole and the warriors have closed in.
-std::unique_ptr<BattleGame> FullBattle(benchmark::State& state) {
+std::unique_ptr<BattleGame> FullBattle(benchmark::State& state, double seconds = 1.0) {
   const auto [level, finalStage] = BattleGame::LargestFinalGroupLevel();
   std::string error;
   auto battle = BattleGame::Start({level, finalStage, 35, 20}, "", error);
@@ -26,7 +26,7 @@ std::unique_ptr<BattleGame> FullBattle(benchmark::State& state) {
     state.SkipWithError(battle ? "the start button could not be pressed" : error.c_str());
     return nullptr;
   }
-  battle->Game().Advance(1.0);
+  battle->Game().Advance(seconds);
   state.counters["units"] = battle->PlayerUnits() + battle->EnemyUnits();
   return battle;
 }
@@ -50,14 +50,16 @@ void BM_CollectBattleFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CollectBattleFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_RenderBattleFrame(benchmark::State& state) {
+// `seconds` after the start button: at 1 s both sides are whole; at 4 s enemies have fallen, so
+// hits flash and puff, bodies lie and coins fly to the counter.
+void RenderBattleFrame(benchmark::State& state, double seconds) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   gfx::RendererResult created = gfx::Renderer::CreateOffscreen(540, 960);
   if (!created.renderer) {
     state.SkipWithError(created.error.c_str());
     return;
   }
-  auto battle = FullBattle(state);
+  auto battle = FullBattle(state, seconds);
   if (!battle) return;
   Qor::App::SceneRenderer scene(*created.renderer);
   for (auto _ : state) {
@@ -68,7 +70,10 @@ void BM_RenderBattleFrame(benchmark::State& state) {
   state.counters["triangles"] = static_cast<double>(created.renderer->LastStats().triangles);
   state.counters["draw_calls"] = created.renderer->LastStats().drawCalls;
 }
+void BM_RenderBattleFrame(benchmark::State& state) { RenderBattleFrame(state, 1.0); }
 BENCHMARK(BM_RenderBattleFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_RenderBattleFrameMidFight(benchmark::State& state) { RenderBattleFrame(state, 4.0); }
+BENCHMARK(BM_RenderBattleFrameMidFight)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace qor::bench

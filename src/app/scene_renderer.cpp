@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "content/art.h"
 #include "content/content_names.h"
@@ -10,6 +11,7 @@
 #include "platform/in_process_ad_network.h"
 #include "platform/particle_effect.h"
 #include "platform/ui.h"
+#include "screens/result_screen.h"
 #include "units/fighter.h"
 
 namespace Qor::App {
@@ -24,10 +26,9 @@ using engine::Vec3;
 namespace {
 
 constexpr int kSweepEveryFrames = 120;  // how often meshes no one holds any more are released
-constexpr int kCoinsPerBurst = 8;
 constexpr float kArrowLift = 1.1f;     // metres above a target's feet where arrows land
 constexpr float kArrowArc = 0.12f;     // arc height per metre of flight
-constexpr float kGravity = 14.0f;      // metres per second squared, a little strong so coins pop
+constexpr float kIntroOvershoot = 1.70158f;  // how far an entrance grows past its size before settling
 
 // Afternoon sun from behind the camera's left: tops bright, the faces toward the camera lit,
 // the far sides in a cool shade, and a haze that gives the long row of stages its depth. The
@@ -48,9 +49,17 @@ Color Times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b
 
 Mat4 LocalMatrix(const engine::Transform& t) { return Mat4::Trs(t.LocalPosition(), t.LocalRotation(), t.LocalScale()); }
 
-float Hash01(int i) {
-  const float s = std::sin(static_cast<float>(i) * 12.9898f) * 43758.5453f;
-  return s - std::floor(s);
+// Rises past 1 a little and settles back, so an entrance lands with a small bounce.
+float OvershootEase(float p) {
+  const float q = p - 1;
+  return 1 + (kIntroOvershoot + 1) * q * q * q + kIntroOvershoot * q * q;
+}
+
+// The coin counter coins fly to: the result screen's money label, wherever the layout puts it.
+const engine::GameObject* CoinCounter(const engine::Scene& scene) {
+  const ResultScreen* screen = scene.FindActive<ResultScreen>();
+  const engine::Label* label = screen ? screen->moneyLabel.Get() : nullptr;
+  return label && label->IsLive() ? &label->Object() : nullptr;
 }
 
 }  // namespace
@@ -130,10 +139,13 @@ void SceneRenderer::Collect(engine::Scene& scene) {
   overlayUi_.clear();
   SetCamera(scene);
   const double now = scene.GetEngine().GetTime().time;
+  effects_.Begin(CanvasProjection::Of(frame_.camera), CoinCounter(scene), now);
+  counterBegin_ = counterEnd_ = 0;
   std::vector<gfx::UiItem>& screenUi = frame_.ui;
   for (const auto& object : scene.Objects()) {
     if (object->GetTransform().Parent() == nullptr) Walk(*object, Mat4{}, WalkState{}, now);
   }
+  effects_.End(screenUi, counterBegin_, counterEnd_);
   // Bars over the units sit under the screen UI; the banner and an ad cover everything.
   screenUi.insert(screenUi.begin(), worldUi_.begin(), worldUi_.end());
   if (const engine::InProcessAdNetwork* ads = engine::InProcessAds(); ads && ads->GetStats().bannerVisible) ui_.Banner(screenUi);
@@ -155,12 +167,23 @@ void SceneRenderer::Render(engine::Scene& scene, std::span<const gfx::UiItem> on
 
 void SceneRenderer::Walk(const engine::GameObject& object, const Mat4& parent, WalkState state, double now) {
   if (object.IsDestroyed() || !object.ActiveSelf()) return;
-  const Mat4 world = parent * LocalMatrix(object.GetTransform());
+  Mat4 world = parent * LocalMatrix(object.GetTransform());
   const engine::UiRect* rect = nullptr;
+  const engine::UiIntro* intro = nullptr;
   for (const auto& component : object.Components()) {
     if (!component->IsLive()) continue;
-    if (const auto* mesh = dynamic_cast<const engine::MeshRenderer*>(component.get())) {
-      AddMesh(*mesh, world);
+    // Entrances and fighters are never derived from: an exact type test finds them without
+    // adding a cast through the class hierarchy for every other component of the scene.
+    const engine::Component* part = component.get();
+    const std::type_info& type = typeid(*part);
+    if (type == typeid(engine::UiIntro)) {
+      intro = static_cast<const engine::UiIntro*>(component.get());
+    } else if (type == typeid(Fighter)) {
+      // The flash covers every mesh of the unit: its body parts hang below its own object.
+      const auto* unit = static_cast<const Fighter*>(component.get());
+      state.flash = effects_.AddHit({world.At(0, 3), world.At(1, 3), world.At(2, 3)}, unit->LastHitTime(), worldUi_);
+    } else if (const auto* mesh = dynamic_cast<const engine::MeshRenderer*>(component.get())) {
+      AddMesh(*mesh, world, state.flash);
     } else if (const auto* effect = dynamic_cast<const engine::ParticleEffect*>(component.get())) {
       AddParticles(*effect, world, now);
     } else if (const auto* r = dynamic_cast<const engine::UiRect*>(component.get())) {
@@ -171,13 +194,25 @@ void SceneRenderer::Walk(const engine::GameObject& object, const Mat4& parent, W
       state.greyed = true;
     }
   }
+  if (intro && intro->Playing(now)) {
+    // The entrance grows the element and its children about its centre and fades them in.
+    const float p = intro->Progress(now);
+    const float scale = intro->fromScale + (1 - intro->fromScale) * OvershootEase(p);
+    world = world * Mat4::Trs({}, Quat{}, {scale, scale, 1});
+    if (intro->fade) state.alpha *= p;
+    if (state.alpha <= 0) return;
+  }
   std::vector<gfx::UiItem>& ui = state.inOverlay ? overlayUi_ : rect && rect->worldSpace ? worldUi_ : frame_.ui;
-  if (rect) ui_.Before(object, *rect, world, now, state.greyed, ui);
+  const ElementLook look{state.greyed, state.alpha};
+  const bool counter = &object == effects_.Counter() && &ui == &frame_.ui;
+  if (counter) counterBegin_ = ui.size();
+  if (rect) ui_.Before(object, *rect, world, now, look, ui);
+  if (counter) counterEnd_ = ui.size();
   for (const engine::Transform* child : object.GetTransform().Children()) Walk(child->Object(), world, state, now);
-  if (rect) ui_.After(object, *rect, world, ui);
+  if (rect) ui_.After(object, *rect, world, look, ui);
 }
 
-void SceneRenderer::AddMesh(const engine::MeshRenderer& renderer, const Mat4& world) {
+void SceneRenderer::AddMesh(const engine::MeshRenderer& renderer, const Mat4& world, float flash) {
   const gfx::MeshHandle mesh = MeshFor(renderer.mesh);
   if (mesh.IsNone()) return;
   // A part that follows another renderer shows that renderer's material as it is now (its hit
@@ -185,6 +220,7 @@ void SceneRenderer::AddMesh(const engine::MeshRenderer& renderer, const Mat4& wo
   const engine::MeshRenderer* source = renderer.materialSource.Get();
   const engine::Material* material = source ? source->CurrentMaterial() : renderer.CurrentMaterial();
   gfx::MeshDraw draw{mesh, world};
+  draw.flash = flash;
   if (material) {
     draw.tint = material->color;
     if (material->mainTexture) {
@@ -201,11 +237,16 @@ void SceneRenderer::AddMesh(const engine::MeshRenderer& renderer, const Mat4& wo
 }
 
 void SceneRenderer::AddParticles(const engine::ParticleEffect& effect, const Mat4& world, double now) {
+  const Vec3 origin{world.At(0, 3), world.At(1, 3), world.At(2, 3)};
+  const Content::Art& art = Content::Art::Get();
+  if (effect.kind == Content::Particles::kCoins) {
+    // Drawn from the burst's time; a burst still owes the counter its coins before it plays.
+    effects_.AddCoins(effect, origin, MeshFor(art.coin), frame_, meshSources_);
+    return;
+  }
   if (effect.startedAt < 0 || effect.duration <= 0) return;
   const float t = static_cast<float>((now - effect.startedAt) / effect.duration);
   if (t < 0 || t >= 1) return;
-  const Vec3 origin{world.At(0, 3), world.At(1, 3), world.At(2, 3)};
-  const Content::Art& art = Content::Art::Get();
   if (effect.kind == Content::Particles::kArrow) {
     // The arrow flies from the bow to the archer's target in the time the strike takes to land.
     Vec3 end = origin + Vec3{world.At(0, 2), world.At(1, 2), world.At(2, 2)}.Normalized() * 8.0f;
@@ -219,23 +260,6 @@ void SceneRenderer::AddParticles(const engine::ParticleEffect& effect, const Mat
     if (arrow.IsNone()) return;
     frame_.meshes.push_back({arrow, Mat4::Trs(at, Quat::LookRotation(heading), {1.4f, 1.4f, 1.4f})});
     meshSources_.push_back(nullptr);
-  } else if (effect.kind == Content::Particles::kCoins) {
-    // Coins pop up from the fallen enemy, spin and shrink away as they fly to the wallet.
-    const gfx::MeshHandle coin = MeshFor(art.coin);
-    if (coin.IsNone()) return;
-    const float seconds = t * effect.duration;
-    const float shrink = t < 0.7f ? 1.0f : 1.0f - (t - 0.7f) / 0.3f;
-    for (int i = 0; i < kCoinsPerBurst; ++i) {
-      const float angle = (static_cast<float>(i) + Hash01(i) * 0.6f) * 2 * engine::kPi / kCoinsPerBurst;
-      const float speed = 1.6f + 1.2f * Hash01(i + 17);
-      const float rise = 5.5f + 2.0f * Hash01(i + 31);
-      const float height = std::max(0.1f, 0.8f + rise * seconds - 0.5f * kGravity * seconds * seconds);
-      const Vec3 at = origin + Vec3{std::cos(angle) * speed * seconds, height, std::sin(angle) * speed * seconds};
-      const float s = 0.9f * shrink;
-      frame_.meshes.push_back(
-          {coin, Mat4::Trs(at, Quat::EulerDegrees(0, seconds * 540.0f + i * 45.0f, 0), {s, s, s})});
-      meshSources_.push_back(nullptr);
-    }
   }
 }
 

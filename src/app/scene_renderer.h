@@ -1,9 +1,10 @@
 #pragma once
 // Walks the live game scene into a RenderFrame and draws it: every shown mesh with its world
 // matrix and its material's colour times its main texture's tint (a part that follows another
-// renderer's material takes that one), blob shadows, sky and fog, arrows in flight and coin
-// bursts, world-space health bars, the screen UI, the banner, a notice while the save's commits
-// fail, and the ad overlay on top.
+// renderer's material takes that one), blob shadows, sky and fog, arrows in flight, coin bursts
+// and the battle's drawn effects (coins flying to the counter, hit flashes and puffs),
+// world-space health bars, the screen UI with its entrances, the banner, a notice while the
+// save's commits fail, and the ad overlay on top.
 // Meshes and textures are uploaded on first sight and released once nothing holds them.
 
 #include <map>
@@ -11,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "app/battle_effects.h"
 #include "app/ui_item_builder.h"
 #include "platform/particle_effect.h"
 #include "platform/render_frame.h"
@@ -51,9 +53,11 @@ class SceneRenderer {
   struct WalkState {
     bool inOverlay = false;  // under an ad or another full-screen overlay: drawn last
     bool greyed = false;     // under a button that cannot be pressed now
+    float alpha = 1;         // 0..1, how far the entrances above it have faded in
+    float flash = 0;         // 0..1, a hit's flash on every mesh of the unit
   };
   void Walk(const qor::engine::GameObject& object, const qor::engine::Mat4& parent, WalkState state, double now);
-  void AddMesh(const qor::engine::MeshRenderer& renderer, const qor::engine::Mat4& world);
+  void AddMesh(const qor::engine::MeshRenderer& renderer, const qor::engine::Mat4& world, float flash);
   void AddParticles(const qor::engine::ParticleEffect& effect, const qor::engine::Mat4& world, double now);
   void SetCamera(qor::engine::Scene& scene);
   qor::engine::gfx::MeshHandle MeshFor(const std::shared_ptr<const qor::engine::Mesh>& mesh);
@@ -62,6 +66,8 @@ class SceneRenderer {
 
   qor::engine::gfx::Renderer& renderer_;
   UiItemBuilder ui_;
+  BattleEffects effects_{ui_};
+  size_t counterBegin_ = 0, counterEnd_ = 0;  // the coin counter's items in the frame's screen UI
   qor::engine::gfx::RenderFrame frame_;
   std::vector<const qor::engine::MeshRenderer*> meshSources_;
   std::vector<qor::engine::gfx::UiItem> worldUi_, overlayUi_;

@@ -1,6 +1,7 @@
 #include "app/ui_item_builder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "app/icon_painter.h"
@@ -39,11 +40,39 @@ gfx::TextAlign ToGfx(engine::TextAlign a) {
   return gfx::TextAlign::Center;
 }
 
+Color Faded(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
+
+// Where the text's last run of digits starts (a minus before it included) and ends.
+bool TrailingDigits(const std::string& text, size_t& begin, size_t& end) {
+  end = text.find_last_of("0123456789");
+  if (end == std::string::npos) return false;
+  ++end;
+  begin = end;
+  while (begin > 0 && std::isdigit(static_cast<unsigned char>(text[begin - 1]))) --begin;
+  if (begin > 0 && text[begin - 1] == '-') --begin;
+  return true;
+}
+
 float ColumnLength(const engine::Mat4& m, int column) {
   return std::sqrt(m.At(0, column) * m.At(0, column) + m.At(1, column) * m.At(1, column) + m.At(2, column) * m.At(2, column));
 }
 
 }  // namespace
+
+bool TrailingNumber(const std::string& text, int64_t& value) {
+  size_t begin = 0, end = 0;
+  if (!TrailingDigits(text, begin, end)) return false;
+  // Shown numbers are 32-bit; a longer run of digits is no number of ours.
+  if (end - begin > 11) return false;
+  value = std::stoll(text.substr(begin, end - begin));
+  return true;
+}
+
+std::string WithTrailingNumber(const std::string& text, int64_t value) {
+  size_t begin = 0, end = 0;
+  if (!TrailingDigits(text, begin, end)) return text;
+  return text.substr(0, begin) + std::to_string(value) + text.substr(end);
+}
 
 CanvasProjection CanvasProjection::Of(const gfx::CameraView& view) {
   CanvasProjection projection;
@@ -100,7 +129,8 @@ UiItemBuilder::Placement UiItemBuilder::Place(const engine::UiRect& rect, const 
 }
 
 void UiItemBuilder::Before(const engine::GameObject& object, const engine::UiRect& rect, const engine::Mat4& world,
-                           double now, bool greyed, std::vector<gfx::UiItem>& out) {
+                           double now, ElementLook look, std::vector<gfx::UiItem>& out) {
+  const bool greyed = look.greyed;
   const Placement at = Place(rect, world);
   if (!at.visible) return;
   const auto* image = object.GetComponent<engine::Image>();
@@ -110,6 +140,7 @@ void UiItemBuilder::Before(const engine::GameObject& object, const engine::UiRec
     const auto* button = object.GetComponent<engine::Button>();
     const bool isButton = button && button->IsLive();
     if (greyed) color = Greyed(color);
+    color = Faded(color, look.alpha);
     if (isButton && now < button->pressedUntil) {
       // Pressed: a little smaller and darker, sunk onto its shadow.
       color = Scaled(color, 0.82f);
@@ -134,30 +165,40 @@ void UiItemBuilder::Before(const engine::GameObject& object, const engine::UiRec
   const auto* slider = object.GetComponent<engine::Slider>();
   if (slider && slider->IsLive()) {
     const float border = rect.worldSpace ? 1.5f : 3.0f;
-    out.push_back(gfx::UiRect{at.topLeft - Vec2{border, border}, at.size + Vec2{2 * border, 2 * border}, slider->backColor, 1,
+    out.push_back(gfx::UiRect{at.topLeft - Vec2{border, border}, at.size + Vec2{2 * border, 2 * border}, Faded(slider->backColor, look.alpha), 1,
                               at.size.y * 0.5f + border});
   }
   const auto* label = object.GetComponent<engine::Label>();
   if (label && label->IsLive() && !label->text.empty()) {
     const float scale = rect.size.y > 0 ? at.size.y / rect.size.y : 1.0f;
     const float height = label->pixelHeight * scale;
-    gfx::UiText text{label->text, at.topLeft, height, greyed ? Greyed(label->color) : label->color, ToGfx(label->align), at.size};
+    std::string shown = label->text;
+    // A count-up entrance shows the number climbing to the label's own, which is already final.
+    if (const auto* intro = object.GetComponent<engine::UiIntro>(); intro && intro->countUp && intro->IsLive()) {
+      int64_t value = 0;
+      if (const float p = intro->Progress(now); p < 1 && TrailingNumber(shown, value))
+        shown = WithTrailingNumber(shown, static_cast<int64_t>(std::floor(static_cast<double>(value) * (1 - (1 - p) * (1 - p)))));
+    }
+    gfx::UiText text{std::move(shown), at.topLeft, height, Faded(greyed ? Greyed(label->color) : label->color, look.alpha),
+                     ToGfx(label->align), at.size};
     if (Luminance(label->color) > 0.5f) {
       // Light text on a busy 3D scene: an outline and a drop shadow keep it readable.
       text.outline = std::max(1.5f, height * 0.07f);
       text.shadowOffset = {0, std::max(1.0f, height * 0.06f)};
+      text.outlineColor = Faded(text.outlineColor, look.alpha);
+      text.shadowColor = Faded(text.shadowColor, look.alpha);
     }
     out.push_back(std::move(text));
   }
 }
 
 void UiItemBuilder::After(const engine::GameObject& object, const engine::UiRect& rect, const engine::Mat4& world,
-                          std::vector<gfx::UiItem>& out) {
+                          ElementLook look, std::vector<gfx::UiItem>& out) {
   const auto* slider = object.GetComponent<engine::Slider>();
   if (!slider || !slider->IsLive()) return;
   const Placement at = Place(rect, world);
   if (!at.visible) return;
-  out.push_back(gfx::UiRect{at.topLeft, at.size, slider->fillColor, engine::Clamp01(slider->value), at.size.y * 0.5f});
+  out.push_back(gfx::UiRect{at.topLeft, at.size, Faded(slider->fillColor, look.alpha), engine::Clamp01(slider->value), at.size.y * 0.5f});
 }
 
 void UiItemBuilder::Banner(std::vector<gfx::UiItem>& out) {

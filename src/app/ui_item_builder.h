@@ -3,6 +3,7 @@
 // buttons at their canvas place (with a pressed and a disabled look), and world-space bars (a
 // unit's health) projected from their tilted quad in the 3D scene onto the canvas.
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,18 @@
 #include "platform/ui.h"
 
 namespace Qor::App {
+
+// A text's last run of digits (with a leading minus), as a number; false when it has none.
+bool TrailingNumber(const std::string& text, int64_t& value);
+// The text with its last run of digits shown as `value` instead.
+std::string WithTrailingNumber(const std::string& text, int64_t value);
+
+// How an element is drawn besides its own components: faded with a button that cannot be pressed
+// now, and how opaque its entrance (or its parent's) has made it.
+struct ElementLook {
+  bool greyed = false;
+  float alpha = 1;  // 0..1
+};
 
 // World to canvas px, for the camera of the frame.
 struct CanvasProjection {
@@ -33,12 +46,12 @@ class UiItemBuilder {
   UiItemBuilder& operator=(const UiItemBuilder&) = delete;
 
   // What an element draws before its children (its image, a slider's back, its label) and after
-  // them (a slider's fill, so a lagging fill among the children shows under it). `greyed`: the
-  // element sits on a button that cannot be pressed now, and draws faded with it.
+  // them (a slider's fill, so a lagging fill among the children shows under it). A label whose
+  // entrance counts up shows its number on the way there.
   void Before(const qor::engine::GameObject& object, const qor::engine::UiRect& rect, const qor::engine::Mat4& world,
-              double now, bool greyed, std::vector<qor::engine::gfx::UiItem>& out);
+              double now, ElementLook look, std::vector<qor::engine::gfx::UiItem>& out);
   void After(const qor::engine::GameObject& object, const qor::engine::UiRect& rect, const qor::engine::Mat4& world,
-             std::vector<qor::engine::gfx::UiItem>& out);
+             ElementLook look, std::vector<qor::engine::gfx::UiItem>& out);
   // A full-width strip at the bottom of the canvas where the banner ad shows.
   void Banner(std::vector<qor::engine::gfx::UiItem>& out);
   // A small warning under the top bar, for something the player must know while it holds.

@@ -232,8 +232,10 @@ Art::Art() {
   units.crown = Crown();
   coin = Coin();
 
-  characterTextures = {Tint("enemy", Color::Rgb(214, 74, 62)), Tint("enemy-hit", Color::Rgb(255, 255, 255)),
-                       Tint("player", Color::Rgb(64, 120, 232)), Tint("player-hit", Color::Rgb(255, 255, 255))};
+  // A hit warms an enemy toward a bright orange and cools one of ours toward a pale blue, so the
+  // flash (the renderer fades it toward white over the same 0.15 s) still tells the sides apart.
+  characterTextures = {Tint("enemy", Color::Rgb(214, 74, 62)), Tint("enemy-hit", Color::Rgb(255, 186, 120)),
+                       Tint("player", Color::Rgb(64, 120, 232)), Tint("player-hit", Color::Rgb(176, 214, 255))};
   unitMaterial = std::make_shared<engine::Material>(engine::Material{"unit", Color{1, 1, 1, 1}, characterTextures[2]});
   deathMaterial = std::make_shared<engine::Material>(engine::Material{"death", Color::Rgb(90, 90, 96), nullptr});
   plainMaterial = std::make_shared<engine::Material>(engine::Material{"plain", Color{1, 1, 1, 1}, nullptr});

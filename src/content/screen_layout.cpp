@@ -23,6 +23,7 @@ using engine::Vec2;
 namespace {
 
 const Color kPanel = Color::Rgb(24, 30, 46, 0.82f);
+const Color kSolidPanel = Color::Rgb(30, 36, 54);
 const Color kCard = Color::Rgb(250, 246, 236);
 const Color kInk = Color::Rgb(52, 48, 60);
 const Color kGoldText = Color::Rgb(255, 214, 80);
@@ -89,24 +90,73 @@ engine::Label& LeftLabel(Scene& scene, Transform& parent, const std::string& nam
   return label;
 }
 
-// A full-screen dimmed panel with a title, a reward line and one button.
-GameObject& ResultPanel(Scene& scene, Transform& canvas, const char* name, const std::string& title, Color titleColor, bool stars,
-                        const char* rewardLabel, engine::Label*& reward, const char* handler, engine::Button*& button) {
-  GameObject& panel = Element(scene, canvas, name, {270, 480}, {engine::kCanvasWidth, engine::kCanvasHeight});
-  // A light veil: the army cheering (or the enemy's) stays in view above the card.
-  AddImage(panel, Color::Rgb(10, 12, 20, 0.3f), engine::ImageShape::Rect);
-  GameObject& card = Element(scene, panel.GetTransform(), "Card", {0, 110}, {420, 380});
-  AddImage(card, kPanel, engine::ImageShape::RoundedRect);
-  if (stars) {
-    for (int i = -1; i <= 1; ++i) Icon(scene, card.GetTransform(), "Star", Icons::kStar, {i * 84.0f, -190.0f + (i == 0 ? -16.0f : 0.0f)}, i == 0 ? 92.0f : 72.0f);
+// What sets a result panel apart: its title, its button and whether it shows stars or advice.
+struct ResultPanelLook {
+  const char* name;
+  const char* title;
+  Color titleColor;
+  const char* rewardLabel;
+  const char* handler;
+  const char* caption;
+  Color buttonColor;
+  bool stars;
+  bool advice;
+};
+
+struct ResultPanelParts {
+  GameObject* panel = nullptr;
+  engine::Label* reward = nullptr;
+  engine::Label* advice = nullptr;
+  engine::Button* button = nullptr;
+  std::vector<engine::Image*> stars;
+};
+
+// Entrances of a result panel, drawn only (the button takes a press from the first frame): the
+// card grows in, then the stars land one by one while the reward counts up.
+constexpr float kCardIntroSeconds = 0.35f;
+constexpr float kFirstStarAt = 0.3f, kStarPitchSeconds = 0.22f, kStarIntroSeconds = 0.3f;
+constexpr float kRewardCountAt = 0.3f, kRewardCountSeconds = 0.7f;
+
+engine::UiIntro& Intro(GameObject& object, float delay, float seconds, float fromScale, bool fade = true, bool countUp = false) {
+  auto& intro = object.AddComponent<engine::UiIntro>();
+  intro.delay = delay;
+  intro.seconds = seconds;
+  intro.fromScale = fromScale;
+  intro.fade = fade;
+  intro.countUp = countUp;
+  return intro;
+}
+
+// A solid card in the lower part of the screen, so the army cheering (or the enemy's) stays in
+// view above it, clear of the banner the panel brings up.
+ResultPanelParts ResultPanel(Scene& scene, Transform& canvas, const ResultPanelLook& look) {
+  ResultPanelParts parts;
+  GameObject& panel = Element(scene, canvas, look.name, {270, 480}, {engine::kCanvasWidth, engine::kCanvasHeight});
+  parts.panel = &panel;
+  GameObject& card = Element(scene, panel.GetTransform(), "Card", {0, 178}, {440, 330});
+  AddImage(card, kSolidPanel, engine::ImageShape::RoundedRect);
+  Intro(card, 0, kCardIntroSeconds, 0.55f);
+  if (look.stars) {
+    for (int i = -1; i <= 1; ++i) {
+      GameObject& star = Icon(scene, card.GetTransform(), "Star", Icons::kStar, {i * 84.0f, -165.0f + (i == 0 ? -16.0f : 0.0f)},
+                              i == 0 ? 92.0f : 72.0f);
+      Intro(star, kFirstStarAt + static_cast<float>(i + 1) * kStarPitchSeconds, kStarIntroSeconds, 0.2f);
+      parts.stars.push_back(star.GetComponent<engine::Image>());
+    }
   }
-  MakeLabel(scene, card.GetTransform(), "Title", title, {0, -110}, 64).color = titleColor;
-  Icon(scene, card.GetTransform(), "Coin", Icons::kCoin, {-70, 0}, 56);
-  reward = &MakeLabel(scene, card.GetTransform(), rewardLabel, "+0", {30, 0}, 56);
-  reward->color = kGoldText;
-  button = &MakeButton(scene, card.GetTransform(), handler, "CLAIM", {0, 120}, {240, 76}, kGreen);
+  MakeLabel(scene, card.GetTransform(), "Title", look.title, {0, look.stars ? -78.0f : -100.0f}, 60).color = look.titleColor;
+  const float rewardY = look.advice ? -28.0f : -4.0f;
+  Icon(scene, card.GetTransform(), "Coin", Icons::kCoin, {-70, rewardY}, 52);
+  parts.reward = &MakeLabel(scene, card.GetTransform(), look.rewardLabel, "+0", {30, rewardY}, 52);
+  parts.reward->color = kGoldText;
+  Intro(parts.reward->Object(), kRewardCountAt, kRewardCountSeconds, 1, false, true);
+  if (look.advice) {
+    parts.advice = &MakeLabel(scene, card.GetTransform(), Screens::kDefeatAdvice, "", {0, 36}, 26);
+    parts.advice->color = Color::Rgb(255, 240, 200);
+  }
+  parts.button = &MakeButton(scene, card.GetTransform(), look.handler, look.caption, {0, 110}, {240, 76}, look.buttonColor);
   panel.SetActive(false);
-  return panel;
+  return parts;
 }
 
 }  // namespace
@@ -216,16 +266,22 @@ ScreenParts BuildScreens(Scene& scene) {
   auto& gameUi = canvas.AddComponent<ResultScreen>();
   gameUi.levelLabel = &level;
   gameUi.moneyLabel = &money;
-  engine::Label* winReward = nullptr;
-  engine::Label* loseReward = nullptr;
-  parts.victory = &ResultPanel(scene, root, Screens::kVictory, "VICTORY", kGoldText, true, Screens::kWinRewardLabel, winReward,
-                               "WinButton", parts.winButton);
-  parts.defeat = &ResultPanel(scene, root, Screens::kDefeat, "DEFEAT", kRed, false, Screens::kLoseRewardLabel, loseReward,
-                              "LoseButton", parts.loseButton);
+  const ResultPanelParts victory = ResultPanel(scene, root, {Screens::kVictory, "VICTORY", kGoldText, Screens::kWinRewardLabel,
+                                                             "WinButton", "CLAIM", kGreen, true, false});
+  const ResultPanelParts defeat = ResultPanel(scene, root, {Screens::kDefeat, "DEFEAT", kRed, Screens::kLoseRewardLabel,
+                                                            "LoseButton", "RETRY", kBlue, false, true});
+  parts.victory = victory.panel;
+  parts.defeat = defeat.panel;
+  parts.winButton = victory.button;
+  parts.loseButton = defeat.button;
   gameUi.victoryPanel = parts.victory;
   gameUi.defeatPanel = parts.defeat;
-  gameUi.winRewardLabel = winReward;
-  gameUi.loseRewardLabel = loseReward;
+  gameUi.winRewardLabel = victory.reward;
+  gameUi.loseRewardLabel = defeat.reward;
+  gameUi.defeatAdvice = defeat.advice;
+  for (engine::Image* star : victory.stars) gameUi.stars.emplace_back(star);
+  gameUi.earnedStar = Color{1, 1, 1, 1};  // the star icon's own gold
+  gameUi.missingStar = Color::Rgb(70, 74, 92);
   parts.coinSound = &canvas.AddComponent<engine::SoundSource>(Sounds::kCoin);
   gameUi.victorySound = &canvas.AddComponent<engine::SoundSource>(Sounds::kVictory);
   gameUi.defeatSound = &canvas.AddComponent<engine::SoundSource>(Sounds::kDefeat);

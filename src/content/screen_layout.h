@@ -36,6 +36,7 @@ inline constexpr const char* kMenuMoneyLabel = "MenuMoneyLabel";
 inline constexpr const char* kWinRewardLabel = "WinRewardLabel";
 inline constexpr const char* kLoseRewardLabel = "LoseRewardLabel";
 inline constexpr const char* kMuteHandler = "ToggleMute";
+inline constexpr const char* kDefeatAdvice = "DefeatAdvice";
 }  // namespace Screens
 
 // A labelled button: a rounded image, the Button and a centred caption child.

@@ -53,6 +53,19 @@ int32_t Shop::PriceOf(int purchase) const {
   return PriceTable::Price(purchases[purchase].price, purchaseLevels_[purchase]);
 }
 
+int Shop::CheapestAffordable(int32_t coins) const {
+  const ShopArmy* army = SceneServices::Find<ShopArmy>();
+  const bool armyHasRoom = !army || army->FieldedUnits() < kArmyCap;
+  int cheapest = -1;
+  for (int i = 0; i < static_cast<int>(purchases.size()) && i < static_cast<int>(purchaseLevels_.size()); ++i) {
+    // Once monetisation is on, upgrades come only with a video, whatever the balance.
+    const bool sold = purchases[i].grant == Grant::Unit ? armyHasRoom : !AppFlags::AdsEnabled;
+    if (!sold || PriceOf(i) > coins) continue;
+    if (cheapest < 0 || PriceOf(i) < PriceOf(cheapest)) cheapest = i;
+  }
+  return cheapest;
+}
+
 int32_t Shop::UpgradeLevel(int kind) const {
   for (size_t i = 0; i < purchases.size() && i < purchaseLevels_.size(); ++i)
     if (purchases[i].grant == Grant::Upgrade && purchases[i].kind == kind) return purchaseLevels_[i];

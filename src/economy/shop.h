@@ -52,6 +52,9 @@ class Shop : public qor::engine::Component {
   const std::vector<int32_t>& PurchaseLevels() const { return purchaseLevels_; }
   // How the purchase's card reads now, from its price, the balance and its video mark.
   CardLook LookOf(int purchase) const;
+  // The cheapest purchase that `coins` would buy at today's prices (a unit while the army has
+  // room, an upgrade while upgrades are sold for coins), or -1 when there is none.
+  int CheapestAffordable(int32_t coins) const;
 
   void RefreshLabels();
   void RefreshUnitAdIcons(int32_t balance);

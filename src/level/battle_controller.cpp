@@ -6,6 +6,7 @@
 #include "level/player_army.h"
 #include "level/stage.h"
 #include "level/stage_manager.h"
+#include "platform/particle_effect.h"
 #include "platform/random.h"
 #include "units/fighter.h"
 #include "units/follow_camera.h"
@@ -47,6 +48,7 @@ void BattleController::StartBattle() {
   outcomeDecided_ = false;
   armyLost_ = false;
   RefreshLists();
+  armyAtStageStart_ = army_ ? army_->Count() : 0;
   for (Fighter* enemy : Snapshot(enemies_)) {
     enemy->SetHolding(false);
     enemy->AcquireTarget();
@@ -141,6 +143,7 @@ void BattleController::PayForKill(engine::Vec3 at) {
   if (coinBurst) {
     engine::Scene& scene = GetScene();
     engine::GameObject& burst = scene.Instantiate(*coinBurst, at, engine::Quat{});
+    if (auto* effect = burst.GetComponent<engine::ParticleEffect>()) effect->worth = kCoinsPerKill;
     scene.Destroy(burst, kCoinBurstSeconds);
   }
   if (Wallet* wallet = SceneServices::Find<Wallet>()) wallet->AddCoins(kCoinsPerKill);

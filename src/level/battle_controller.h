@@ -49,6 +49,8 @@ class BattleController : public qor::engine::Component, public Battlefield, publ
   const RefList<Fighter>* EnemiesInBattle() const { return enemies_; }
   const RefList<Fighter>* ArmyInBattle() const { return army_; }
   int32_t UnitsMovedOn() const { return moveIndex_; }
+  // How many of the army stood when the current stage's battle began.
+  int32_t ArmyAtStageStart() const { return armyAtStageStart_; }
 
   void StartBattle();
   void CheckStageOutcome();
@@ -71,6 +73,7 @@ class BattleController : public qor::engine::Component, public Battlefield, publ
   const RefList<Fighter>* enemies_ = nullptr;  // the current stage's list, not a copy
   const RefList<Fighter>* army_ = nullptr;     // the army's list, not a copy
   int32_t moveIndex_ = 0;
+  int32_t armyAtStageStart_ = 0;
   bool outcomeDecided_ = false;
   qor::engine::Routine StageClearedSequence();
   qor::engine::Routine DefeatSequence();

@@ -14,6 +14,7 @@ class ParticleEffect : public Component {
   float duration = 0.6f;   // seconds
   double startedAt = -1;   // game time of the last Play, -1 = never
   int playCount = 0;
+  int worth = 0;           // what it stands for, shown with it (the coins of a kill); 0 = nothing
   bool playOnStart = false;
 
   void Play();

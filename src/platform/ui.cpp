@@ -35,6 +35,19 @@ void RowLayout::Arrange() {
   }
 }
 
+void UiIntro::OnEnable() { shownAt_ = GetEngine().GetTime().time; }
+
+float UiIntro::Progress(double now) const {
+  if (shownAt_ < 0 || seconds <= 0) return 1;
+  return Clamp01(static_cast<float>((now - shownAt_ - delay) / seconds));
+}
+
+void FinishIntros(GameObject& root) {
+  for (const auto& c : root.Components())
+    if (auto* intro = dynamic_cast<UiIntro*>(c.get())) intro->Finish();
+  for (Transform* child : root.GetTransform().Children()) FinishIntros(child->Object());
+}
+
 const char* ToString(PressOutcome outcome) {
   switch (outcome) {
     case PressOutcome::Pressed: return "pressed";

@@ -14,6 +14,7 @@
 namespace qor::engine {
 
 class Scene;
+class GameObject;
 
 inline constexpr float kCanvasWidth = 540;
 inline constexpr float kCanvasHeight = 960;
@@ -76,6 +77,32 @@ class RowLayout : public Component {
  public:
   void Arrange();
 };
+
+// A drawn entrance, played each time the element comes into view: it grows from `fromScale` of
+// its size and fades in over `seconds`, `delay` after it shows; a label's trailing number counts
+// up from 0 with it. Only drawing reads it: presses, layout and texts see the element as it ends.
+class UiIntro : public Component {
+ public:
+  float delay = 0;       // seconds after the element shows
+  float seconds = 0.3f;  // seconds the entrance lasts, > 0
+  float fromScale = 1;   // 0..1 of its own size
+  bool fade = true;      // fades in from transparent
+  bool countUp = false;  // a label's trailing number counts up from 0
+
+  // 0 until the entrance begins, 1 once it is over, finished early or never shown.
+  float Progress(double now) const;
+  bool Playing(double now) const { return Progress(now) < 1; }
+  void Finish() { shownAt_ = -1; }
+
+ protected:
+  void OnEnable() override;
+
+ private:
+  double shownAt_ = -1;  // game time the element came into view; -1 = drawn as it ends
+};
+
+// Ends every entrance under `root` (itself included) at once.
+void FinishIntros(GameObject& root);
 
 // A full-screen layer that takes every press while it is up (an ad, a blocking dialog). Buttons
 // under its own object still work.

@@ -2,16 +2,20 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 #include "core/game_store.h"
 #include "core/music_tracks.h"
 #include "core/saturating.h"
 #include "core/save_keys.h"
 #include "core/scene_services.h"
+#include "economy/shop.h"
 #include "economy/wallet.h"
 #include "level/battle_controller.h"
 #include "level/level_counter.h"
 #include "level/stage_manager.h"
 #include "platform/audio.h"
+#include "level/victory_stars.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "startup/ad_manager.h"
@@ -66,8 +70,32 @@ void ResultScreen::SetRewards(int32_t win, int32_t lose) {
   if (engine::Label* label = winRewardLabel.Get()) label->SetText(kRewardPrefix + std::to_string(win));
 }
 
+void ResultScreen::CountStars() {
+  const BattleController* battle = SceneServices::Find<BattleController>();
+  const RefList<Fighter>* army = battle ? battle->ArmyInBattle() : nullptr;
+  stars_ = VictoryStars(army ? army->Count() : 0, battle ? battle->ArmyAtStageStart() : 0);
+  for (size_t i = 0; i < stars.size(); ++i)
+    if (engine::Image* star = stars[i].Get()) star->color = static_cast<int32_t>(i) < stars_ ? earnedStar : missingStar;
+}
+
+void ResultScreen::WriteAdvice() {
+  engine::Label* label = defeatAdvice.Get();
+  if (!label) return;
+  const Shop* shop = SceneServices::Find<Shop>();
+  const Wallet* wallet = wallet_.Get();
+  const int32_t coins = SaturatingAdd(wallet ? wallet->Balance() : 0, loseReward_);
+  const int purchase = shop ? shop->CheapestAffordable(coins) : -1;
+  label->SetText(purchase < 0 ? std::string(kTryAgain)
+                              : fmt::format(fmt::runtime(kBuyAdvice), shop->purchases[purchase].title, shop->PriceOf(purchase)));
+}
+
+void ResultScreen::EndEntrance(const engine::Ref<engine::GameObject>& panel) {
+  if (engine::GameObject* shown = panel.Get()) engine::FinishIntros(*shown);
+}
+
 void ResultScreen::ShowVictory() {
   if (resultShown_) return;
+  CountStars();
   if (engine::GameObject* panel = victoryPanel.Get()) panel->SetActive(true);
   Store().Delete(SaveKeys::kCurrentStage);
   resultShown_ = true;
@@ -76,6 +104,7 @@ void ResultScreen::ShowVictory() {
 
 void ResultScreen::ShowDefeat() {
   if (resultShown_) return;
+  WriteAdvice();
   if (engine::GameObject* panel = defeatPanel.Get()) panel->SetActive(true);
   resultShown_ = true;
   Announce(defeatSound);
@@ -90,6 +119,7 @@ void ResultScreen::Announce(engine::Ref<engine::SoundSource>& jingle) {
 void ResultScreen::WinButton() {
   if (resultPaid_) return;
   resultPaid_ = true;
+  EndEntrance(victoryPanel);
   if (BattleController* battle = SceneServices::Find<BattleController>()) battle->PlayClick();
   if (Wallet* wallet = wallet_.Get()) wallet->AddCoins(winReward_);
   LevelCounter* counter = SceneServices::Find<LevelCounter>();
@@ -104,6 +134,7 @@ void ResultScreen::WinButton() {
 void ResultScreen::LoseButton() {
   if (resultPaid_) return;
   resultPaid_ = true;
+  EndEntrance(defeatPanel);
   if (BattleController* battle = SceneServices::Find<BattleController>()) battle->PlayClick();
   AdManager::Instance().HideBanner();
   if (Wallet* wallet = wallet_.Get()) wallet->AddCoins(loseReward_);
