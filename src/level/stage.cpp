@@ -53,4 +53,9 @@ Fighter* Stage::RandomUnit() const { return enemies_.RandomPick(); }
 
 void Stage::RemoveUnit(Fighter* unit) { enemies_.Remove(unit); }
 
+void Stage::SetEnemiesSleeping(bool sleeping) {
+  for (const auto& ref : enemies_)
+    if (Fighter* enemy = ref.Get()) GetScene().SetSleeping(enemy->Object(), sleeping);
+}
+
 }  // namespace Qor

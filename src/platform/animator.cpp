@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine.h"
+
 namespace qor::engine {
 namespace {
 const std::string kNoState;
@@ -121,6 +123,31 @@ void Animator::Enter(int state, float normalizedTime) {
   state_ = state;
   normalizedTime_ = std::clamp(normalizedTime, 0.0f, 1.0f);
   stateTime_ = normalizedTime_ * controller_->states[state].length;
+}
+
+float Animator::SleptSeconds() const {
+  return sleptAt_ < 0 ? 0.0f : static_cast<float>(GetEngine().GetTime().time - sleptAt_);
+}
+
+float Animator::NormalizedTime() const {
+  const float slept = SleptSeconds();
+  if (slept <= 0 || !controller_ || controller_->states.empty()) return normalizedTime_;
+  const auto& state = controller_->states[state_];
+  const float length = std::max(state.length, 1e-3f);
+  const float t = (stateTime_ + slept) / length;
+  return state.loop ? std::fmod(t, 1.0f) : std::min(1.0f, t);
+}
+
+void Animator::OnSleepChanged(bool sleeping) {
+  if (sleeping) {
+    // What was asked for just before (a death) shows from the start of the sleep.
+    Step(0);
+    sleptAt_ = GetEngine().GetTime().time;
+    return;
+  }
+  const float slept = SleptSeconds();
+  sleptAt_ = -1;
+  Step(slept);
 }
 
 void Animator::Step(float dt) {

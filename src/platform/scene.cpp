@@ -125,22 +125,44 @@ void Scene::WakeComponent(Component& c) {
 void Scene::SetLive(Component& c, bool live) {
   if (c.live_ == live) return;
   c.live_ = live;
-  uint8_t passes = 0;
-  if (live) {
-    const uint8_t none = KnownNoWork(c);
-    for (uint8_t pass : {kFramePass, kPhysicsPass, kDrawPass})
-      if (c.TakesPass(pass) && !(none & pass)) passes |= pass;
-  }
-  SetPasses(c.sceneIndex_, passes);
+  SetPasses(c.sceneIndex_, live ? LivePasses(c) : 0);
   if (live) {
     c.OnEnable();
+    // A component that comes alive asleep hears of its sleep as one put to sleep live does.
+    if (c.sleeping_ && c.live_) c.OnSleepChanged(true);
     if (!c.started_ && !c.startQueued_ && !c.destroyed_) {
       c.startQueued_ = true;
       pendingStarts_.push_back(&c);
     }
   } else {
+    if (c.sleeping_) c.OnSleepChanged(false);
     c.OnDisable();
   }
+}
+
+uint8_t Scene::LivePasses(const Component& c) {
+  const uint8_t none = KnownNoWork(c);
+  uint8_t passes = 0;
+  for (uint8_t pass : {kFramePass, kPhysicsPass, kDrawPass})
+    if (c.TakesPass(pass) && !(none & pass)) passes |= pass;
+  // Asleep it is still drawn, as it stands.
+  return c.sleeping_ ? static_cast<uint8_t>(passes & kDrawPass) : passes;
+}
+
+void Scene::SetSleeping(GameObject& object, bool sleeping) {
+  if (object.destroyed_) return;
+  // Index loop: a callback may add components to its own object.
+  for (size_t i = 0; i < object.components_.size(); ++i) {
+    Component& c = *object.components_[i];
+    if (c.sleeping_ == sleeping || c.destroyed_) continue;
+    c.sleeping_ = sleeping;
+    if (!c.live_) continue;
+    SetPasses(c.sceneIndex_, LivePasses(c));
+    c.OnSleepChanged(sleeping);
+  }
+  // Copy: a callback above may re-parent children.
+  const std::vector<Transform*> children = object.GetTransform().Children();
+  for (Transform* child : children) SetSleeping(child->Object(), sleeping);
 }
 
 void Scene::RefreshActivity(GameObject& object) {
