@@ -107,7 +107,11 @@ TriggerWorld* TriggerWorld::Of(Engine&) { return g_world; }
 void TriggerWorld::Add(Collider& collider) {
   if (std::find(colliders_.begin(), colliders_.end(), &collider) != colliders_.end()) return;
   colliders_.push_back(&collider);
-  entries_.push_back(Entry{&collider, {}, {}, 0, {}, {}});
+  Entry entry;
+  entry.collider = &collider;
+  entry.object = &collider.Object();
+  entry.sleeping = collider.IsSleeping();
+  entries_.push_back(entry);
 }
 
 void TriggerWorld::Remove(Collider& collider) {
@@ -142,7 +146,10 @@ void TriggerWorld::Remove(Collider& collider) {
 
 void TriggerWorld::Refresh(Collider& collider) {
   const auto it = std::find(colliders_.begin(), colliders_.end(), &collider);
-  if (it != colliders_.end()) entries_[static_cast<size_t>(it - colliders_.begin())].fresh = true;
+  if (it == colliders_.end()) return;
+  Entry& e = entries_[static_cast<size_t>(it - colliders_.begin())];
+  e.fresh = true;
+  e.sleeping = collider.IsSleeping();
 }
 
 void TriggerWorld::PairSet::Clear() {
@@ -224,7 +231,7 @@ void TriggerWorld::Notify(Collider& self, Collider& other) {
 
 bool TriggerWorld::Update(Entry& e) {
   // A sleeping object does not move: its colliders are worked out once as it falls asleep.
-  if (!e.fresh && e.collider->IsSleeping()) return false;
+  if (!e.fresh && e.sleeping) return false;
   const bool changed = e.collider->KeptSegment(e.a, e.b, e.radius) || e.fresh;
   e.fresh = false;
   if (!changed) return false;
@@ -279,7 +286,7 @@ void TriggerWorld::TestPair(uint32_t x, uint32_t y) {
   const Entry& p = entries_[x];
   const Entry& q = entries_[y];
   if (q.boundsMin.y > p.boundsMax.y || q.boundsMax.y < p.boundsMin.y) return;
-  if (&p.collider->Object() == &q.collider->Object()) return;
+  if (p.object == q.object) return;
   const float reach = p.radius + q.radius;
   if (SegmentDistanceSquared(p.a, p.b, q.a, q.b) > reach * reach) return;
   const uint64_t key = PairKey(*p.collider, *q.collider);
@@ -309,8 +316,18 @@ void TriggerWorld::AfterPhysicsStep(float) {
   for (uint32_t i = 0; i < entries_.size(); ++i)
     if (!entries_[i].still) moving_.push_back(i);
   std::sort(moving_.begin(), moving_.end(), [this](uint32_t x, uint32_t y) { return Before(x, y); });
-  for (uint32_t i : moving_) {
-    const uint32_t handle = entries_[i].collider->GetHandle().index;
+  const size_t movers = moving_.size();
+  movingMinZ_.resize(movers);
+  movingMaxZ_.resize(movers);
+  movingMinX_.resize(movers);
+  movingMaxX_.resize(movers);
+  for (size_t k = 0; k < movers; ++k) {
+    const Entry& e = entries_[moving_[k]];
+    movingMinZ_[k] = e.boundsMin.z;
+    movingMaxZ_[k] = e.boundsMax.z;
+    movingMinX_[k] = e.boundsMin.x;
+    movingMaxX_[k] = e.boundsMax.x;
+    const uint32_t handle = e.collider->GetHandle().index;
     if (handle >= movingByHandle_.size()) movingByHandle_.resize(handle + 1, 0);
     movingByHandle_[handle] = 1;
   }
@@ -326,22 +343,19 @@ void TriggerWorld::AfterPhysicsStep(float) {
   }
   // Moving against moving: sort and sweep along Z, the long axis of a level's row of stages,
   // then cheap box tests on X and Y before the exact segment distance.
-  for (size_t a = 0; a < moving_.size(); ++a) {
-    const Entry& p = entries_[moving_[a]];
-    const float endZ = p.boundsMax.z, lowX = p.boundsMin.x, highX = p.boundsMax.x;
-    for (size_t b = a + 1; b < moving_.size(); ++b) {
-      const Entry& q = entries_[moving_[b]];
-      if (q.boundsMin.z > endZ) break;
-      if (q.boundsMin.x > highX || q.boundsMax.x < lowX) continue;
+  for (size_t a = 0; a < movers; ++a) {
+    const float endZ = movingMaxZ_[a], lowX = movingMinX_[a], highX = movingMaxX_[a];
+    for (size_t b = a + 1; b < movers && movingMinZ_[b] <= endZ; ++b) {
+      if (movingMinX_[b] > highX || movingMaxX_[b] < lowX) continue;
       TestPair(moving_[a], moving_[b]);
     }
   }
   // Moving against still: the still ones that can reach along Z, found by a search in the set.
-  for (uint32_t m : moving_) {
-    const Entry& e = entries_[m];
+  for (size_t a = 0; a < movers; ++a) {
+    const uint32_t m = moving_[a];
     // A little below what rounding could shave off the longest extent.
-    const float fromZ = e.boundsMin.z - stillLongestZ_ - 1e-3f, endZ = e.boundsMax.z;
-    const float lowZ = e.boundsMin.z, lowX = e.boundsMin.x, highX = e.boundsMax.x;
+    const float fromZ = movingMinZ_[a] - stillLongestZ_ - 1e-3f, endZ = movingMaxZ_[a];
+    const float lowZ = movingMinZ_[a], lowX = movingMinX_[a], highX = movingMaxX_[a];
     for (size_t k = static_cast<size_t>(std::lower_bound(stillMinZ_.begin(), stillMinZ_.end(), fromZ) - stillMinZ_.begin());
          k < still_.size() && stillMinZ_[k] <= endZ; ++k) {
       if (stillMaxZ_[k] < lowZ || stillMinX_[k] > highX || stillMaxX_[k] < lowX) continue;

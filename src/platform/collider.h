@@ -82,13 +82,15 @@ class TriggerWorld : public SceneSystem {
   // A collider's place in the world: its segment and bounds as last worked out, whether it
   // moved lately and whether the still set holds it.
   struct Entry {
-    Collider* collider;
-    Vec3 a, b;
+    Collider* collider = nullptr;
+    const GameObject* object = nullptr;  // the collider's, at hand for the test
+    Vec3 a{}, b{};
     float radius = 0;
-    Vec3 boundsMin, boundsMax;
-    int quietSteps = 0;  // steps since it last moved
-    bool fresh = true;   // to be worked out in the next step, whatever its version says
-    bool still = false;  // in the still set
+    Vec3 boundsMin{}, boundsMax{};
+    int quietSteps = 0;     // steps since it last moved
+    bool fresh = true;      // to be worked out in the next step, whatever its version says
+    bool still = false;     // in the still set
+    bool sleeping = false;  // on a sleeping object, as of the last refresh
   };
   static uint64_t PairKey(const Collider& x, const Collider& y);
   void Notify(Collider& self, Collider& other);
@@ -136,6 +138,7 @@ class TriggerWorld : public SceneSystem {
   PairSet current_;   // found in this step
   std::vector<Pair> begun_;
   std::vector<uint32_t> moving_;      // this step's moving entries, in Z order
+  std::vector<float> movingMinZ_, movingMaxZ_, movingMinX_, movingMaxX_;  // their hot values
   std::vector<uint8_t> movingByHandle_;  // by a collider's handle index: tested this step
   // The still set in Z order, with its hot values side by side; an entry that has moved since
   // it was gathered is skipped until the set is gathered again.

@@ -1,6 +1,7 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <cstring>
 #include <typeinfo>
 
 #include "platform/engine.h"
@@ -198,6 +199,10 @@ void Scene::ComponentEnabledChanged(Component& c) {
 
 Scene::ClassRecord& Scene::RecordOf(const std::type_info& type) {
   static std::vector<ClassRecord> records;
+  // A class's type_info is one object in a program, so comparing addresses finds it at once;
+  // comparing names is for the rare class whose type_info has several copies.
+  for (ClassRecord& r : records)
+    if (r.type == &type) return r;
   for (ClassRecord& r : records)
     if (*r.type == type) return r;
   return records.emplace_back(ClassRecord{&type, 0, 0});
@@ -210,7 +215,18 @@ void Scene::GatherTakers(int bit) {
   std::vector<uint32_t>& takers = takerSlots_[bit];
   takers.clear();
   const uint8_t pass = static_cast<uint8_t>(1 << bit);
-  for (size_t i = 0; i < passes_.size(); ++i)
+  // Eight slots at a time: most components take part in no pass, so most words are skipped.
+  const uint64_t mask = 0x0101010101010101ull * pass;
+  const size_t n = passes_.size();
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, &passes_[i], sizeof word);
+    if (!(word & mask)) continue;
+    for (size_t k = i; k < i + 8; ++k)
+      if (passes_[k] & pass) takers.push_back(static_cast<uint32_t>(k));
+  }
+  for (; i < n; ++i)
     if (passes_[i] & pass) takers.push_back(static_cast<uint32_t>(i));
   takersChanged_[bit] = false;
 }
