@@ -151,7 +151,7 @@ uint8_t Scene::LivePasses(const Component& c) {
 }
 
 void Scene::SetSleeping(GameObject& object, bool sleeping) {
-  if (object.destroyed_) return;
+  if (object.destroyed_ || (sleeping && !sleepingAllowed_)) return;
   // Index loop: a callback may add components to its own object.
   for (size_t i = 0; i < object.components_.size(); ++i) {
     Component& c = *object.components_[i];

@@ -59,6 +59,10 @@ class Scene {
   // as obstacles the crowd does not step, and its colliders as still ones the trigger test
   // only tests moving colliders against. Whoever moves a sleeping object wakes it first.
   void SetSleeping(GameObject& object, bool sleeping);
+  // Process-wide: whether SetSleeping puts anything to sleep (on by default). Sleeping must
+  // change no outcome, and a run with it off is what a run with it on is compared to.
+  static void AllowSleeping(bool allowed) { sleepingAllowed_ = allowed; }
+  static bool SleepingAllowed() { return sleepingAllowed_; }
 
   // The first enabled component of type T on an object active in the scene, in creation order.
   template <class T>
@@ -182,6 +186,7 @@ class Scene {
   bool graveyardHasComponents_ = false;
   bool building_ = false;
   int suspendWake_ = 0;
+  static inline bool sleepingAllowed_ = true;
 };
 
 }  // namespace qor::engine

@@ -135,9 +135,9 @@ void Fighter::Celebrate() {
 void Fighter::OnContact(engine::Collider& other) {
   const char* wanted = enemy_ ? UnitNames::kPlayerUnitTag : UnitNames::kEnemyUnitTag;
   const char* ownSide = enemy_ ? UnitNames::kEnemyUnitTag : UnitNames::kPlayerUnitTag;
-  // A unit that touches a sleeping one wakes it, so it is pushed aside as a live one would be;
-  // one of the other side is engaged as ever.
-  if (IsSleeping() && (other.Object().CompareTag(wanted) || other.Object().CompareTag(ownSide)))
+  // A unit of the other side that touches a sleeping one wakes it, to be engaged as ever; an
+  // awake one of its own side does too, so it is pushed aside as a live one would be.
+  if (IsSleeping() && (other.Object().CompareTag(wanted) || (!other.IsSleeping() && other.Object().CompareTag(ownSide))))
     GetScene().SetSleeping(Object(), false);
   if (!other.Object().CompareTag(wanted)) return;
   target_ = &other.GetTransform();
