@@ -112,6 +112,7 @@ void TriggerWorld::Add(Collider& collider) {
   entry.object = &collider.Object();
   entry.sleeping = collider.IsSleeping();
   entries_.push_back(entry);
+  watchedOutdated_ = true;
 }
 
 void TriggerWorld::Remove(Collider& collider) {
@@ -121,6 +122,7 @@ void TriggerWorld::Remove(Collider& collider) {
     colliders_.erase(it);
     if (entries_[gone].still) --stillCount_;
     entries_.erase(entries_.begin() + gone);
+    watchedOutdated_ = true;
     // The still set keeps its order, without the collider that left and with the later ones
     // moved down.
     size_t kept = 0;
@@ -150,6 +152,7 @@ void TriggerWorld::Refresh(Collider& collider) {
   Entry& e = entries_[static_cast<size_t>(it - colliders_.begin())];
   e.fresh = true;
   e.sleeping = collider.IsSleeping();
+  watchedOutdated_ = true;
 }
 
 void TriggerWorld::PairSet::Clear() {
@@ -278,6 +281,14 @@ void TriggerWorld::GatherStill() {
   }
   stillCount_ = n;
   stepsSinceGather_ = 0;
+  watchedOutdated_ = true;
+}
+
+void TriggerWorld::Watch() {
+  watched_.clear();
+  for (uint32_t i = 0; i < entries_.size(); ++i)
+    if (!(entries_[i].still && entries_[i].sleeping && !entries_[i].fresh)) watched_.push_back(i);
+  watchedOutdated_ = false;
 }
 
 void TriggerWorld::TestPair(uint32_t x, uint32_t y) {
@@ -298,7 +309,9 @@ void TriggerWorld::AfterPhysicsStep(float) {
   // Colliders that moved are worked out again and leave the still set; those quiet long enough
   // join it, a few steps at a time.
   size_t waiting = 0;
-  for (Entry& e : entries_) {
+  if (watchedOutdated_) Watch();
+  for (uint32_t i : watched_) {
+    Entry& e = entries_[i];
     if (Update(e)) {
       e.quietSteps = 0;
       if (e.still) {
@@ -312,8 +325,9 @@ void TriggerWorld::AfterPhysicsStep(float) {
   }
   if (++stepsSinceGather_ >= kGatherEvery && (waiting > 0 || stillCount_ != still_.size())) GatherStill();
 
+  if (watchedOutdated_) Watch();
   moving_.clear();
-  for (uint32_t i = 0; i < entries_.size(); ++i)
+  for (uint32_t i : watched_)
     if (!entries_[i].still) moving_.push_back(i);
   std::sort(moving_.begin(), moving_.end(), [this](uint32_t x, uint32_t y) { return Before(x, y); });
   const size_t movers = moving_.size();

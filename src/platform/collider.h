@@ -146,8 +146,12 @@ class TriggerWorld : public SceneSystem {
   std::vector<float> stillMinZ_, stillMaxZ_, stillMinX_, stillMaxX_;
   float stillLongestZ_ = 0;  // the largest extent along Z in the still set
   size_t stillCount_ = 0;
-  bool stillOutdated_ = false;  // an index in still_ no longer holds
   int stepsSinceGather_ = 0;
+  // The entries a step looks at: all but the sleeping ones in the still set, which nothing but
+  // waking (or leaving) brings back.
+  std::vector<uint32_t> watched_;
+  bool watchedOutdated_ = true;
+  void Watch();
 };
 
 }  // namespace qor::engine
