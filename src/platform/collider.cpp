@@ -137,6 +137,9 @@ void TriggerWorld::Remove(Collider& collider) {
       stillMaxX_[kept] = stillMaxX_[k];
       ++kept;
     }
+    std::erase(moving_, gone);
+    for (uint32_t& i : moving_)
+      if (i > gone) --i;
     still_.resize(kept);
     stillMinZ_.resize(kept);
     stillMaxZ_.resize(kept);
@@ -291,9 +294,9 @@ void TriggerWorld::Watch() {
   watchedOutdated_ = false;
 }
 
-void TriggerWorld::TestPair(uint32_t x, uint32_t y) {
+void TriggerWorld::TestPair(uint32_t x, uint32_t y, bool ordered) {
   // The pair is measured and reported in the Z order, as a sweep over every collider meets it.
-  if (Before(y, x)) std::swap(x, y);
+  if (!ordered && Before(y, x)) std::swap(x, y);
   const Entry& p = entries_[x];
   const Entry& q = entries_[y];
   if (q.boundsMin.y > p.boundsMax.y || q.boundsMax.y < p.boundsMin.y) return;
@@ -326,10 +329,25 @@ void TriggerWorld::AfterPhysicsStep(float) {
   if (++stepsSinceGather_ >= kGatherEvery && (waiting > 0 || stillCount_ != still_.size())) GatherStill();
 
   if (watchedOutdated_) Watch();
-  moving_.clear();
+  size_t listed = 0;
+  for (uint32_t i : moving_) {
+    if (entries_[i].still)
+      entries_[i].listed = false;
+    else
+      moving_[listed++] = i;
+  }
+  moving_.resize(listed);
   for (uint32_t i : watched_)
-    if (!entries_[i].still) moving_.push_back(i);
-  std::sort(moving_.begin(), moving_.end(), [this](uint32_t x, uint32_t y) { return Before(x, y); });
+    if (Entry& e = entries_[i]; !e.still && !e.listed) {
+      e.listed = true;
+      moving_.push_back(i);
+    }
+  for (size_t k = 1; k < moving_.size(); ++k) {
+    const uint32_t i = moving_[k];
+    size_t j = k;
+    for (; j > 0 && Before(i, moving_[j - 1]); --j) moving_[j] = moving_[j - 1];
+    moving_[j] = i;
+  }
   const size_t movers = moving_.size();
   movingMinZ_.resize(movers);
   movingMaxZ_.resize(movers);
@@ -361,7 +379,7 @@ void TriggerWorld::AfterPhysicsStep(float) {
     const float endZ = movingMaxZ_[a], lowX = movingMinX_[a], highX = movingMaxX_[a];
     for (size_t b = a + 1; b < movers && movingMinZ_[b] <= endZ; ++b) {
       if (movingMinX_[b] > highX || movingMaxX_[b] < lowX) continue;
-      TestPair(moving_[a], moving_[b]);
+      TestPair(moving_[a], moving_[b], true);
     }
   }
   // Moving against still: the still ones that can reach along Z, found by a search in the set.
@@ -374,7 +392,7 @@ void TriggerWorld::AfterPhysicsStep(float) {
          k < still_.size() && stillMinZ_[k] <= endZ; ++k) {
       if (stillMaxZ_[k] < lowZ || stillMinX_[k] > highX || stillMaxX_[k] < lowX) continue;
       if (!entries_[still_[k]].still) continue;  // it has moved since the set was gathered
-      TestPair(m, still_[k]);
+      TestPair(m, still_[k], false);
     }
   }
   for (uint32_t i : moving_) movingByHandle_[entries_[i].collider->GetHandle().index] = 0;

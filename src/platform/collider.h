@@ -91,6 +91,7 @@ class TriggerWorld : public SceneSystem {
     bool fresh = true;      // to be worked out in the next step, whatever its version says
     bool still = false;     // in the still set
     bool sleeping = false;  // on a sleeping object, as of the last refresh
+    bool listed = false;    // in moving_
   };
   static uint64_t PairKey(const Collider& x, const Collider& y);
   void Notify(Collider& self, Collider& other);
@@ -98,7 +99,8 @@ class TriggerWorld : public SceneSystem {
   void GatherStill();
   // Earlier in the Z order the test reports pairs in, ties by the order of joining.
   bool Before(uint32_t x, uint32_t y) const;
-  void TestPair(uint32_t x, uint32_t y);
+  // `ordered`: x is known to come before y.
+  void TestPair(uint32_t x, uint32_t y, bool ordered);
 
   struct Pair {
     Collider* x;
@@ -137,7 +139,9 @@ class TriggerWorld : public SceneSystem {
   PairSet touching_;  // after the last step
   PairSet current_;   // found in this step
   std::vector<Pair> begun_;
-  std::vector<uint32_t> moving_;      // this step's moving entries, in Z order
+  // This step's moving entries in Z order, sorted again from the last step's order: movers move
+  // little between steps, so it is nearly sorted.
+  std::vector<uint32_t> moving_;
   std::vector<float> movingMinZ_, movingMaxZ_, movingMinX_, movingMaxX_;  // their hot values
   std::vector<uint8_t> movingByHandle_;  // by a collider's handle index: tested this step
   // The still set in Z order, with its hot values side by side; an entry that has moved since
