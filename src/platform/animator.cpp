@@ -51,6 +51,10 @@ std::shared_ptr<const Animator::Compiled> Animator::Compile(const std::shared_pt
     if (bit < 0) continue;  // past the 64 parameters a controller may name
     compiled->transitions.push_back({from, to, byTrigger ? bit : -1, byTrigger ? -1 : bit, t.boolValue});
   }
+  compiled->leaving.resize(controller->states.size());
+  for (const Compiled::Transition& t : compiled->transitions)
+    for (int state = 0; state < static_cast<int>(controller->states.size()); ++state)
+      if (t.from < 0 || t.from == state) compiled->leaving[state].push_back(t);
   cache.emplace_back(controller, compiled);
   return compiled;
 }
@@ -153,8 +157,7 @@ void Animator::OnSleepChanged(bool sleeping) {
 void Animator::Step(float dt) {
   if (!controller_ || controller_->states.empty()) return;
   if (!Final()) {
-    for (const Compiled::Transition& r : compiled_->transitions) {
-      if (r.from >= 0 && r.from != state_) continue;
+    for (const Compiled::Transition& r : compiled_->leaving[state_]) {
       if (r.trigger >= 0) {
         const uint64_t bit = uint64_t{1} << r.trigger;
         if (!(triggerBits_ & bit)) continue;

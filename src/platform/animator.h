@@ -74,6 +74,9 @@ class Animator : public Component {
       bool boolValue;
     };
     std::vector<Transition> transitions;
+    // By state: the transitions that can leave it (its own and the any-state ones), in order,
+    // so a step looks at a handful, not all.
+    std::vector<std::vector<Transition>> leaving;
     std::vector<std::string> triggers, bools;  // the names of the bits
     int Bit(const std::vector<std::string>& names, std::string_view name) const;
   };
