@@ -38,8 +38,13 @@ void Fighter::ApplyLevelBonus() {
 
 void Fighter::OnFrame(float dt) {
   engine::NavAgent* agent = navAgent.Get();
-  if (engine::Animator* animator = bodyAnimator.Get())
-    animator->SetBool(UnitNames::kRunFlag, agent && agent->Velocity().SqrLength() > 0);
+  // The run flag is told when it changes; nothing else sets it.
+  const bool running = agent && agent->Velocity().SqrLength() > 0;
+  if (running != runShown_)
+    if (engine::Animator* animator = bodyAnimator.Get()) {
+      animator->SetBool(UnitNames::kRunFlag, running);
+      runShown_ = running;
+    }
 
   if (kind->attack == AttackStyle::Melee && !dead_ && agent)
     if (engine::Transform* target = target_.Get()) agent->SetDestination(target->Position());
