@@ -2,6 +2,7 @@
 // capsules each unit carries (its contact collider and the inner one), for crowds from 20 to
 // 220 units mingled as in a melee. The sort-and-sweep broad phase should keep the cost close to
 // linear in the number of units; the all-pairs count beside it is what a naive test would pay.
+// Still colliders are kept out of the test's work, which the mostly still crowd shows.
 
 #include <benchmark/benchmark.h>
 
@@ -64,7 +65,8 @@ Crowd MakeCrowd(int count) {
   return crowd;
 }
 
-void TriggerStep(benchmark::State& state) {
+// Every `moverEvery`-th unit drifts; the rest stand still, as most of a level's units do.
+void RunTriggerStep(benchmark::State& state, int moverEvery) {
   if (engine::Engine::CurrentOrNull()) {
     state.SkipWithError("another engine is alive in this process; run with --benchmark_filter=TriggerStep");
     return;
@@ -80,7 +82,7 @@ void TriggerStep(benchmark::State& state) {
   int64_t steps = 0;
   size_t touching = 0;
   for (auto _ : state) {
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; i += moverEvery) {
       engine::Transform& t = crowd.units[i]->GetTransform();
       const float sign = (steps / 50) % 2 ? -1.0f : 1.0f;
       t.SetPosition(t.Position() + drift[i] * sign);
@@ -100,6 +102,12 @@ void TriggerStep(benchmark::State& state) {
       benchmark::Counter(colliders, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+void TriggerStep(benchmark::State& state) { RunTriggerStep(state, 1); }
 BENCHMARK(TriggerStep)->Arg(20)->Arg(55)->Arg(110)->Arg(220)->Unit(benchmark::kMicrosecond);
+
+// A fifth of the units move: the still ones join the still set and cost little more than being
+// there, so this should come well under the figure of everyone moving.
+void TriggerStepMostlyStill(benchmark::State& state) { RunTriggerStep(state, 5); }
+BENCHMARK(TriggerStepMostlyStill)->Arg(220)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

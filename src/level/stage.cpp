@@ -53,4 +53,10 @@ Fighter* Stage::RandomUnit() const { return enemies_.RandomPick(); }
 
 void Stage::RemoveUnit(Fighter* unit) { enemies_.Remove(unit); }
 
+void Stage::SetEnemiesSleeping(bool sleeping) {
+  // A body stays asleep where it fell.
+  for (const auto& ref : enemies_)
+    if (Fighter* enemy = ref.Get(); enemy && !(enemy->IsDead() && !sleeping)) GetScene().SetSleeping(enemy->Object(), sleeping);
+}
+
 }  // namespace Qor

@@ -26,6 +26,9 @@ class Stage : public qor::engine::Component {
   qor::engine::Transform* PlayerPoint(int32_t index) const;
   Fighter* RandomUnit() const;
   void RemoveUnit(Fighter* unit);
+  // The enemies of a stage that is not being fought sleep where they stand, costing nothing a
+  // frame, until it is (or a unit touches one, which wakes that one).
+  void SetEnemiesSleeping(bool sleeping);
   // The living enemies of the stage, and how many were placed.
   const RefList<Fighter>& Enemies() const { return enemies_; }
   int32_t EnemiesPlaced() const { return spawnIndex_; }

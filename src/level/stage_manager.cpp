@@ -45,6 +45,8 @@ void StageManager::OnEnable() {
   built_ = true;
   ChooseLevel();
   BuildLevel();
+  for (const engine::Ref<Stage>& stage : stages_)
+    if (Stage* item = stage.Get(); item && item != CurrentStage()) item->SetEnemiesSleeping(true);
   laidOut.Raise(OrdinaryStageCount() + 1);
   stageChanged.Raise(currentStage_);
 }
@@ -105,6 +107,7 @@ Stage* StageManager::CurrentStage() const {
 bool StageManager::AdvanceStage() {
   currentStage_ = SaturatingAdd(currentStage_, 1);
   Store().SetInt(SaveKeys::kCurrentStage, currentStage_);
+  if (Stage* stage = CurrentStage()) stage->SetEnemiesSleeping(false);
   stageChanged.Raise(currentStage_);
   return currentStage_ <= OrdinaryStageCount();
 }

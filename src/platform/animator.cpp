@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine.h"
+
 namespace qor::engine {
 namespace {
 const std::string kNoState;
@@ -49,6 +51,10 @@ std::shared_ptr<const Animator::Compiled> Animator::Compile(const std::shared_pt
     if (bit < 0) continue;  // past the 64 parameters a controller may name
     compiled->transitions.push_back({from, to, byTrigger ? bit : -1, byTrigger ? -1 : bit, t.boolValue});
   }
+  compiled->leaving.resize(controller->states.size());
+  for (const Compiled::Transition& t : compiled->transitions)
+    for (int state = 0; state < static_cast<int>(controller->states.size()); ++state)
+      if (t.from < 0 || t.from == state) compiled->leaving[state].push_back(t);
   cache.emplace_back(controller, compiled);
   return compiled;
 }
@@ -123,11 +129,35 @@ void Animator::Enter(int state, float normalizedTime) {
   stateTime_ = normalizedTime_ * controller_->states[state].length;
 }
 
+float Animator::SleptSeconds() const {
+  return sleptAt_ < 0 ? 0.0f : static_cast<float>(GetEngine().GetTime().time - sleptAt_);
+}
+
+float Animator::NormalizedTime() const {
+  const float slept = SleptSeconds();
+  if (slept <= 0 || !controller_ || controller_->states.empty()) return normalizedTime_;
+  const auto& state = controller_->states[state_];
+  const float length = std::max(state.length, 1e-3f);
+  const float t = (stateTime_ + slept) / length;
+  return state.loop ? std::fmod(t, 1.0f) : std::min(1.0f, t);
+}
+
+void Animator::OnSleepChanged(bool sleeping) {
+  if (sleeping) {
+    // What was asked for just before (a death) shows from the start of the sleep.
+    Step(0);
+    sleptAt_ = GetEngine().GetTime().time;
+    return;
+  }
+  const float slept = SleptSeconds();
+  sleptAt_ = -1;
+  Step(slept);
+}
+
 void Animator::Step(float dt) {
   if (!controller_ || controller_->states.empty()) return;
   if (!Final()) {
-    for (const Compiled::Transition& r : compiled_->transitions) {
-      if (r.from >= 0 && r.from != state_) continue;
+    for (const Compiled::Transition& r : compiled_->leaving[state_]) {
       if (r.trigger >= 0) {
         const uint64_t bit = uint64_t{1} << r.trigger;
         if (!(triggerBits_ & bit)) continue;

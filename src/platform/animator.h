@@ -47,16 +47,20 @@ class Animator : public Component {
   void Play(std::string_view state, int layer = 0, float normalizedTime = 0);
 
   const std::string& CurrentState() const;
-  float NormalizedTime() const { return normalizedTime_; }  // 0..1 within the current pass
-  float StateTime() const { return stateTime_; }           // seconds since the state began
+  // Asleep, the animator is not stepped; its state's time still reads as if it were, and the
+  // sleep's time is stepped in one go when it wakes.
+  float NormalizedTime() const;                                 // 0..1 within the current pass
+  float StateTime() const { return stateTime_ + SleptSeconds(); }  // seconds since the state began
   // Advances time and applies transitions; runs each frame, and can be called by tests.
   void Step(float dt);
 
  protected:
   void OnFrame(float dt) override { Step(dt); }
+  void OnSleepChanged(bool sleeping) override;
 
  private:
   void Enter(int state, float normalizedTime);
+  float SleptSeconds() const;
   bool Final() const;
 
   // A controller's transitions with their states and parameters looked up once, shared by all
@@ -70,6 +74,9 @@ class Animator : public Component {
       bool boolValue;
     };
     std::vector<Transition> transitions;
+    // By state: the transitions that can leave it (its own and the any-state ones), in order,
+    // so a step looks at a handful, not all.
+    std::vector<std::vector<Transition>> leaving;
     std::vector<std::string> triggers, bools;  // the names of the bits
     int Bit(const std::vector<std::string>& names, std::string_view name) const;
   };
@@ -89,6 +96,7 @@ class Animator : public Component {
   int state_ = 0;
   float normalizedTime_ = 0;
   float stateTime_ = 0;
+  double sleptAt_ = -1;  // game time it fell asleep; -1 = awake
 };
 
 }  // namespace qor::engine

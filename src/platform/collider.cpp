@@ -8,6 +8,11 @@ namespace qor::engine {
 namespace {
 TriggerWorld* g_world = nullptr;
 
+// Steps a collider stands still before it joins the still set, and steps between two gatherings
+// of the set: a unit that halts for a moment stays with the moving ones.
+constexpr int kQuietSteps = 10;
+constexpr int kGatherEvery = 10;
+
 // Squared distance between segments p1-q1 and p2-q2.
 float SegmentDistanceSquared(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2) {
   const Vec3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
@@ -49,10 +54,15 @@ void Collider::OnDisable() {
   if (TriggerWorld* world = TriggerWorld::Of(GetEngine())) world->Remove(*this);
 }
 
-void Collider::KeptSegment(Vec3& a, Vec3& b, float& radius) const {
+void Collider::OnSleepChanged(bool) {
+  if (TriggerWorld* world = TriggerWorld::Of(GetEngine())) world->Refresh(*this);
+}
+
+bool Collider::KeptSegment(Vec3& a, Vec3& b, float& radius) const {
   const uint64_t version = GetTransform().ChainVersion();
   const Vec3 shape = Shape();
-  if (version != keptVersion_ || center != keptCenter_ || shape != keptShape_) {
+  const bool changed = version != keptVersion_ || center != keptCenter_ || shape != keptShape_;
+  if (changed) {
     Segment(keptA_, keptB_, keptRadius_);
     keptVersion_ = version;
     keptCenter_ = center;
@@ -61,6 +71,7 @@ void Collider::KeptSegment(Vec3& a, Vec3& b, float& radius) const {
   a = keptA_;
   b = keptB_;
   radius = keptRadius_;
+  return changed;
 }
 
 void SphereCollider::Segment(Vec3& a, Vec3& b, float& r) const {
@@ -94,10 +105,14 @@ TriggerWorld::~TriggerWorld() {
 TriggerWorld* TriggerWorld::Of(Engine&) { return g_world; }
 
 void TriggerWorld::Add(Collider& collider) {
-  if (std::find(colliders_.begin(), colliders_.end(), &collider) == colliders_.end()) {
-    colliders_.push_back(&collider);
-    if (order_.size() + 1 == colliders_.size()) order_.push_back(static_cast<uint32_t>(colliders_.size() - 1));
-  }
+  if (std::find(colliders_.begin(), colliders_.end(), &collider) != colliders_.end()) return;
+  colliders_.push_back(&collider);
+  Entry entry;
+  entry.collider = &collider;
+  entry.object = &collider.Object();
+  entry.sleeping = collider.IsSleeping();
+  entries_.push_back(entry);
+  watchedOutdated_ = true;
 }
 
 void TriggerWorld::Remove(Collider& collider) {
@@ -105,21 +120,60 @@ void TriggerWorld::Remove(Collider& collider) {
   if (it != colliders_.end()) {
     const auto gone = static_cast<uint32_t>(it - colliders_.begin());
     colliders_.erase(it);
-    // The last order stays, without the collider that left and with the later ones moved down.
-    if (order_.size() == colliders_.size() + 1) {
-      std::erase(order_, gone);
-      for (uint32_t& i : order_)
-        if (i > gone) --i;
-    } else {
-      order_.clear();
+    if (entries_[gone].still) --stillCount_;
+    entries_.erase(entries_.begin() + gone);
+    watchedOutdated_ = true;
+    // The still set keeps its order, without the collider that left and with the later ones
+    // moved down.
+    size_t kept = 0;
+    for (size_t k = 0; k < still_.size(); ++k) {
+      uint32_t i = still_[k];
+      if (i == gone) continue;
+      if (i > gone) --i;
+      still_[kept] = i;
+      stillMinZ_[kept] = stillMinZ_[k];
+      stillMaxZ_[kept] = stillMaxZ_[k];
+      stillMinX_[kept] = stillMinX_[k];
+      stillMaxX_[kept] = stillMaxX_[k];
+      ++kept;
     }
+    std::erase(moving_, gone);
+    for (uint32_t& i : moving_)
+      if (i > gone) --i;
+    still_.resize(kept);
+    stillMinZ_.resize(kept);
+    stillMaxZ_.resize(kept);
+    stillMinX_.resize(kept);
+    stillMaxX_.resize(kept);
   }
   touching_.EraseIndex(collider.GetHandle().index);
 }
 
+void TriggerWorld::Refresh(Collider& collider) {
+  const auto it = std::find(colliders_.begin(), colliders_.end(), &collider);
+  if (it == colliders_.end()) return;
+  Entry& e = entries_[static_cast<size_t>(it - colliders_.begin())];
+  e.fresh = true;
+  e.sleeping = collider.IsSleeping();
+  watchedOutdated_ = true;
+}
+
 void TriggerWorld::PairSet::Clear() {
-  std::fill(slots_.begin(), slots_.end(), 0);
-  size_ = 0;
+  if (keys_.size() * 4 >= slots_.size()) {
+    std::fill(slots_.begin(), slots_.end(), 0);
+  } else {
+    // Slot by slot: every key's slot is found before any is emptied, so no probe stops short.
+    found_.clear();
+    for (uint64_t key : keys_) found_.push_back(Find(key));
+    for (size_t i : found_) slots_[i] = 0;
+  }
+  keys_.clear();
+}
+
+size_t TriggerWorld::PairSet::Find(uint64_t key) const {
+  size_t i = Slot(key);
+  while (slots_[i] != key) i = (i + 1) & (slots_.size() - 1);
+  return i;
 }
 
 size_t TriggerWorld::PairSet::Slot(uint64_t key) const {
@@ -136,31 +190,32 @@ bool TriggerWorld::PairSet::Contains(uint64_t key) const {
 }
 
 void TriggerWorld::PairSet::Insert(uint64_t key) {
-  if ((size_ + 1) * 2 > slots_.size()) Grow();
+  if ((keys_.size() + 1) * 2 > slots_.size()) Grow();
   size_t i = Slot(key);
   while (slots_[i] != 0) {
     if (slots_[i] == key) return;
     i = (i + 1) & (slots_.size() - 1);
   }
   slots_[i] = key;
-  ++size_;
+  keys_.push_back(key);
 }
 
 void TriggerWorld::PairSet::Grow() {
-  std::vector<uint64_t> old;
-  old.swap(slots_);
-  slots_.assign(std::max<size_t>(64, old.size() * 2), 0);
-  size_ = 0;
-  for (uint64_t key : old)
-    if (key != 0) Insert(key);
+  slots_.assign(std::max<size_t>(64, slots_.size() * 2), 0);
+  for (uint64_t key : keys_) {
+    size_t i = Slot(key);
+    while (slots_[i] != 0) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = key;
+  }
 }
 
 void TriggerWorld::PairSet::EraseIndex(uint32_t index) {
   // Rare (a collider switched off): rebuild without the pairs that involve it.
   std::vector<uint64_t> keep;
-  for (uint64_t key : slots_)
-    if (key != 0 && static_cast<uint32_t>(key >> 32) != index && static_cast<uint32_t>(key) != index) keep.push_back(key);
-  Clear();
+  for (uint64_t key : keys_)
+    if (static_cast<uint32_t>(key >> 32) != index && static_cast<uint32_t>(key) != index) keep.push_back(key);
+  std::fill(slots_.begin(), slots_.end(), 0);
+  keys_.clear();
   for (uint64_t key : keep) Insert(key);
 }
 
@@ -180,63 +235,173 @@ void TriggerWorld::Notify(Collider& self, Collider& other) {
   }
 }
 
-void TriggerWorld::AfterPhysicsStep(float) {
-  // Broad phase: sort and sweep along Z, the long axis of a level's row of stages, then cheap
-  // box tests on X and Y before the exact segment distance. The order of the last step is
-  // sorted again by insertion: colliders move little between steps, so it is nearly sorted.
-  entries_.clear();
-  for (Collider* c : colliders_) {
-    Entry e{c, {}, {}, 0, {}, {}};
-    c->KeptSegment(e.a, e.b, e.radius);
-    const Vec3 r{e.radius, e.radius, e.radius};
-    e.boundsMin = Vec3{std::min(e.a.x, e.b.x), std::min(e.a.y, e.b.y), std::min(e.a.z, e.b.z)} - r;
-    e.boundsMax = Vec3{std::max(e.a.x, e.b.x), std::max(e.a.y, e.b.y), std::max(e.a.z, e.b.z)} + r;
-    entries_.push_back(e);
-  }
-  const size_t n = entries_.size();
-  if (order_.size() != n) {
-    order_.resize(n);
-    for (size_t i = 0; i < n; ++i) order_[i] = static_cast<uint32_t>(i);
-  }
-  for (size_t i = 1; i < n; ++i) {
-    const uint32_t moving = order_[i];
-    const float z = entries_[moving].boundsMin.z;
-    size_t j = i;
-    for (; j > 0 && entries_[order_[j - 1]].boundsMin.z > z; --j) order_[j] = order_[j - 1];
-    order_[j] = moving;
-  }
-  sorted_.resize(n);
-  for (size_t i = 0; i < n; ++i) sorted_[i] = entries_[order_[i]];
-  entries_.swap(sorted_);
-  minZ_.resize(n);
-  maxZ_.resize(n);
-  minX_.resize(n);
-  maxX_.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    minZ_[i] = entries_[i].boundsMin.z;
-    maxZ_[i] = entries_[i].boundsMax.z;
-    minX_[i] = entries_[i].boundsMin.x;
-    maxX_[i] = entries_[i].boundsMax.x;
-  }
+bool TriggerWorld::Update(Entry& e) {
+  // A sleeping object does not move: its colliders are worked out once as it falls asleep.
+  if (!e.fresh && e.sleeping) return false;
+  const bool changed = e.collider->KeptSegment(e.a, e.b, e.radius) || e.fresh;
+  e.fresh = false;
+  if (!changed) return false;
+  const Vec3 r{e.radius, e.radius, e.radius};
+  e.boundsMin = Vec3{std::min(e.a.x, e.b.x), std::min(e.a.y, e.b.y), std::min(e.a.z, e.b.z)} - r;
+  e.boundsMax = Vec3{std::max(e.a.x, e.b.x), std::max(e.a.y, e.b.y), std::max(e.a.z, e.b.z)} + r;
+  return true;
+}
 
-  current_.Clear();
-  begun_.clear();
-  for (size_t i = 0; i < n; ++i) {
-    const float endZ = maxZ_[i], lowX = minX_[i], highX = maxX_[i];
-    for (size_t j = i + 1; j < n && minZ_[j] <= endZ; ++j) {
-      if (minX_[j] > highX || maxX_[j] < lowX) continue;
-      const Entry& p = entries_[i];
-      const Entry& q = entries_[j];
-      if (q.boundsMin.y > p.boundsMax.y || q.boundsMax.y < p.boundsMin.y) continue;
-      if (&p.collider->Object() == &q.collider->Object()) continue;
-      const float reach = p.radius + q.radius;
-      if (SegmentDistanceSquared(p.a, p.b, q.a, q.b) > reach * reach) continue;
-      const uint64_t key = PairKey(*p.collider, *q.collider);
-      current_.Insert(key);
-      if (!touching_.Contains(key)) begun_.push_back({p.collider, q.collider});
+bool TriggerWorld::Before(uint32_t x, uint32_t y) const {
+  const float zx = entries_[x].boundsMin.z, zy = entries_[y].boundsMin.z;
+  return zx < zy || (zx == zy && x < y);
+}
+
+void TriggerWorld::GatherStill() {
+  // The set keeps its order; those that have been quiet long enough are merged in.
+  std::vector<uint32_t> joining;
+  for (uint32_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = entries_[i];
+    if (!e.still && e.quietSteps >= kQuietSteps) {
+      e.still = true;
+      joining.push_back(i);
     }
   }
+  std::erase_if(still_, [this](uint32_t i) { return !entries_[i].still; });
+  const auto before = [this](uint32_t x, uint32_t y) { return Before(x, y); };
+  std::sort(joining.begin(), joining.end(), before);
+  std::vector<uint32_t> merged(still_.size() + joining.size());
+  std::merge(still_.begin(), still_.end(), joining.begin(), joining.end(), merged.begin(), before);
+  still_.swap(merged);
+  const size_t n = still_.size();
+  stillMinZ_.resize(n);
+  stillMaxZ_.resize(n);
+  stillMinX_.resize(n);
+  stillMaxX_.resize(n);
+  stillLongestZ_ = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const Entry& e = entries_[still_[k]];
+    stillMinZ_[k] = e.boundsMin.z;
+    stillMaxZ_[k] = e.boundsMax.z;
+    stillMinX_[k] = e.boundsMin.x;
+    stillMaxX_[k] = e.boundsMax.x;
+    stillLongestZ_ = std::max(stillLongestZ_, e.boundsMax.z - e.boundsMin.z);
+  }
+  stillCount_ = n;
+  stepsSinceGather_ = 0;
+  watchedOutdated_ = true;
+}
+
+void TriggerWorld::Watch() {
+  watched_.clear();
+  for (uint32_t i = 0; i < entries_.size(); ++i)
+    if (!(entries_[i].still && entries_[i].sleeping && !entries_[i].fresh)) watched_.push_back(i);
+  watchedOutdated_ = false;
+}
+
+void TriggerWorld::TestPair(uint32_t x, uint32_t y, bool ordered) {
+  // The pair is measured and reported in the Z order, as a sweep over every collider meets it.
+  if (!ordered && Before(y, x)) std::swap(x, y);
+  const Entry& p = entries_[x];
+  const Entry& q = entries_[y];
+  if (q.boundsMin.y > p.boundsMax.y || q.boundsMax.y < p.boundsMin.y) return;
+  if (p.object == q.object) return;
+  const float reach = p.radius + q.radius;
+  if (SegmentDistanceSquared(p.a, p.b, q.a, q.b) > reach * reach) return;
+  const uint64_t key = PairKey(*p.collider, *q.collider);
+  current_.Insert(key);
+  if (!touching_.Contains(key)) begun_.push_back({p.collider, q.collider, x, y});
+}
+
+void TriggerWorld::AfterPhysicsStep(float) {
+  // Colliders that moved are worked out again and leave the still set; those quiet long enough
+  // join it, a few steps at a time.
+  size_t waiting = 0;
+  if (watchedOutdated_) Watch();
+  for (uint32_t i : watched_) {
+    Entry& e = entries_[i];
+    if (Update(e)) {
+      e.quietSteps = 0;
+      if (e.still) {
+        e.still = false;
+        --stillCount_;
+      }
+    } else if (e.quietSteps < kQuietSteps) {
+      ++e.quietSteps;
+    }
+    if (!e.still && e.quietSteps >= kQuietSteps) ++waiting;
+  }
+  if (++stepsSinceGather_ >= kGatherEvery && (waiting > 0 || stillCount_ != still_.size())) GatherStill();
+
+  if (watchedOutdated_) Watch();
+  size_t listed = 0;
+  for (uint32_t i : moving_) {
+    if (entries_[i].still)
+      entries_[i].listed = false;
+    else
+      moving_[listed++] = i;
+  }
+  moving_.resize(listed);
+  for (uint32_t i : watched_)
+    if (Entry& e = entries_[i]; !e.still && !e.listed) {
+      e.listed = true;
+      moving_.push_back(i);
+    }
+  for (size_t k = 1; k < moving_.size(); ++k) {
+    const uint32_t i = moving_[k];
+    size_t j = k;
+    for (; j > 0 && Before(i, moving_[j - 1]); --j) moving_[j] = moving_[j - 1];
+    moving_[j] = i;
+  }
+  const size_t movers = moving_.size();
+  movingMinZ_.resize(movers);
+  movingMaxZ_.resize(movers);
+  movingMinX_.resize(movers);
+  movingMaxX_.resize(movers);
+  for (size_t k = 0; k < movers; ++k) {
+    const Entry& e = entries_[moving_[k]];
+    movingMinZ_[k] = e.boundsMin.z;
+    movingMaxZ_[k] = e.boundsMax.z;
+    movingMinX_[k] = e.boundsMin.x;
+    movingMaxX_[k] = e.boundsMax.x;
+    const uint32_t handle = e.collider->GetHandle().index;
+    if (handle >= movingByHandle_.size()) movingByHandle_.resize(handle + 1, 0);
+    movingByHandle_[handle] = 1;
+  }
+
+  // Pairs of two still colliders touch as they did; the rest are found again.
+  current_.Clear();
+  begun_.clear();
+  for (uint64_t key : touching_.Keys()) {
+    const uint32_t x = static_cast<uint32_t>(key >> 32), y = static_cast<uint32_t>(key);
+    const bool xMoving = x < movingByHandle_.size() && movingByHandle_[x];
+    const bool yMoving = y < movingByHandle_.size() && movingByHandle_[y];
+    if (!xMoving && !yMoving) current_.Insert(key);
+  }
+  // Moving against moving: sort and sweep along Z, the long axis of a level's row of stages,
+  // then cheap box tests on X and Y before the exact segment distance.
+  for (size_t a = 0; a < movers; ++a) {
+    const float endZ = movingMaxZ_[a], lowX = movingMinX_[a], highX = movingMaxX_[a];
+    for (size_t b = a + 1; b < movers && movingMinZ_[b] <= endZ; ++b) {
+      if (movingMinX_[b] > highX || movingMaxX_[b] < lowX) continue;
+      TestPair(moving_[a], moving_[b], true);
+    }
+  }
+  // Moving against still: the still ones that can reach along Z, found by a search in the set.
+  for (size_t a = 0; a < movers; ++a) {
+    const uint32_t m = moving_[a];
+    // A little below what rounding could shave off the longest extent.
+    const float fromZ = movingMinZ_[a] - stillLongestZ_ - 1e-3f, endZ = movingMaxZ_[a];
+    const float lowZ = movingMinZ_[a], lowX = movingMinX_[a], highX = movingMaxX_[a];
+    for (size_t k = static_cast<size_t>(std::lower_bound(stillMinZ_.begin(), stillMinZ_.end(), fromZ) - stillMinZ_.begin());
+         k < still_.size() && stillMinZ_[k] <= endZ; ++k) {
+      if (stillMaxZ_[k] < lowZ || stillMinX_[k] > highX || stillMaxX_[k] < lowX) continue;
+      if (!entries_[still_[k]].still) continue;  // it has moved since the set was gathered
+      TestPair(m, still_[k], false);
+    }
+  }
+  for (uint32_t i : moving_) movingByHandle_[entries_[i].collider->GetHandle().index] = 0;
   touching_.Swap(current_);
+  // In the order a sweep over every collider would meet them.
+  if (begun_.size() > 1)
+    std::sort(begun_.begin(), begun_.end(), [this](const Pair& u, const Pair& v) {
+      return u.ix != v.ix ? Before(u.ix, v.ix) : Before(u.iy, v.iy);
+    });
   // Contacts run after the whole test, so handlers that disable colliders cannot upset it.
   for (const Pair& pair : begun_) {
     const Ref<Collider> x(pair.x), y(pair.y);

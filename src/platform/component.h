@@ -31,6 +31,9 @@ class Component : public HandleOwner {
   void SetEnabled(bool enabled);
   // Enabled and on an object that is active in the scene (and not destroyed).
   bool IsLive() const { return live_; }
+  // On an object put to sleep (see Scene::SetSleeping): still live, but out of the frame and
+  // physics passes until it wakes.
+  bool IsSleeping() const { return sleeping_; }
 
   template <class T>
   T* GetComponent() const;
@@ -58,6 +61,9 @@ class Component : public HandleOwner {
   // call it.
   virtual void OnBeforeDraw() { noDrawWork_ = true; }
   virtual void OnContact(Collider& /*other*/) {}
+  // When a live component's object falls asleep or wakes from sleep; components that come
+  // alive on a sleeping object read IsSleeping instead.
+  virtual void OnSleepChanged(bool /*sleeping*/) {}
   virtual void OnDisable() {}
   virtual void OnDestroyed() {}
 
@@ -95,6 +101,7 @@ class Component : public HandleOwner {
   bool noFrameWork_ = false;
   bool noPhysicsWork_ = false;
   bool noDrawWork_ = false;
+  bool sleeping_ = false;
   uint32_t sceneIndex_ = 0;  // slot in the scene's component list
 };
 

@@ -68,7 +68,9 @@ void NavSurface::OnDisable() {
   }
   if (g_surface == this) g_surface = nullptr;
   for (NavAgent* agent : agents_) agent->crowdId_ = -1;
+  for (NavAgent* agent : sleepers_) agent->crowdId_ = -1;
   agents_.clear();
+  sleepers_.clear();
   crowd_.reset();
 }
 
@@ -96,22 +98,34 @@ bool NavSurface::BuildNavMesh() {
   }
   // Agents leave the old crowd before the mesh under it goes.
   for (NavAgent* agent : agents_) agent->crowdId_ = -1;
+  for (NavAgent* agent : sleepers_) agent->crowdId_ = -1;
   crowd_.reset();
   mesh_ = std::move(mesh);
   crowd_ = std::make_unique<NavCrowd>(*mesh_, std::max(crowdCapacity, 1));
-  // Agents enabled before this surface was have not announced themselves; they join too.
+  // Agents enabled before this surface was have not announced themselves; they join too, in
+  // the order they first did.
+  std::vector<NavAgent*> joining = agents_;
+  joining.insert(joining.end(), sleepers_.begin(), sleepers_.end());
   std::vector<NavAgent*> live;
   GetScene().FindAllActive(live);
   for (NavAgent* agent : live)
-    if (std::find(agents_.begin(), agents_.end(), agent) == agents_.end()) agents_.push_back(agent);
-  for (NavAgent* agent : agents_) Join(*agent);
+    if (std::find(joining.begin(), joining.end(), agent) == joining.end()) joining.push_back(agent);
+  std::stable_sort(joining.begin(), joining.begin() + static_cast<std::ptrdiff_t>(agents_.size() + sleepers_.size()),
+                   [](const NavAgent* x, const NavAgent* y) { return x->joinOrder_ < y->joinOrder_; });
+  agents_.clear();
+  sleepers_.clear();
+  for (NavAgent* agent : joining) Join(*agent);
   lastBakeMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   lastBakeError_.clear();
   return true;
 }
 
 void NavSurface::Join(NavAgent& agent) {
-  if (std::find(agents_.begin(), agents_.end(), &agent) == agents_.end()) agents_.push_back(&agent);
+  std::vector<NavAgent*>& list = agent.IsSleeping() ? sleepers_ : agents_;
+  if (std::find(list.begin(), list.end(), &agent) == list.end()) {
+    agent.joinOrder_ = ++joins_;
+    list.push_back(&agent);
+  }
   if (!crowd_ || agent.crowdId_ >= 0) return;
   agent.crowdId_ = crowd_->AddAgent(agent.GetTransform().Position(), agent.radius, agent.speed);
   if (agent.crowdId_ < 0) {
@@ -122,12 +136,33 @@ void NavSurface::Join(NavAgent& agent) {
   agent.stoppedInCrowd_ = agent.isStopped;
   if (agent.isStopped) crowd_->Stop(agent.crowdId_);
   else if (agent.destination_) agent.PushDestination();
+  if (agent.IsSleeping()) SetSleeping(agent, true);
 }
 
 void NavSurface::Leave(NavAgent& agent) {
   std::erase(agents_, &agent);
+  std::erase(sleepers_, &agent);
   if (crowd_ && agent.crowdId_ >= 0) crowd_->RemoveAgent(agent.crowdId_);
   agent.crowdId_ = -1;
+}
+
+void NavSurface::Place(NavAgent& agent, std::vector<NavAgent*>& list) {
+  const auto at = std::upper_bound(list.begin(), list.end(), agent.joinOrder_,
+                                   [](uint64_t order, const NavAgent* other) { return order < other->joinOrder_; });
+  list.insert(at, &agent);
+}
+
+void NavSurface::SetSleeping(NavAgent& agent, bool sleeping) {
+  std::vector<NavAgent*>& from = sleeping ? agents_ : sleepers_;
+  std::vector<NavAgent*>& to = sleeping ? sleepers_ : agents_;
+  if (const auto it = std::find(from.begin(), from.end(), &agent); it != from.end()) {
+    from.erase(it);
+    Place(agent, to);
+  }
+  if (!crowd_ || agent.crowdId_ < 0) return;
+  crowd_->SetSleeping(agent.crowdId_, sleeping);
+  // It stands where the crowd holds it, as a frame would have shown it.
+  if (sleeping) agent.GetTransform().SetPosition(crowd_->Position(agent.crowdId_));
 }
 
 void NavSurface::AfterFrame(float dt) {
@@ -173,6 +208,10 @@ void NavAgent::OnEnable() {
 
 void NavAgent::OnDisable() {
   if (NavSurface* surface = NavSurface::Current()) surface->Leave(*this);
+}
+
+void NavAgent::OnSleepChanged(bool sleeping) {
+  if (NavSurface* surface = NavSurface::Current()) surface->SetSleeping(*this, sleeping);
 }
 
 void NavAgent::PushDestination() {

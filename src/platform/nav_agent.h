@@ -53,6 +53,8 @@ class NavSurface : public Component, public SceneSystem {
 
   void Join(NavAgent& agent);
   void Leave(NavAgent& agent);
+  // A sleeping agent stands in the crowd as an obstacle and is neither stepped nor written back.
+  void SetSleeping(NavAgent& agent, bool sleeping);
   void AfterFrame(float dt) override;
 
  protected:
@@ -62,7 +64,12 @@ class NavSurface : public Component, public SceneSystem {
  private:
   std::shared_ptr<const NavMesh> mesh_;
   std::unique_ptr<NavCrowd> crowd_;
-  std::vector<NavAgent*> agents_;
+  // The agents in the order they joined, which is the order their destinations reach the
+  // crowd: an agent that wakes takes its old place.
+  std::vector<NavAgent*> agents_;    // awake
+  std::vector<NavAgent*> sleepers_;  // asleep, left out of the per-frame work
+  uint64_t joins_ = 0;
+  void Place(NavAgent& agent, std::vector<NavAgent*>& list);
   static constexpr int kMaxCrowdStepsPerFrame = 4;
   float sinceCrowdStep_ = 0;  // game seconds since the crowd last stepped
   double lastBakeMs_ = 0;
@@ -88,11 +95,13 @@ class NavAgent : public Component {
  protected:
   void OnEnable() override;
   void OnDisable() override;
+  void OnSleepChanged(bool sleeping) override;
 
  private:
   friend class NavSurface;
   void PushDestination();
   int crowdId_ = -1;
+  uint64_t joinOrder_ = 0;  // the surface's count when it joined
   std::optional<Vec3> destination_;
   bool destinationPending_ = false;  // given since the crowd last stepped
   bool stoppedInCrowd_ = false;  // the isStopped the crowd was last told

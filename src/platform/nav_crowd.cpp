@@ -67,6 +67,7 @@ struct Body {
   float radius = 0;
   float height = 0;
   bool active = false;
+  bool sleeping = false;  // in the neighbour grid, but not stepped
 };
 
 struct Neighbour {
@@ -119,7 +120,8 @@ struct NavCrowd::Impl {
   int capacity = 0;
   std::vector<int> freeIds;
   std::deque<int> planQueue;
-  std::vector<int> activeIds;  // this update's active agents, in id order
+  std::vector<int> activeIds;  // this update's active agents that are awake, in id order
+  std::vector<int> gridIds;    // and those asleep too: every agent the neighbour grid holds
   double time = 0;             // seconds of updates so far
   float largestRadius = 0;     // of this update's agents
   int active = 0;
@@ -243,7 +245,7 @@ struct NavCrowd::Impl {
 
   void BuildGrid() {
     float minX = FLT_MAX, minZ = FLT_MAX, maxX = -FLT_MAX, maxZ = -FLT_MAX;
-    for (int id : activeIds) {
+    for (int id : gridIds) {
       minX = std::min(minX, bodies[id].pos[0]);
       maxX = std::max(maxX, bodies[id].pos[0]);
       minZ = std::min(minZ, bodies[id].pos[2]);
@@ -258,16 +260,16 @@ struct NavCrowd::Impl {
     gridW = static_cast<int>((maxX - minX) / cellSize) + 1;
     gridH = static_cast<int>((maxZ - minZ) / cellSize) + 1;
     cellStart.assign(static_cast<size_t>(gridW) * gridH + 1, 0);
-    for (int id : activeIds) {
+    for (int id : gridIds) {
       const int cell = CellIndex(bodies[id].pos);
       cellOf[id] = cell;
       ++cellStart[cell + 1];
     }
     for (size_t i = 1; i < cellStart.size(); ++i) cellStart[i] += cellStart[i - 1];
-    cellItems.resize(activeIds.size());
+    cellItems.resize(gridIds.size());
     std::vector<int>& fill = scratchFill;
     fill.assign(cellStart.begin(), cellStart.end() - 1);
-    for (int id : activeIds) cellItems[fill[cellOf[id]]++] = id;
+    for (int id : gridIds) cellItems[fill[cellOf[id]]++] = id;
   }
   std::vector<int> scratchFill;
 
@@ -463,13 +465,15 @@ struct NavCrowd::Impl {
   void Update(float dt) {
     RunPlans();
     activeIds.clear();
+    gridIds.clear();
     largestRadius = 0;
     for (int id = 0; id < capacity; ++id)
       if (bodies[id].active) {
-        activeIds.push_back(id);
+        gridIds.push_back(id);
+        if (!bodies[id].sleeping) activeIds.push_back(id);
         largestRadius = std::max(largestRadius, bodies[id].radius);
       }
-    if (activeIds.empty()) return;
+    if (gridIds.empty()) return;
     BuildGrid();
 
     for (int id : activeIds) {
@@ -620,6 +624,12 @@ void NavCrowd::RemoveAgent(int id) {
 }
 
 bool NavCrowd::IsActive(int id) const { return impl_->Valid(id); }
+
+void NavCrowd::SetSleeping(int id, bool sleeping) {
+  if (impl_->Valid(id)) impl_->bodies[id].sleeping = sleeping;
+}
+
+bool NavCrowd::IsSleeping(int id) const { return impl_->Valid(id) && impl_->bodies[id].sleeping; }
 
 bool NavCrowd::SetDestination(int id, Vec3 target) {
   Impl& m = *impl_;

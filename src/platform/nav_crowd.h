@@ -60,6 +60,12 @@ class NavCrowd {
   // there is no mesh nearby.
   bool Teleport(int id, Vec3 pos);
 
+  // A sleeping agent is left out of the update's work: it stands where it is, and the others
+  // still find it as a neighbour, steer around it and are pushed off it. For agents that hold
+  // still; one woken goes on from where it stood.
+  void SetSleeping(int id, bool sleeping);
+  bool IsSleeping(int id) const;
+
   void Update(float dt);
 
   Vec3 Position(int id) const;

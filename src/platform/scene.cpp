@@ -1,6 +1,7 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <cstring>
 #include <typeinfo>
 
 #include "platform/engine.h"
@@ -125,22 +126,44 @@ void Scene::WakeComponent(Component& c) {
 void Scene::SetLive(Component& c, bool live) {
   if (c.live_ == live) return;
   c.live_ = live;
-  uint8_t passes = 0;
-  if (live) {
-    const uint8_t none = KnownNoWork(c);
-    for (uint8_t pass : {kFramePass, kPhysicsPass, kDrawPass})
-      if (c.TakesPass(pass) && !(none & pass)) passes |= pass;
-  }
-  SetPasses(c.sceneIndex_, passes);
+  SetPasses(c.sceneIndex_, live ? LivePasses(c) : 0);
   if (live) {
     c.OnEnable();
+    // A component that comes alive asleep hears of its sleep as one put to sleep live does.
+    if (c.sleeping_ && c.live_) c.OnSleepChanged(true);
     if (!c.started_ && !c.startQueued_ && !c.destroyed_) {
       c.startQueued_ = true;
       pendingStarts_.push_back(&c);
     }
   } else {
+    if (c.sleeping_) c.OnSleepChanged(false);
     c.OnDisable();
   }
+}
+
+uint8_t Scene::LivePasses(const Component& c) {
+  const uint8_t none = KnownNoWork(c);
+  uint8_t passes = 0;
+  for (uint8_t pass : {kFramePass, kPhysicsPass, kDrawPass})
+    if (c.TakesPass(pass) && !(none & pass)) passes |= pass;
+  // Asleep it is still drawn, as it stands.
+  return c.sleeping_ ? static_cast<uint8_t>(passes & kDrawPass) : passes;
+}
+
+void Scene::SetSleeping(GameObject& object, bool sleeping) {
+  if (object.destroyed_ || (sleeping && !sleepingAllowed_)) return;
+  // Index loop: a callback may add components to its own object.
+  for (size_t i = 0; i < object.components_.size(); ++i) {
+    Component& c = *object.components_[i];
+    if (c.sleeping_ == sleeping || c.destroyed_) continue;
+    c.sleeping_ = sleeping;
+    if (!c.live_) continue;
+    SetPasses(c.sceneIndex_, LivePasses(c));
+    c.OnSleepChanged(sleeping);
+  }
+  // Copy: a callback above may re-parent children.
+  const std::vector<Transform*> children = object.GetTransform().Children();
+  for (Transform* child : children) SetSleeping(child->Object(), sleeping);
 }
 
 void Scene::RefreshActivity(GameObject& object) {
@@ -176,6 +199,10 @@ void Scene::ComponentEnabledChanged(Component& c) {
 
 Scene::ClassRecord& Scene::RecordOf(const std::type_info& type) {
   static std::vector<ClassRecord> records;
+  // A class's type_info is one object in a program, so comparing addresses finds it at once;
+  // comparing names is for the rare class whose type_info has several copies.
+  for (ClassRecord& r : records)
+    if (r.type == &type) return r;
   for (ClassRecord& r : records)
     if (*r.type == type) return r;
   return records.emplace_back(ClassRecord{&type, 0, 0});
@@ -188,7 +215,18 @@ void Scene::GatherTakers(int bit) {
   std::vector<uint32_t>& takers = takerSlots_[bit];
   takers.clear();
   const uint8_t pass = static_cast<uint8_t>(1 << bit);
-  for (size_t i = 0; i < passes_.size(); ++i)
+  // Eight slots at a time: most components take part in no pass, so most words are skipped.
+  const uint64_t mask = 0x0101010101010101ull * pass;
+  const size_t n = passes_.size();
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, &passes_[i], sizeof word);
+    if (!(word & mask)) continue;
+    for (size_t k = i; k < i + 8; ++k)
+      if (passes_[k] & pass) takers.push_back(static_cast<uint32_t>(k));
+  }
+  for (; i < n; ++i)
     if (passes_[i] & pass) takers.push_back(static_cast<uint32_t>(i));
   takersChanged_[bit] = false;
 }

@@ -53,6 +53,16 @@ class Scene {
   void DestroyNow(GameObject& object);
   void Destroy(Component& component);  // a single component, at the end of this frame
   void KeepAcrossLoads(GameObject& object);
+  // Puts the object and everything under it to sleep, or wakes it. A sleeping object costs
+  // nothing per frame: its components stay live (contacts, routines and delayed calls reach
+  // them, they are drawn) but leave the frame and physics passes, its navigation agents stand
+  // as obstacles the crowd does not step, and its colliders as still ones the trigger test
+  // only tests moving colliders against. Whoever moves a sleeping object wakes it first.
+  void SetSleeping(GameObject& object, bool sleeping);
+  // Process-wide: whether SetSleeping puts anything to sleep (on by default). Sleeping must
+  // change no outcome, and a run with it off is what a run with it on is compared to.
+  static void AllowSleeping(bool allowed) { sleepingAllowed_ = allowed; }
+  static bool SleepingAllowed() { return sleepingAllowed_; }
 
   // The first enabled component of type T on an object active in the scene, in creation order.
   template <class T>
@@ -122,6 +132,8 @@ class Scene {
   void Wake(GameObject& object);
   void WakeComponent(Component& component);
   void SetLive(Component& component, bool live);
+  // The passes a live component takes part in.
+  static uint8_t LivePasses(const Component& component);
   // Takes a component out of the live set without its disable callback bookkeeping.
   void ClearLive(Component& component);
   void FreeComponentSlot(Component& component);
@@ -174,6 +186,7 @@ class Scene {
   bool graveyardHasComponents_ = false;
   bool building_ = false;
   int suspendWake_ = 0;
+  static inline bool sleepingAllowed_ = true;
 };
 
 }  // namespace qor::engine

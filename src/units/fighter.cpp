@@ -38,8 +38,13 @@ void Fighter::ApplyLevelBonus() {
 
 void Fighter::OnFrame(float dt) {
   engine::NavAgent* agent = navAgent.Get();
-  if (engine::Animator* animator = bodyAnimator.Get())
-    animator->SetBool(UnitNames::kRunFlag, agent && agent->Velocity().SqrLength() > 0);
+  // The run flag is told when it changes; nothing else sets it.
+  const bool running = agent && agent->Velocity().SqrLength() > 0;
+  if (running != runShown_)
+    if (engine::Animator* animator = bodyAnimator.Get()) {
+      animator->SetBool(UnitNames::kRunFlag, running);
+      runShown_ = running;
+    }
 
   if (kind->attack == AttackStyle::Melee && !dead_ && agent)
     if (engine::Transform* target = target_.Get()) agent->SetDestination(target->Position());
@@ -134,6 +139,11 @@ void Fighter::Celebrate() {
 
 void Fighter::OnContact(engine::Collider& other) {
   const char* wanted = enemy_ ? UnitNames::kPlayerUnitTag : UnitNames::kEnemyUnitTag;
+  const char* ownSide = enemy_ ? UnitNames::kEnemyUnitTag : UnitNames::kPlayerUnitTag;
+  // A unit of the other side that touches a sleeping one wakes it, to be engaged as ever; an
+  // awake one of its own side does too, so it is pushed aside as a live one would be.
+  if (IsSleeping() && (other.Object().CompareTag(wanted) || (!other.IsSleeping() && other.Object().CompareTag(ownSide))))
+    GetScene().SetSleeping(Object(), false);
   if (!other.Object().CompareTag(wanted)) return;
   target_ = &other.GetTransform();
   Engage();

@@ -44,6 +44,7 @@ class Fighter : public Unit {
   engine::Ref<Fighter> targetUnit_;
   bool attacking_ = false;
   bool holding_ = true;
+  bool runShown_ = false;  // the run flag its animator was last given (an animator starts without it)
   float cooldown_ = 0;
   engine::Ref<engine::SoundSource> attackSound_;
 };

@@ -45,6 +45,8 @@ void Unit::DeathSequence() {
   GetScene().Destroy(Object(), kBodySeconds);
   if (auto* bar = healthBar.Get()) bar->Object().SetActive(false);
   dead_ = true;
+  // The body lies still until it is removed: it has nothing left to do each frame.
+  GetScene().SetSleeping(Object(), true);
 }
 
 engine::Routine Unit::HitFlash() {

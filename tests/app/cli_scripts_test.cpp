@@ -1,9 +1,12 @@
-// The headless tools as a user runs them from a shell: a drive script piped from a file, and two
-// sim campaigns that must leave the same save behind.
+// The headless tools as a user runs them from a shell: a drive script piped from a file, two sim
+// campaigns that must leave the same save behind, and the script that compares two builds.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -92,3 +95,28 @@ TEST(SimCampaign, TheSameSeedLeavesTheSameSaveAndSummary) {
 }
 
 }  // namespace
+
+// The script that compares two builds' campaigns: the same build twice plays the same; a build
+// whose summary differs (here one whose sims play another seed) is caught, with the difference.
+TEST(SameOutcomesScript, TellsTheSameCampaignsFromDifferentOnes) {
+  const qor::test::TempDir dir;
+  const std::string script = std::string(QOR_TEST_FIXTURES) + "/../../scripts/same_outcomes.sh";
+  const std::string other = (dir / "other-seed").string();
+  std::ofstream(other) << "#!/bin/sh\nexec " << QOR_EXE << " \"$@\" --seed 9\n";
+  ASSERT_EQ(std::system(("chmod +x " + other).c_str()), 0);
+  struct Case {
+    std::string after;
+    int exitCode;
+    const char* says;
+  };
+  const Case cases[] = {{QOR_EXE, 0, "seed 2, 2 levels: the same"}, {other, 1, "seed 2, 2 levels: different"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after);
+    const std::string out = (dir / "out").string();
+    const int status = std::system((script + " " + QOR_EXE + " " + c.after + " --levels 2 --seeds 2 >" + out + " 2>&1").c_str());
+    std::stringstream said;
+    said << std::ifstream(out).rdbuf();
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode) << said.str();
+    EXPECT_NE(said.str().find(c.says), std::string::npos) << said.str();
+  }
+}

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -301,6 +304,111 @@ TEST_F(TriggerTest, CrowdedSpotKeepsEveryPairApart) {
   EXPECT_EQ(engine->Triggers().TouchingPairs(), 780u);
   EXPECT_EQ(Log(*crowd[7]).contacts.size(), 78u);
   EXPECT_EQ(Log(*crowd[0]).contacts.size(), 40u);
+}
+
+
+// Every contact of a scene of spheres, in the order they were told, into one shared list.
+class SharedContactLog : public Component {
+ public:
+  std::vector<std::pair<std::string, std::string>>* log = nullptr;
+
+ protected:
+  void OnContact(Collider& other) override { log->emplace_back(Object().Name(), other.Object().Name()); }
+};
+
+// Spheres wandering, standing still for long stretches (so they join the still set and leave it
+// again), falling asleep, and switched off and on, step after step. Each step the contacts told
+// must be those of a test of every pair against every other, in the order a sweep along Z meets
+// them (ties by the order the colliders joined), with each pair's first side first.
+TEST_F(TriggerTest, OnlyMovingCollidersAreTestedYetEveryContactIsToldInSweepOrder) {
+  constexpr int kSpheres = 48;
+  constexpr int kSteps = 600;
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  struct Ball {
+    GameObject* object;
+    SphereCollider* collider;
+    int joined;          // the order it last joined the world in
+    int restUntil = 0;   // standing still until this step
+    int offUntil = -1;   // switched off until this step
+    bool asleep = false;
+  };
+  std::vector<std::pair<std::string, std::string>> told;
+  std::vector<Ball> balls;
+  int joins = 0;
+  for (int i = 0; i < kSpheres; ++i) {
+    GameObject& o = Sphere("s" + std::to_string(i), {unit(random) * 12, 0, unit(random) * 12}, 0.3f + 0.5f * unit(random));
+    o.AddComponent<SharedContactLog>().log = &told;
+    balls.push_back({&o, o.GetComponent<SphereCollider>(), joins++});
+  }
+  std::set<std::pair<int, int>> touching;  // the reference's pairs, by ball index
+  for (int step = 0; step < kSteps; ++step) {
+    for (Ball& b : balls) {
+      const float roll = unit(random);
+      if (b.offUntil == step) {
+        b.collider->SetEnabled(true);
+        b.joined = joins++;
+        b.offUntil = -1;
+      } else if (b.offUntil < 0 && roll < 0.004f) {
+        b.collider->SetEnabled(false);
+        b.offUntil = step + 5;
+      }
+      if (b.offUntil >= 0) continue;
+      if (b.asleep) {
+        if (roll > 0.99f) {
+          S().SetSleeping(*b.object, false);
+          b.asleep = false;
+        }
+        continue;
+      }
+      if (roll > 0.995f) {
+        S().SetSleeping(*b.object, true);
+        b.asleep = true;
+        continue;
+      }
+      if (step < b.restUntil) continue;
+      if (roll < 0.02f) b.restUntil = step + 10 + static_cast<int>(unit(random) * 40);
+      Vec3 p = b.object->GetTransform().Position() + Vec3{unit(random) - 0.5f, 0, unit(random) - 0.5f} * 0.3f;
+      p.x = std::clamp(p.x, 0.0f, 12.0f);
+      p.z = std::clamp(p.z, 0.0f, 12.0f);
+      b.object->GetTransform().SetPosition(p);
+    }
+    // The reference: every pair of switched-on spheres, with the very sums the test makes.
+    std::vector<int> on;
+    for (int i = 0; i < kSpheres; ++i)
+      if (balls[i].offUntil < 0) on.push_back(i);
+    auto minZ = [&](int i) { return balls[i].object->GetTransform().Position().z - balls[i].collider->radius; };
+    auto before = [&](int i, int j) { return minZ(i) < minZ(j) || (minZ(i) == minZ(j) && balls[i].joined < balls[j].joined); };
+    std::set<std::pair<int, int>> now;
+    std::vector<std::pair<int, int>> begun;
+    for (int i : on)
+      for (int j : on) {
+        if (!before(i, j)) continue;
+        const Vec3 d = balls[i].object->GetTransform().Position() - balls[j].object->GetTransform().Position();
+        const float reach = balls[i].collider->radius + balls[j].collider->radius;
+        if (Dot(d, d) > reach * reach) continue;
+        const auto key = std::minmax(i, j);
+        now.insert(key);
+        if (!touching.count(key)) begun.emplace_back(i, j);
+      }
+    std::sort(begun.begin(), begun.end(), [&](auto u, auto v) {
+      return u.first != v.first ? before(u.first, v.first) : before(u.second, v.second);
+    });
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (auto [i, j] : begun) {
+      expected.emplace_back(balls[i].object->Name(), balls[j].object->Name());
+      expected.emplace_back(balls[j].object->Name(), balls[i].object->Name());
+    }
+    touching = now;
+    told.clear();
+    Step();
+    ASSERT_EQ(told, expected) << "step " << step;
+    ASSERT_EQ(engine->Triggers().TouchingPairs(), now.size()) << "step " << step;
+    // A switched-off sphere's pairs are dropped: switched on again, they begin anew.
+    for (int i = 0; i < kSpheres; ++i)
+      if (balls[i].offUntil >= 0) std::erase_if(touching, [i](auto pair) { return pair.first == i || pair.second == i; });
+  }
+  EXPECT_GT(engine->Triggers().StillCount(), 0u) << "resting and sleeping spheres were kept out of the test";
 }
 
 }  // namespace

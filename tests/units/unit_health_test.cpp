@@ -71,7 +71,7 @@ TEST_F(UnitHealthTest, HitThatLeavesExactlyZeroKillsAndTheBodyGoesInert) {
   EXPECT_FALSE(enemy.innerCollider->ActiveSelf());
   EXPECT_EQ(enemy.bodyRenderer->CurrentMaterial(), battle.skins.death.get());
   EXPECT_FALSE(enemy.healthBar->Object().ActiveSelf()) << "the bar is hidden at death";
-  EXPECT_TRUE(enemy.bodyAnimator->IsTriggerSet(Qor::UnitNames::kDeathTrigger));
+  EXPECT_EQ(enemy.bodyAnimator->CurrentState(), "Death") << "the body lies still in its death from the moment it falls";
   EXPECT_EQ(Balance(), before + Qor::BattleController::kCoinsPerKill);
   EXPECT_EQ(CoinSounds(), 1);
 
