@@ -618,9 +618,7 @@ struct NavCrowd::Impl {
         FindCorners(id);
         if (settings.optimizeVisibility && a.cornerCount > 0 && (updates + static_cast<unsigned>(id)) % kVisibilityEvery == 0) {
           const float* next = &a.corners[std::min(1, a.cornerCount - 1) * 3];
-          const int before = a.corridor.getPathCount();
           a.corridor.optimizePathVisibility(next, a.optimizeRange, query.get(), &filter);
-          if (a.corridor.getPathCount() != before) FindCorners(id);
         }
         // A path cut short by the search is planned again as its end comes near.
         if (a.partial && a.corridor.getPathCount() < kPartialReplanPolys && time - a.planTime > kAdjustWindow)
