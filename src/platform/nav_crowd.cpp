@@ -54,7 +54,7 @@ constexpr int kCollisionIterations = 4;
 constexpr float kCollisionResolveFactor = 0.7f;
 // Passes beyond those, while some pair still sinks into another by more than this.
 constexpr int kExtraCollisionIterations = 6;
-constexpr float kSettledOverlap = 0.01f;  // metres
+constexpr float kSettledOverlap = 0.02f;  // metres
 // How far a still agent may be pushed in one step, walkers passing through at a run.
 constexpr float kPushReach = 0.3f;  // metres
 // The visibility shortcut is a ray cast; every few updates is enough to straighten a path.
@@ -149,6 +149,7 @@ struct NavCrowd::Impl {
   std::vector<int> cellStart;  // gridW * gridH + 1 offsets into cellItems
   std::vector<int> cellItems;
   std::vector<int> cellOf;     // per agent id, -1 when not in the grid
+  std::vector<unsigned char> cellHasWalker;  // per cell
 
   bool Valid(int id) const { return id >= 0 && id < capacity && bodies[id].active; }
 
@@ -274,9 +275,11 @@ struct NavCrowd::Impl {
     gridW = static_cast<int>((maxX - minX) / cellSize) + 1;
     gridH = static_cast<int>((maxZ - minZ) / cellSize) + 1;
     cellStart.assign(static_cast<size_t>(gridW) * gridH + 1, 0);
+    cellHasWalker.assign(static_cast<size_t>(gridW) * gridH, 0);
     for (int id : activeIds) {
       const int cell = CellIndex(bodies[id].pos);
       cellOf[id] = cell;
+      if (Walking(id)) cellHasWalker[cell] = 1;
       ++cellStart[cell + 1];
     }
     for (size_t i = 1; i < cellStart.size(); ++i) cellStart[i] += cellStart[i - 1];
@@ -286,6 +289,15 @@ struct NavCrowd::Impl {
     for (int id : activeIds) cellItems[fill[cellOf[id]]++] = id;
   }
   std::vector<int> scratchFill;
+
+  // Whether a walker stands in the agent's cell or one next to it.
+  bool WalkerNear(int id) const {
+    const int cx = CellX(bodies[id].pos[0]), cz = CellZ(bodies[id].pos[2]);
+    for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, gridH - 1); ++z)
+      for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, gridW - 1); ++x)
+        if (cellHasWalker[z * gridW + x]) return true;
+    return false;
+  }
 
   int CellX(float x) const { return std::clamp(static_cast<int>((x - gridMinX) / cellSize), 0, gridW - 1); }
   int CellZ(float z) const { return std::clamp(static_cast<int>((z - gridMinZ) / cellSize), 0, gridH - 1); }
@@ -625,8 +637,8 @@ struct NavCrowd::Impl {
           RequestPlan(id);
       } else {
         // Still agents only need the neighbours that can touch them, to be pushed aside: those
-        // in reach now, and those a push this step may bring into reach.
-        FindNeighbours(id, b.radius + largestRadius + kPushReach);
+        // in reach now and, with a walker close by, those its push may bring into reach.
+        FindNeighbours(id, b.radius + largestRadius + (WalkerNear(id) ? kPushReach : 0.0f));
       }
     }
     for (int id : activeIds) Steer(id);
