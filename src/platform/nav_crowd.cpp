@@ -508,12 +508,15 @@ struct NavCrowd::Impl {
   // Overlapping agents push each other apart, each taking part of the overlap, over a few
   // passes.
   void ResolveCollisions() {
+    // The passes beyond the usual ones only take the agents still sinking into another.
+    std::vector<int>* ids = &activeIds;
     for (int pass = 0; pass < kCollisionIterations + kExtraCollisionIterations; ++pass) {
       // Still agents make way for walkers; one caught between walkers, or against a wall, cannot,
       // so the passes beyond the usual ones share every overlap, until none is left.
       const bool makeWay = pass < kCollisionIterations;
-      float deepest = 0;
-      for (int id : activeIds) {
+      std::vector<int>& unsettled = pass % 2 ? unsettledB : unsettledA;
+      unsettled.clear();
+      for (int id : *ids) {
         Agent& a = agents[id];
         const Body& b = bodies[id];
         dtVset(a.disp, 0, 0, 0);
@@ -528,7 +531,7 @@ struct NavCrowd::Impl {
           const float reach = b.radius + n.radius;
           if (distSqr > reach * reach) continue;
           const float dist = std::sqrt(distSqr);
-          deepest = std::max(deepest, reach - dist);
+          if (reach - dist >= kSettledOverlap && (unsettled.empty() || unsettled.back() != id)) unsettled.push_back(id);
           float share = 0.5f;
           if (makeWay && Walking(id) != Walking(other)) {
             if (Walking(id)) continue;
@@ -550,15 +553,20 @@ struct NavCrowd::Impl {
         }
         if (weights > 1e-4f && makeWay) dtVscale(a.disp, a.disp, 1.0f / weights);
       }
-      if (pass >= kCollisionIterations && deepest < kSettledOverlap) break;
-      for (int id : activeIds) {
+      if (pass >= kCollisionIterations && unsettled.empty()) break;
+      for (int id : *ids) {
         Agent& a = agents[id];
         if (a.disp[0] == 0 && a.disp[2] == 0) continue;
         ClipToWalls(id, a.disp);
         dtVadd(bodies[id].pos, bodies[id].pos, a.disp);
       }
+      if (pass + 1 >= kCollisionIterations) {
+        if (unsettled.empty()) break;
+        ids = &unsettled;
+      }
     }
   }
+  std::vector<int> unsettledA, unsettledB;
 
   // Takes out of a push what would carry the agent across a wall of its local boundary (it
   // slides along the wall instead): the mesh would put it back afterwards, into whoever pushed
