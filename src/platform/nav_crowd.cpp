@@ -440,11 +440,17 @@ struct NavCrowd::Impl {
     // Agents holding still make way for walkers (the collision pass pushes them aside), so a
     // walker does not steer around them: a block of arrived agents would otherwise wall off the
     // places behind it.
+    // A walker standing at the destination is what the agent is going to meet (the foe a
+    // fighter chases), not something to steer around on the way.
+    const float dest[3] = {a.destination.x, a.destination.y, a.destination.z};
     bool onCourse = false;
-    for (int j = 0; j < a.neighbourCount; ++j) {
+    for (int j = 0; j < a.neighbourCount && !onCourse; ++j) {
       const int other = a.neighbours[j].id;
       if (!Walking(other)) continue;
-      onCourse = onCourse || MeetsCircle(b, bodies[other]);
+      const Body& n = bodies[other];
+      const float meet = n.radius + b.radius + a.stoppingDistance;
+      if (dtVdist2DSqr(n.pos, dest) <= meet * meet) continue;
+      onCourse = MeetsCircle(b, n);
     }
     int segments = 0;
     for (int j = 0; j < a.boundary.getSegmentCount(); ++j) {
