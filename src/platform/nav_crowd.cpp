@@ -440,17 +440,10 @@ struct NavCrowd::Impl {
     // Agents holding still make way for walkers (the collision pass pushes them aside), so a
     // walker does not steer around them: a block of arrived agents would otherwise wall off the
     // places behind it.
-    // A walker standing at the destination is what the agent is going to meet (the foe a
-    // fighter chases), not something to steer around on the way.
-    const float dest[3] = {a.destination.x, a.destination.y, a.destination.z};
     bool onCourse = false;
     for (int j = 0; j < a.neighbourCount && !onCourse; ++j) {
       const int other = a.neighbours[j].id;
-      if (!Walking(other)) continue;
-      const Body& n = bodies[other];
-      const float meet = n.radius + b.radius + a.stoppingDistance;
-      if (dtVdist2DSqr(n.pos, dest) <= meet * meet) continue;
-      onCourse = MeetsCircle(b, n);
+      if (Walking(other)) onCourse = MeetsCircle(b, bodies[other]);
     }
     int segments = 0;
     for (int j = 0; j < a.boundary.getSegmentCount(); ++j) {
@@ -478,6 +471,14 @@ struct NavCrowd::Impl {
         avoidance->addSegment(s, s + 3);
       }
     avoidance->sampleVelocityAdaptive(b.pos, b.radius, a.desiredSpeed, b.vel, b.dvel, a.nvel, &avoidanceParams, nullptr);
+  }
+
+  // Whether `other` stands where `id` is going, within reach of its stopping distance.
+  bool HeadsFor(int id, int other) const {
+    const Agent& a = agents[id];
+    const float dest[3] = {a.destination.x, a.destination.y, a.destination.z};
+    const float meet = bodies[other].radius + bodies[id].radius + a.stoppingDistance;
+    return a.hasDestination && dtVdist2DSqr(bodies[other].pos, dest) <= meet * meet;
   }
 
   // Whether keeping the desired velocity brings `b` within reach of `n` (moving on at its own
@@ -540,8 +541,13 @@ struct NavCrowd::Impl {
           if (reach - dist >= kSettledOverlap && (unsettled.empty() || unsettled.back() != id)) unsettled.push_back(id);
           float share = 0.5f;
           if (makeWay && Walking(id) != Walking(other)) {
-            if (Walking(id)) continue;
-            share = 1.0f;
+            const bool walker = Walking(id);
+            // Making way is for walkers passing by: one that came for this agent (a fighter and
+            // the foe it chases) bumps into it as an equal, or it would shove it along for ever.
+            if (!HeadsFor(walker ? id : other, walker ? other : id)) {
+              if (walker) continue;
+              share = 1.0f;
+            }
           }
           float push;
           if (dist < 1e-4f) {
