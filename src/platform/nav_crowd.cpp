@@ -59,8 +59,10 @@ constexpr float kSettledOverlap = 0.02f;  // metres
 constexpr float kPushReach = 0.3f;  // metres
 // The visibility shortcut is a ray cast; every few updates is enough to straighten a path.
 constexpr int kVisibilityEvery = 3;
-// Over the last metres of a path the push away from neighbours fades out, so an agent whose
-// place is among others settles on it instead of being held off at arm's length.
+// Over the last metres of a path to a point to stand on (no stopping distance) the push away
+// from neighbours fades out, so an agent whose place is among others settles on it instead of
+// being held off at arm's length. Agents that stop short of their goal (a fighter closing on its
+// foe) keep their spacing to the end.
 constexpr float kSeparationFade = 2.0f;  // metres
 // An arrived agent pushed this far past its stopping distance (making way for a walker) walks
 // back to where it was sent.
@@ -406,7 +408,7 @@ struct NavCrowd::Impl {
     Agent& a = agents[id];
     Body& b = bodies[id];
     const float reach = a.queryRange;
-    const float fade = std::min(1.0f, ToPathEnd(id) / kSeparationFade);
+    const float fade = a.stoppingDistance > kArrivalSlack ? 1.0f : std::min(1.0f, ToPathEnd(id) / kSeparationFade);
     if (fade <= 0) return;
     float disp[3] = {0, 0, 0};
     float weights = 0;
