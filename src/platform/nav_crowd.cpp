@@ -1,5 +1,7 @@
 #include "platform/nav_crowd.h"
 
+#include "platform/nav_corners.h"
+
 #include <DetourCommon.h>
 #include <DetourLocalBoundary.h>
 #include <DetourNavMesh.h>
@@ -50,8 +52,24 @@ constexpr int kPlansPerUpdate = 24;
 constexpr int kPartialReplanPolys = 8;
 constexpr int kCollisionIterations = 4;
 constexpr float kCollisionResolveFactor = 0.7f;
+// Passes beyond those, while some pair still sinks into another by more than this.
+constexpr int kExtraCollisionIterations = 6;
+constexpr float kSettledOverlap = 0.02f;  // metres
+// How far a still agent may be pushed in one step, walkers passing through at a run.
+constexpr float kPushReach = 0.3f;  // metres
 // The visibility shortcut is a ray cast; every few updates is enough to straighten a path.
 constexpr int kVisibilityEvery = 3;
+// Over the last metres of a path to a point to stand on (no stopping distance) the push away
+// from neighbours fades out, so an agent whose place is among others settles on it instead of
+// being held off at arm's length. Agents that stop short of their goal (a fighter closing on its
+// foe) keep their spacing to the end.
+constexpr float kSeparationFade = 2.0f;  // metres
+// An arrived agent pushed this far past its stopping distance (making way for a walker) walks
+// back to where it was sent.
+constexpr float kReturnDistance = 0.4f;  // metres
+// Neighbours and walls count as on a collision course when the desired velocity brings the
+// agent this close to them within the avoidance horizon; with none, no velocity is sampled.
+constexpr float kCourseMargin = 0.1f;  // metres
 
 struct QueryDeleter { void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); } };
 struct AvoidanceDeleter { void operator()(dtObstacleAvoidanceQuery* p) const { dtFreeObstacleAvoidanceQuery(p); } };
@@ -92,8 +110,8 @@ struct NavCrowd::Impl {
     int neighbourCount = 0;
     float corners[kMaxCorners * 3] = {};
     unsigned char cornerFlags[kMaxCorners] = {};
-    dtPolyRef cornerPolys[kMaxCorners] = {};
     int cornerCount = 0;
+    NavCorners cornerFinder;
     dtPathCorridor corridor;
     dtLocalBoundary boundary;
     bool boundaryDirty = true;
@@ -135,6 +153,7 @@ struct NavCrowd::Impl {
   std::vector<int> cellStart;  // gridW * gridH + 1 offsets into cellItems
   std::vector<int> cellItems;
   std::vector<int> cellOf;     // per agent id, -1 when not in the grid
+  std::vector<unsigned char> cellHasWalker;  // per cell
 
   bool Valid(int id) const { return id >= 0 && id < capacity && bodies[id].active; }
 
@@ -260,9 +279,11 @@ struct NavCrowd::Impl {
     gridW = static_cast<int>((maxX - minX) / cellSize) + 1;
     gridH = static_cast<int>((maxZ - minZ) / cellSize) + 1;
     cellStart.assign(static_cast<size_t>(gridW) * gridH + 1, 0);
+    cellHasWalker.assign(static_cast<size_t>(gridW) * gridH, 0);
     for (int id : gridIds) {
       const int cell = CellIndex(bodies[id].pos);
       cellOf[id] = cell;
+      if (Walking(id)) cellHasWalker[cell] = 1;
       ++cellStart[cell + 1];
     }
     for (size_t i = 1; i < cellStart.size(); ++i) cellStart[i] += cellStart[i - 1];
@@ -272,6 +293,15 @@ struct NavCrowd::Impl {
     for (int id : gridIds) cellItems[fill[cellOf[id]]++] = id;
   }
   std::vector<int> scratchFill;
+
+  // Whether a walker stands in the agent's cell or one next to it.
+  bool WalkerNear(int id) const {
+    const int cx = CellX(bodies[id].pos[0]), cz = CellZ(bodies[id].pos[2]);
+    for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, gridH - 1); ++z)
+      for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, gridW - 1); ++x)
+        if (cellHasWalker[z * gridW + x]) return true;
+    return false;
+  }
 
   int CellX(float x) const { return std::clamp(static_cast<int>((x - gridMinX) / cellSize), 0, gridW - 1); }
   int CellZ(float z) const { return std::clamp(static_cast<int>((z - gridMinZ) / cellSize), 0, gridH - 1); }
@@ -332,6 +362,20 @@ struct NavCrowd::Impl {
 
   bool Walking(int id) const { return !agents[id].halted && agents[id].plan == Plan::Ready; }
 
+  void FindCorners(int id) {
+    Agent& a = agents[id];
+    a.cornerCount = 0;
+    if (a.cornerFinder.Update(a.corridor.getPath(), a.corridor.getPathCount(), a.corridor.getTarget(), *query))
+      a.cornerCount = a.cornerFinder.Find(a.corridor.getPos(), a.corners, a.cornerFlags, kMaxCorners);
+  }
+
+  // Straight-line metres to the end of the path when the corners reach it, else a large number.
+  float ToPathEnd(int id) const {
+    const Agent& a = agents[id];
+    if (a.cornerCount == 0 || !(a.cornerFlags[a.cornerCount - 1] & DT_STRAIGHTPATH_END)) return FLT_MAX;
+    return dtVdist2D(bodies[id].pos, &a.corners[(a.cornerCount - 1) * 3]);
+  }
+
   // Heads for the next corner, bending towards the one after so turns are taken early, and
   // slows down over the last two radii of the path.
   void Steer(int id) {
@@ -366,6 +410,8 @@ struct NavCrowd::Impl {
     Agent& a = agents[id];
     Body& b = bodies[id];
     const float reach = a.queryRange;
+    const float fade = a.stoppingDistance > kArrivalSlack ? 1.0f : std::min(1.0f, ToPathEnd(id) / kSeparationFade);
+    if (fade <= 0) return;
     float disp[3] = {0, 0, 0};
     float weights = 0;
     for (int j = 0; j < a.neighbourCount; ++j) {
@@ -376,7 +422,7 @@ struct NavCrowd::Impl {
       const float distSqr = dtVlenSqr(diff);
       if (distSqr < 1e-5f || distSqr > reach * reach) continue;
       const float dist = std::sqrt(distSqr);
-      const float weight = settings.separationWeight * (1.0f - (dist / reach) * (dist / reach));
+      const float weight = fade * settings.separationWeight * (1.0f - (dist / reach) * (dist / reach));
       dtVmad(disp, disp, diff, weight / dist);
       weights += 1;
     }
@@ -395,24 +441,93 @@ struct NavCrowd::Impl {
       dtVcopy(a.nvel, b.dvel);
       return;
     }
-    avoidance->reset();
-    for (int j = 0; j < a.neighbourCount; ++j) {
-      const Body& n = bodies[a.neighbours[j].id];
-      avoidance->addCircle(n.pos, n.radius, n.vel, n.dvel);
+    // Agents holding still make way for walkers (the collision pass pushes them aside), so a
+    // walker does not steer around them: a block of arrived agents would otherwise wall off the
+    // places behind it.
+    bool onCourse = false;
+    for (int j = 0; j < a.neighbourCount && !onCourse; ++j) {
+      const int other = a.neighbours[j].id;
+      if (Walking(other)) onCourse = MeetsCircle(b, bodies[other]);
     }
+    int segments = 0;
     for (int j = 0; j < a.boundary.getSegmentCount(); ++j) {
       const float* s = a.boundary.getSegment(j);
       if (dtTriArea2D(b.pos, s, s + 3) < 0.0f) continue;  // facing away
-      avoidance->addSegment(s, s + 3);
+      ++segments;
+      onCourse = onCourse || MeetsSegment(b, s);
     }
+    // Nothing ahead within the horizon: the desired velocity is the one the sampling would pick.
+    if (!onCourse) {
+      dtVcopy(a.nvel, b.dvel);
+      return;
+    }
+    avoidance->reset();
+    for (int j = 0; j < a.neighbourCount; ++j) {
+      const int other = a.neighbours[j].id;
+      if (!Walking(other)) continue;
+      const Body& n = bodies[other];
+      avoidance->addCircle(n.pos, n.radius, n.vel, n.dvel);
+    }
+    if (segments > 0)
+      for (int j = 0; j < a.boundary.getSegmentCount(); ++j) {
+        const float* s = a.boundary.getSegment(j);
+        if (dtTriArea2D(b.pos, s, s + 3) < 0.0f) continue;
+        avoidance->addSegment(s, s + 3);
+      }
     avoidance->sampleVelocityAdaptive(b.pos, b.radius, a.desiredSpeed, b.vel, b.dvel, a.nvel, &avoidanceParams, nullptr);
+  }
+
+  // Whether `other` stands where `id` is going, within reach of its stopping distance.
+  bool HeadsFor(int id, int other) const {
+    const Agent& a = agents[id];
+    const float dest[3] = {a.destination.x, a.destination.y, a.destination.z};
+    const float meet = bodies[other].radius + bodies[id].radius + a.stoppingDistance;
+    return a.hasDestination && dtVdist2DSqr(bodies[other].pos, dest) <= meet * meet;
+  }
+
+  // Whether keeping the desired velocity brings `b` within reach of `n` (moving on at its own
+  // velocity) before the horizon.
+  bool MeetsCircle(const Body& b, const Body& n) const {
+    const float reach = b.radius + n.radius + kCourseMargin;
+    const float dx = n.pos[0] - b.pos[0], dz = n.pos[2] - b.pos[2];
+    const float c = dx * dx + dz * dz - reach * reach;
+    if (c <= 0) return true;
+    const float vx = b.dvel[0] - n.vel[0], vz = b.dvel[2] - n.vel[2];
+    const float along = dx * vx + dz * vz;  // closing when positive
+    if (along <= 0) return false;
+    const float vv = vx * vx + vz * vz;
+    if (along * along - vv * c < 0) return false;  // passes by
+    // The earlier root of the quadratic, in the form that keeps its precision.
+    const float t = c / (along + std::sqrt(along * along - vv * c));
+    return t <= avoidanceParams.horizTime;
+  }
+
+  // Whether the desired velocity's sweep over the horizon comes within reach of a wall segment.
+  bool MeetsSegment(const Body& b, const float* s) const {
+    const float reach = b.radius + kCourseMargin;
+    float end[3];
+    dtVmad(end, b.pos, b.dvel, avoidanceParams.horizTime);
+    float t;
+    if (dtDistancePtSegSqr2D(b.pos, s, s + 3, t) <= reach * reach) return true;
+    if (dtDistancePtSegSqr2D(end, s, s + 3, t) <= reach * reach) return true;
+    if (dtDistancePtSegSqr2D(s, b.pos, end, t) <= reach * reach) return true;
+    if (dtDistancePtSegSqr2D(s + 3, b.pos, end, t) <= reach * reach) return true;
+    float sa, sb;
+    return dtIntersectSegSeg2D(b.pos, end, s, s + 3, sa, sb) && sa >= 0 && sa <= 1 && sb >= 0 && sb <= 1;
   }
 
   // Overlapping agents push each other apart, each taking part of the overlap, over a few
   // passes.
   void ResolveCollisions() {
-    for (int pass = 0; pass < kCollisionIterations; ++pass) {
-      for (int id : activeIds) {
+    // The passes beyond the usual ones only take the agents still sinking into another.
+    std::vector<int>* ids = &activeIds;
+    for (int pass = 0; pass < kCollisionIterations + kExtraCollisionIterations; ++pass) {
+      // Still agents make way for walkers; one caught between walkers, or against a wall, cannot,
+      // so the passes beyond the usual ones share every overlap, until none is left.
+      const bool makeWay = pass < kCollisionIterations;
+      std::vector<int>& unsettled = pass % 2 ? unsettledB : unsettledA;
+      unsettled.clear();
+      for (int id : *ids) {
         Agent& a = agents[id];
         const Body& b = bodies[id];
         dtVset(a.disp, 0, 0, 0);
@@ -427,6 +542,18 @@ struct NavCrowd::Impl {
           const float reach = b.radius + n.radius;
           if (distSqr > reach * reach) continue;
           const float dist = std::sqrt(distSqr);
+          if (reach - dist >= kSettledOverlap && (unsettled.empty() || unsettled.back() != id)) unsettled.push_back(id);
+          float share = 0.5f;
+          if (makeWay && Walking(id) != Walking(other)) {
+            const bool walker = Walking(id);
+            // Making way is for walkers passing by: one that came for this agent (a fighter and
+            // the foe it chases) bumps into it as an equal, or it would shove it along for ever.
+            if (!HeadsFor(walker ? id : other, walker ? other : id)) {
+              // A sleeper is not stepped and so cannot make way: the walker takes the push.
+              if (walker && !n.sleeping) continue;
+              share = 1.0f;
+            }
+          }
           float push;
           if (dist < 1e-4f) {
             // On top of each other: the pair picks opposite sides of the desired direction.
@@ -436,15 +563,55 @@ struct NavCrowd::Impl {
               dtVset(diff, b.dvel[2], 0, -b.dvel[0]);
             push = 0.01f;
           } else {
-            push = (1.0f / dist) * ((reach - dist) * 0.5f) * kCollisionResolveFactor;
+            push = (1.0f / dist) * ((reach - dist) * share) * kCollisionResolveFactor;
           }
           dtVmad(a.disp, a.disp, diff, push);
           weights += 1;
         }
-        if (weights > 1e-4f) dtVscale(a.disp, a.disp, 1.0f / weights);
+        if (weights > 1e-4f && makeWay) dtVscale(a.disp, a.disp, 1.0f / weights);
       }
-      for (int id : activeIds) dtVadd(bodies[id].pos, bodies[id].pos, agents[id].disp);
+      if (pass >= kCollisionIterations && unsettled.empty()) break;
+      for (int id : *ids) {
+        Agent& a = agents[id];
+        if (a.disp[0] == 0 && a.disp[2] == 0) continue;
+        ClipToWalls(id, a.disp);
+        dtVadd(bodies[id].pos, bodies[id].pos, a.disp);
+      }
+      if (pass + 1 >= kCollisionIterations) {
+        if (unsettled.empty()) break;
+        ids = &unsettled;
+      }
     }
+  }
+  std::vector<int> unsettledA, unsettledB;
+
+  // Takes out of a push what would carry the agent across a wall of its local boundary (it
+  // slides along the wall instead): the mesh would put it back afterwards, into whoever pushed
+  // it, so the other one has to give way.
+  void ClipToWalls(int id, float* disp) {
+    Agent& a = agents[id];
+    const float* pos = bodies[id].pos;
+    if (a.boundary.getSegmentCount() == 0 || dtVdist2DSqr(pos, a.boundary.getCenter()) > a.queryRange * a.queryRange * 0.25f) return;
+    float to[3];
+    dtVadd(to, pos, disp);
+    for (int j = 0; j < a.boundary.getSegmentCount(); ++j) {
+      const float* w = a.boundary.getSegment(j);
+      const float dx = w[3] - w[0], dz = w[5] - w[2];
+      const float len = std::sqrt(dx * dx + dz * dz);
+      if (len < 1e-4f) continue;
+      // The unit normal towards the walkable side, the side the agent faces the wall from.
+      float nx = -dz / len, nz = dx / len;
+      const float probe[3] = {w[0] + nx, w[1], w[2] + nz};
+      if (dtTriArea2D(probe, w, w + 3) < 0.0f) nx = -nx, nz = -nz;
+      const float depth = (to[0] - w[0]) * nx + (to[2] - w[2]) * nz;  // negative past the wall
+      if (depth >= 0) continue;
+      const float along = ((to[0] - w[0]) * dx + (to[2] - w[2]) * dz) / (len * len);
+      if (along < 0 || along > 1) continue;
+      if ((pos[0] - w[0]) * nx + (pos[2] - w[2]) * nz < -0.05f) continue;  // already well past it: the mesh brings it back
+      to[0] -= nx * depth;
+      to[2] -= nz * depth;
+    }
+    dtVsub(disp, to, pos);
   }
 
   void Integrate(int id, float dt) {
@@ -487,7 +654,7 @@ struct NavCrowd::Impl {
           a.boundaryDirty = false;
         }
         FindNeighbours(id, a.queryRange);
-        a.cornerCount = a.corridor.findCorners(a.corners, a.cornerFlags, a.cornerPolys, kMaxCorners, query.get(), &filter);
+        FindCorners(id);
         if (settings.optimizeVisibility && a.cornerCount > 0 && (updates + static_cast<unsigned>(id)) % kVisibilityEvery == 0) {
           const float* next = &a.corners[std::min(1, a.cornerCount - 1) * 3];
           a.corridor.optimizePathVisibility(next, a.optimizeRange, query.get(), &filter);
@@ -496,8 +663,9 @@ struct NavCrowd::Impl {
         if (a.partial && a.corridor.getPathCount() < kPartialReplanPolys && time - a.planTime > kAdjustWindow)
           RequestPlan(id);
       } else {
-        // Still agents only need the neighbours that can touch them, to be pushed aside.
-        FindNeighbours(id, b.radius + largestRadius);
+        // Still agents only need the neighbours that can touch them, to be pushed aside: those
+        // in reach now and, with a walker close by, those its push may bring into reach.
+        FindNeighbours(id, b.radius + largestRadius + (WalkerNear(id) ? kPushReach : 0.0f));
       }
     }
     for (int id : activeIds) Steer(id);
@@ -525,6 +693,13 @@ struct NavCrowd::Impl {
   void AfterUpdate() {
     for (int id : activeIds) {
       Agent& a = agents[id];
+      if (a.halted) {
+        // Pushed aside to make way: back to where it was sent.
+        const float dest[3] = {a.destination.x, a.destination.y, a.destination.z};
+        const float back = std::max(a.stoppingDistance, kArrivalSlack) + kReturnDistance;
+        if (a.hasDestination && dtVdist2DSqr(bodies[id].pos, dest) > back * back) RequestPlan(id);
+        continue;
+      }
       if (!Walking(id)) continue;
       bool complete = false;
       const float left = Remaining(id, &complete);

@@ -4,7 +4,9 @@
 // are planned in the update after they are asked for, a bounded number per update.
 //
 // An agent is either moving to a destination or holding still (never sent, stopped, or arrived);
-// a still agent's velocity reads zero and it only moves when others push it aside.
+// a still agent's velocity reads zero and it only moves when others push it aside. Walkers do not
+// steer around still agents: these make way, pushed aside as a walker passes, and one that
+// arrived walks back to its destination once pushed well away from it.
 
 #include <memory>
 

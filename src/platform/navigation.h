@@ -95,12 +95,13 @@ class NavMesh {
   std::optional<Vec3> NearestPoint(Vec3 point, Vec3 searchHalfExtents = {2, 4, 2}) const;
 
   const NavBakeSettings& Settings() const;
+  // The library's own mesh, for what drives the library directly: the crowd, and the benchmark
+  // that runs the library's stock crowd beside it. Null when not ready.
+  dtNavMesh* DetourMesh() const;
 
  private:
-  friend class NavCrowd;
   struct Impl;
   explicit NavMesh(std::unique_ptr<Impl> impl);
-  dtNavMesh* DetourMesh() const;
 
   std::unique_ptr<Impl> impl_;
 };
