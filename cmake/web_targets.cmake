@@ -3,10 +3,14 @@
 #   qor_page       the game in a browser page, into build/web
 #   qor_web_tests  the tests that need no GL, sockets or child processes, run under node
 
+# The command line, compiled once for both programs.
+add_library(qor_web_main OBJECT src/app/main.cpp)
+target_link_libraries(qor_web_main PRIVATE qor_app)
+
 # Node: the host's files as they are (NODERAWFS), so a save is a real file and the data come
 # from the source tree, as for the native build.
-add_executable(qor src/app/main.cpp)
-target_link_libraries(qor PRIVATE qor_app)
+add_executable(qor)
+target_link_libraries(qor PRIVATE qor_web_main qor_app)
 set_target_properties(qor PROPERTIES SUFFIX ".js")
 set(QOR_NODE_LINK_OPTIONS -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
     "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/cmake/node_environment.js")
@@ -16,8 +20,8 @@ set_target_properties(qor PROPERTIES LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/c
 # The page: the data folder and the UI font bundled at the paths the game reads them from.
 set(QOR_WEB_PAGE_DIR "${CMAKE_CURRENT_SOURCE_DIR}/build/web" CACHE PATH "Folder of the page's files")
 set(QOR_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FILEPATH "The UI font the page bundles")
-add_executable(qor_page src/app/main.cpp)
-target_link_libraries(qor_page PRIVATE qor_app)
+add_executable(qor_page)
+target_link_libraries(qor_page PRIVATE qor_web_main qor_app)
 set_target_properties(qor_page PROPERTIES OUTPUT_NAME qor SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${QOR_WEB_PAGE_DIR}")
 target_link_options(qor_page PRIVATE
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sFULL_ES3
