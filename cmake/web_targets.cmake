@@ -43,8 +43,8 @@ if(QOR_BUILD_TESTS)
   endforeach()
   add_executable(qor_web_tests ${QOR_WEB_TEST_SOURCES})
   set_target_properties(qor_web_tests PROPERTIES SUFFIX ".js")
-  # Only what the tests compile themselves is at -O1 (quicker to build); the game's libraries
-  # are the ones the node build links.
+  # Only what the tests compile themselves, and their link, are at -O1 (quicker to build); the
+  # game's libraries are the ones the node build links.
   target_compile_options(qor_web_tests PRIVATE -O1)
   target_include_directories(qor_web_tests PRIVATE tests)
   target_link_libraries(qor_web_tests PRIVATE qor_app qor_stb SQLite::SQLite3 GTest::gtest GTest::gmock)
@@ -53,6 +53,6 @@ if(QOR_BUILD_TESTS)
     QOR_EXE="${CMAKE_BINARY_DIR}/qor.js")
   # A few tests of the files kept start processes or open sockets in some cases only; what
   # they call is missing here, and scripts/web.sh test leaves them out by name.
-  target_link_options(qor_web_tests PRIVATE ${QOR_NODE_LINK_OPTIONS} -sERROR_ON_UNDEFINED_SYMBOLS=0)
+  target_link_options(qor_web_tests PRIVATE -O1 ${QOR_NODE_LINK_OPTIONS} -sERROR_ON_UNDEFINED_SYMBOLS=0)
   set_target_properties(qor_web_tests PROPERTIES LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/cmake/node_environment.js")
 endif()
