@@ -70,7 +70,11 @@ std::optional<SaveFileLock> SaveFileLock::Take(const std::filesystem::path& save
       return std::nullopt;
     }
     const int holder = HolderOf(lockFile);
-    if (holder != 0 && holder != self && NodeProcessRuns(holder)) {
+    // Held by this very process (a second store on the same file): SQLite's own lock, which
+    // does work between the connections of one process, refuses it as on the desktop; the lock
+    // file stays with the store that made it.
+    if (holder == self) return SaveFileLock();
+    if (holder != 0 && NodeProcessRuns(holder)) {
       why = fmt::format("another running game holds it (process {}, lock file {})", holder, lockFile.string());
       return std::nullopt;
     }
