@@ -1,0 +1,6 @@
+# Writes the page's own files beside the wasm, naming its build in their queries.
+file(SHA256 "${WASM}" hash)
+string(SUBSTRING "${hash}" 0 16 QOR_BUILD_ID)
+foreach(name index.html page.js)
+  configure_file("${SOURCE}/${name}" "${OUT}/${name}" @ONLY)
+endforeach()
