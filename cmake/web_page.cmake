@@ -2,17 +2,18 @@
 # written to QOR_WEB_PAGE_DIR. The page's files name the wasm's build (a hash of it) in their
 # queries, so a browser never runs a new page with an old cached wasm or the reverse.
 
+# The font is the one the desktop draws with (DejaVu Sans Bold), so the page looks as a shot does.
 set(QOR_WEB_PAGE_DIR "${CMAKE_CURRENT_SOURCE_DIR}/build/web" CACHE PATH "Where the page is written")
-set(QOR_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf" CACHE FILEPATH "The UI font bundled with the page")
+set(QOR_WEB_PAGE_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf" CACHE FILEPATH "The UI font bundled with the page")
 
-add_executable(qor_page src/app/web/page_main.cpp)
+add_executable(qor_page src/app/page/page_main.cpp)
 target_link_libraries(qor_page PRIVATE qor_app)
 set_target_properties(qor_page PROPERTIES OUTPUT_NAME qor SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${QOR_WEB_PAGE_DIR}")
 set(QOR_PAGE_EXPORTS _main _malloc _free _qor_drive_begin _qor_drive_step _qor_drive_answer _qor_set_hidden)
 set(QOR_PAGE_RUNTIME FS UTF8ToString stringToUTF8 lengthBytesUTF8 addRunDependency removeRunDependency)
 list(JOIN QOR_PAGE_EXPORTS "," QOR_PAGE_EXPORTS_TEXT)
 list(JOIN QOR_PAGE_RUNTIME "," QOR_PAGE_RUNTIME_TEXT)
-get_filename_component(QOR_WEB_FONT_NAME "${QOR_WEB_FONT}" NAME)
+get_filename_component(QOR_WEB_PAGE_FONT_NAME "${QOR_WEB_PAGE_FONT}" NAME)
 target_link_options(qor_page PRIVATE
   -sENVIRONMENT=web
   # WebGL 2 is OpenGL ES 3.0 to the renderer.
@@ -23,11 +24,11 @@ target_link_options(qor_page PRIVATE
   "-sEXPORTED_FUNCTIONS=${QOR_PAGE_EXPORTS_TEXT}"
   "-sEXPORTED_RUNTIME_METHODS=${QOR_PAGE_RUNTIME_TEXT}"
   "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/data@/data"
-  "SHELL:--preload-file ${QOR_WEB_FONT}@/fonts/${QOR_WEB_FONT_NAME}")
+  "SHELL:--preload-file ${QOR_WEB_PAGE_FONT}@/fonts/${QOR_WEB_PAGE_FONT_NAME}")
 set_property(TARGET qor_page APPEND PROPERTY LINK_DEPENDS
   "${CMAKE_CURRENT_SOURCE_DIR}/data/levels.json" "${CMAKE_CURRENT_SOURCE_DIR}/data/settings.json")
 add_custom_command(TARGET qor_page POST_BUILD
   COMMAND "${CMAKE_COMMAND}" -DWASM=$<TARGET_FILE_DIR:qor_page>/qor.wasm
-          -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/src/app/web -DOUT=$<TARGET_FILE_DIR:qor_page>
+          -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/src/app/page -DOUT=$<TARGET_FILE_DIR:qor_page>
           -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_page_files.cmake"
   VERBATIM)

@@ -162,16 +162,6 @@ bool Configure(Transfer& transfer, const std::string& url, std::string& why) {
 
 }  // namespace
 
-const char* HttpOutcomeName(HttpOutcome outcome) {
-  switch (outcome) {
-    case HttpOutcome::Success: return "success";
-    case HttpOutcome::ConnectionError: return "connection error";
-    case HttpOutcome::ProtocolError: return "protocol error";
-    case HttpOutcome::DataError: return "data error";
-  }
-  return "unknown";
-}
-
 struct HttpClient::Impl {
   NetworkMode mode = NetworkMode::Online;
   CURLM* multi = nullptr;

@@ -7,12 +7,12 @@
 // Write routines as member functions or free functions taking their inputs by value; a lambda
 // coroutine's captures die with the lambda object, not with the routine.
 
-#include <coroutine>
 #include <exception>
 #include <functional>
 #include <utility>
 #include <vector>
 
+#include "platform/coroutine.h"
 #include "platform/ref.h"
 
 namespace qor::engine {
@@ -22,13 +22,13 @@ class Routine {
   struct promise_type {
     double waitSeconds = 0;
     std::function<bool()> until;
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
   };
-  using HandleType = std::coroutine_handle<promise_type>;
+  using HandleType = coro::coroutine_handle<promise_type>;
 
   Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
   Routine& operator=(Routine&&) = delete;

@@ -164,16 +164,6 @@ HttpResult ResultOf(int id, const Transfer& transfer, Ended ended) {
 
 }  // namespace
 
-const char* HttpOutcomeName(HttpOutcome outcome) {
-  switch (outcome) {
-    case HttpOutcome::Success: return "success";
-    case HttpOutcome::ConnectionError: return "connection error";
-    case HttpOutcome::ProtocolError: return "protocol error";
-    case HttpOutcome::DataError: return "data error";
-  }
-  return "unknown";
-}
-
 struct HttpClient::Impl {
   NetworkMode mode = NetworkMode::Online;
   RequestId nextId = 1;

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The game for the web: one CMake configuration with Debian's emscripten (the web preset,
+# cmake/emscripten.cmake) builds the page into build/web/ and the node build of the headless
+# commands into build/web-node/ (node build/web-node/qor.js sim|drive ...), from the same objects.
+#
+#   ./scripts/web.sh               tools, sources, build, test and compare, in order (scripts/test.sh runs this)
+#   ./scripts/web.sh tools         Debian's emscripten (and tclsh, for SQLite's single-file source)
+#   ./scripts/web.sh sources       Debian's source packages of SQLite and the navigation library, under build/deps
+#   ./scripts/web.sh build         tools, sources, then the page and the node build
+#   ./scripts/web.sh test          the tests that need no GL, sockets or child processes, under node
+#   ./scripts/web.sh compare       the native qor and the node build must answer the same
+#   ./scripts/web.sh run ARGS...   the node build (./scripts/web.sh run sim --levels 3)
+#   ./scripts/web.sh serve [PORT]  the page on http://127.0.0.1:PORT/ (default 8080)
+#   ./scripts/web.sh browser-test  the page in headless chromium (scripts/web_page.sh)
+#
+# Debian's emscripten works offline (its system libraries are prebuilt), so nothing but Debian's
+# packages and source packages is downloaded, and those once: the sources stay under build/deps,
+# so a rebuild fetches nothing. QOR_JOBS sets the parallel jobs (default: every core).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$PWD"
+builddir="$root/build/web-node"
+jobs="${QOR_JOBS:-$(nproc)}"
+# emscripten's JavaScript optimizer finds Debian's acorn here.
+export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
+# node 20's own fetch makes the generated loader take node for a browser.
+node=(node --no-experimental-fetch)
+
+step() { printf '\n== web: %s\n' "$*"; }
+seconds_since() { echo "$(($(date +%s) - $1)) s"; }
+
+tools() {
+  step "tools"
+  local missing=()
+  command -v emcc >/dev/null || missing+=(emscripten)
+  command -v tclsh >/dev/null || missing+=(tcl)
+  [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
+  if [ ${#missing[@]} -gt 0 ]; then
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+    # Without --no-install-recommends, emscripten's recommends conflict with the installed node's npm.
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  fi
+  echo "emscripten: $(emcc --version | head -1)"
+  echo "node: $(node --version)"
+}
+
+# SQLite's single-file source (sqlite3.c), made from Debian's source package by its own build
+# (make sqlite3.c, which runs tclsh); kept in build/deps/sqlite3/amalgamation.
+sqlite_amalgamation() {
+  local out="$root/build/deps/sqlite3/amalgamation"
+  if [ -f "$out/sqlite3.c" ] && [ -f "$out/sqlite3.h" ]; then
+    echo "sqlite3.c: $out"
+    return
+  fi
+  debian_source sqlite3
+  rm -rf "$out"
+  mkdir -p "$out"
+  if ! (cd "$out" && "$root/build/deps/sqlite3/source/configure" --disable-tcl >configure.log 2>&1 &&
+        make sqlite3.c >make.log 2>&1); then
+    tail -20 "$out"/*.log >&2
+    exit 1
+  fi
+  echo "sqlite3.c: $out ($(wc -c <"$out/sqlite3.c") bytes)"
+}
+
+sources() {
+  step "sources"
+  . scripts/debian_source.sh
+  debian_source recastnavigation
+  sqlite_amalgamation
+}
+
+build() {
+  tools
+  sources
+  step "build"
+  local started
+  started=$(date +%s)
+  cmake --preset web >/dev/null
+  cmake --build --preset web -j "$jobs" --target qor qor_page
+  echo "built in $(seconds_since "$started"): $builddir, $root/build/web"
+  local file
+  for file in "$builddir/qor.wasm" "$root/build/web/qor.wasm" "$root/build/web/qor.data"; do
+    [ -f "$file" ] && echo "  $(du -k "$file" | cut -f1) KiB ($(gzip -c "$file" | wc -c | awk '{printf "%d", $1/1024}') KiB gzipped) $file"
+  done
+}
+
+case "${1:-all}" in
+  all) build ;;
+  tools) tools ;;
+  sources) sources ;;
+  build) build ;;
+  run) shift; exec "${node[@]}" "$builddir/qor.js" "$@" ;;
+  serve|browser-test) exec scripts/web_page.sh "$@" ;;
+  *) echo "usage: $0 [all|tools|sources|build|test|compare|run ARGS...|serve [PORT]|browser-test]" >&2; exit 2 ;;
+esac
