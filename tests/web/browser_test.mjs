@@ -279,10 +279,20 @@ test("first_battle_and_reload", async () => {
   expect(compared.mean < kMaxMeanDifference, `mean colour difference ${compared.mean.toFixed(2)} (bound ${kMaxMeanDifference})`);
   expect(compared.labelColours > 1, "the level label's region is one colour: no text drawn");
 
-  // The battle played to its end, as the player's would be, then the menu comes back.
-  const over = JSON.parse(await drive(session, { cmd: "until", what: "battle_over", max_seconds: 120 }));
-  expect(over.reached, "the first battle did not end");
-  JSON.parse(await drive(session, { cmd: "until", what: "menu", max_seconds: 30 }));
+  // The level played to its end, stage after stage, as the player's would be.
+  let battle = "running";
+  for (let stage = 0; stage < 20 && battle !== "won" && battle !== "lost"; stage++) {
+    const over = JSON.parse(await drive(session, { cmd: "until", what: "battle_over", max_seconds: 120 }));
+    expect(over.reached, "a battle did not end");
+    battle = JSON.parse(await drive(session, { cmd: "state" })).battle;
+    if (battle !== "cleared") continue;
+    expect(JSON.parse(await drive(session, { cmd: "until", what: "menu", max_seconds: 60 })).reached, "no menu after a stage");
+    expect(JSON.parse(await drive(session, { cmd: "press", button: "StartBattleButton" })).ok, "the next stage did not start");
+  }
+  expect(battle === "won", `the first level ended ${battle}`);
+  expect(JSON.parse(await drive(session, { cmd: "until", what: "victory", max_seconds: 10 })).reached, "no victory panel");
+  expect(JSON.parse(await drive(session, { cmd: "press", button: "WinButton" })).ok, "the reward could not be claimed");
+  await drive(session, { cmd: "advance", seconds: 0.5 });
   const before = JSON.parse(await drive(session, { cmd: "state" }));
   expect(before.store.CompletedLevels >= 1, `no level completed: ${JSON.stringify(before.store)}`);
   expect(await session.page.evaluate(() => window.qor.saved()), "the save was not stored");
