@@ -205,9 +205,17 @@ const withoutTime = (line) => {
   return answer;
 };
 
+// The paths at which two JSON values differ, with both sides.
+function differences(a, b, at = "") {
+  if (a && b && typeof a === "object" && typeof b === "object" && Array.isArray(a) === Array.isArray(b)) {
+    const keys = [...new Set([...Object.keys(a), ...Object.keys(b)])];
+    return keys.flatMap((key) => differences(a[key], b[key], `${at}.${key}`));
+  }
+  return JSON.stringify(a) === JSON.stringify(b) ? [] : [`${at || "."}: page ${JSON.stringify(a)}, native ${JSON.stringify(b)}`];
+}
 function expectEqual(actual, expected, what) {
-  const a = JSON.stringify(actual), e = JSON.stringify(expected);
-  if (a !== e) throw new Error(`${what}:\n  page:   ${a.slice(0, 600)}\n  native: ${e.slice(0, 600)}`);
+  const found = differences(actual, expected);
+  if (found.length) throw new Error(`${what}:\n  ${found.slice(0, 12).join("\n  ")}`);
 }
 function expect(condition, what) {
   if (!condition) throw new Error(what);
@@ -219,7 +227,8 @@ const test = (name, run) => cases.push({ name, run });
 const figures = {};
 
 function readLines(file) {
-  return fs.readFileSync(file, "utf8").split("\n").filter((line) => line.trim() !== "");
+  // Blank lines are skipped, as `qor drive` skips them (spaces, tabs and CRs only).
+  return fs.readFileSync(file, "utf8").split("\n").filter((line) => !/^[ \t\r]*$/.test(line));
 }
 
 test("drive_scripts", async () => {

@@ -59,10 +59,10 @@
 
   function runLine(line) {
     return new Promise((resolve) => {
-      const size = Module.lengthBytesUTF8(line) + 1;
-      const text = Module._malloc(size);
-      Module.stringToUTF8(line, text, size);
-      Module._qor_drive_begin(text);
+      const bytes = Module.lengthBytesUTF8(line);
+      const text = Module._malloc(bytes + 1);
+      Module.stringToUTF8(line, text, bytes + 1);
+      Module._qor_drive_begin(text, bytes);
       Module._free(text);
       const step = () => {
         const until = performance.now() + sliceMs;

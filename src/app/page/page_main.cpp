@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/drive_session.h"
@@ -184,7 +185,14 @@ class Page {
   }
 
   // The drive protocol from the page: Begin, then steps until the answer comes.
-  void DriveBegin(const char* line) {
+  void DriveBegin(std::string_view line) {
+    if (!drivenYet_) {
+      // As `qor drive`: the network only when a switch address was given, so a restart of a
+      // driven page plays what the native tools play.
+      drivenYet_ = true;
+      Game& game = session_->GetGame();
+      game.SetOnlineFromRestart(!game.Options().switchUrl.empty());
+    }
     automation_ = true;
     session_->Begin(line);
     answer_.clear();
@@ -263,6 +271,7 @@ class Page {
   std::string answer_;
   bool storage_ = false;
   bool automation_ = false;
+  bool drivenYet_ = false;
   bool hidden_ = false;
   bool quit_ = false;
   bool shownFirst_ = false;
@@ -280,7 +289,10 @@ EM_BOOL OnAnimationFrame(double nowMs, void*) { return g_page->AnimationFrame(no
 }  // namespace Qor::App
 
 extern "C" {
-EMSCRIPTEN_KEEPALIVE void qor_drive_begin(const char* line) { Qor::App::g_page->DriveBegin(line); }
+// The line's bytes as they are, NUL bytes included: the parser refuses them as `qor drive` does.
+EMSCRIPTEN_KEEPALIVE void qor_drive_begin(const char* line, int bytes) {
+  Qor::App::g_page->DriveBegin(std::string_view(line, static_cast<size_t>(bytes)));
+}
 EMSCRIPTEN_KEEPALIVE int qor_drive_step(int maxFrames) { return Qor::App::g_page->DriveStep(maxFrames); }
 EMSCRIPTEN_KEEPALIVE const char* qor_drive_answer() { return Qor::App::g_page->DriveAnswer(); }
 EMSCRIPTEN_KEEPALIVE void qor_set_hidden(int hidden) { Qor::App::g_page->SetHidden(hidden != 0); }
