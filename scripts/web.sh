@@ -87,7 +87,11 @@ build() {
 }
 
 case "${1:-all}" in
-  all) build ;;
+  all)
+    build
+    # The page in headless chromium, against the native build the test command made first.
+    scripts/web_page.sh browser-test
+    ;;
   tools) tools ;;
   sources) sources ;;
   build) build ;;

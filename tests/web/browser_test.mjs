@@ -103,9 +103,18 @@ function startSwitchServe(answerFile) {
 }
 
 // --- The native game -----------------------------------------------------------------------
+// Run without blocking: the switch servers above answer from this process's own event loop.
 function nativeDrive(lines, extraArgs = []) {
-  const output = execFileSync(qorExe, ["drive", ...extraArgs], { input: lines.join("\n") + "\n", encoding: "utf8" });
-  return output.trim().split("\n");
+  return new Promise((resolve, reject) => {
+    // Its stderr (a refused address, say) is the page's to show; here only the answers count.
+    const child = spawn(qorExe, ["drive", ...extraArgs], { stdio: ["pipe", "pipe", "ignore"] });
+    let output = "";
+    child.stdout.setEncoding("utf8");
+    child.stdout.on("data", (chunk) => { output += chunk; });
+    child.on("error", reject);
+    child.on("close", (code) => (code === 0 ? resolve(output.trim().split("\n")) : reject(new Error(`qor drive ended with ${code}`))));
+    child.stdin.end(lines.join("\n") + "\n");
+  });
 }
 
 // --- The browser ---------------------------------------------------------------------------
@@ -240,7 +249,7 @@ test("drive_scripts", async () => {
     // A new process on the page's fresh save: the same start as the native run's.
     await drive(session, '{"cmd":"restart"}');
     const page = await driveAll(session, lines);
-    const native = nativeDrive(lines);
+    const native = await nativeDrive(lines);
     expect(page.length === native.length, `${name}: ${page.length} answers, native ${native.length}`);
     page.forEach((line, i) => expectEqual(JSON.parse(line), JSON.parse(native[i]), `${name} line ${i + 1} (${lines[i]})`));
     expect(session.errors.length === 0, `${name}: page errors: ${session.errors.join("; ")}`);
@@ -412,18 +421,22 @@ test("remote_switch_through_fetch", async () => {
     for (const [what, format] of kinds) {
       const session = await openPage({ query: `?switch=${encodeURIComponent(format)}` });
       const page = (await driveAll(session, untilDone)).map(withoutTime);
-      const native = nativeDrive(untilDone, ["--switch-url", format]).map(withoutTime);
+      const native = (await nativeDrive(untilDone, ["--switch-url", format])).map(withoutTime);
       expectEqual(page[0], native[0], `${what}: until`);
       expectEqual([page[1].switch, page[1].store, page[1].ads.enabled], [native[1].switch, native[1].store, native[1].ads.enabled],
                   `${what}: switch, store and ads`);
       expect(session.errors.length === 0, `${what}: page errors: ${session.errors.join("; ")}`);
+      if (what.startsWith("address")) {
+        const told = await messages(session);
+        expect(told.some((m) => m.kind === "warning" && /cannot be used/.test(m.text)), `${what}: ${JSON.stringify(told)}`);
+      }
       await close(session);
     }
     // A server that never answers: the page's own time-out ends each request, and the game
     // treats it as no answer, as for a refused connection.
     const session = await openPage({ query: `?switch=${encodeURIComponent(`${switchOrigin}/silent/{}`)}&switch_timeout=0.5&log` });
     const page = (await driveAll(session, untilDone)).map(withoutTime);
-    const native = nativeDrive(untilDone, ["--switch-url", `http://127.0.0.1:${refusedPort}/{}`]).map(withoutTime);
+    const native = (await nativeDrive(untilDone, ["--switch-url", `http://127.0.0.1:${refusedPort}/{}`])).map(withoutTime);
     expectEqual([page[1].switch, page[1].store], [native[1].switch, native[1].store], "silent server: switch and store");
     expect(session.log.some((line) => /time-out/.test(line)), "no request ended by its time-out");
     await close(session);
