@@ -32,7 +32,7 @@ fs.mkdirSync(outDir, { recursive: true });
 
 // A screenshot matches the native one when its mean difference per colour channel (0..255)
 // stays below this: the two GL stacks round and filter differently, and nothing more.
-const kMaxMeanDifference = 6;
+const kMaxMeanDifference = 2;
 // The level label's box on the 540x960 canvas (px): it must hold text, not one colour.
 const kLevelLabel = { x: 10, y: 30, width: 220, height: 44 };
 const kFrame = 1 / 60;
@@ -347,6 +347,27 @@ test("first_battle_and_reload", async () => {
   const notices = await messages(session);
   expect(notices.some((m) => m.kind === "warning" && /not a readable save/.test(m.text)), `set aside: ${JSON.stringify(notices)}`);
   await close(session);
+});
+
+test("mouse_and_touch", async () => {
+  // A player's click and a player's tap on the FIGHT button (canvas 270,860) of a canvas that the
+  // page scaled into a wider tab, with bars beside it, start the battle.
+  for (const how of ["mouse", "touch"]) {
+    const session = await openPage();
+    await session.page.setViewport({ width: 1000, height: 800, hasTouch: how === "touch" });
+    await ready(session);
+    const at = await session.page.evaluate(() => {
+      const box = document.getElementById("canvas").getBoundingClientRect();
+      return { x: box.left + (270 / 540) * box.width, y: box.top + (860 / 960) * box.height, width: box.width, height: box.height };
+    });
+    expect(Math.abs(at.width / at.height - 540 / 960) < 0.01, `the canvas is ${at.width}x${at.height}, not 9:16`);
+    if (how === "mouse") await session.page.mouse.click(at.x, at.y);
+    else await session.page.touchscreen.tap(at.x, at.y);
+    await session.page.waitForFunction(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)))));
+    const state = JSON.parse(await drive(session, '{"cmd":"state"}'));
+    expect(state.battle === "running", `${how}: the battle is ${state.battle} after the FIGHT button was pressed`);
+    await close(session);
+  }
 });
 
 test("refused_storage_write", async () => {

@@ -3,6 +3,7 @@
 // drawn when the frame function returns, so Swap has nothing to do.
 
 #include <GLES3/gl3.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <string>
@@ -21,31 +22,34 @@ std::vector<WindowEvent>& Queue() {
   return queue;
 }
 
-// A position on the canvas's element (CSS px) in drawing-buffer px.
-Vec2 ToDrawable(double cssX, double cssY) {
-  double cssW = 1, cssH = 1;
-  int bufferW = 1, bufferH = 1;
-  emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
-  emscripten_get_canvas_element_size(kCanvas, &bufferW, &bufferH);
-  const double sx = cssW > 0 ? bufferW / cssW : 1.0, sy = cssH > 0 ? bufferH / cssH : 1.0;
-  return {static_cast<float>(cssX * sx), static_cast<float>(cssY * sy)};
-}
+// A point of the tab (CSS px from its top left, as events give it) in the canvas's drawing-buffer
+// px, wherever the page placed and scaled the canvas; outside the canvas it lies on the bars.
+// clang-format off
+EM_JS(void, qor_canvas_point, (double clientX, double clientY, float* out), {
+  const canvas = Module.canvas;
+  const box = canvas.getBoundingClientRect();
+  HEAPF32[out >> 2] = box.width > 0 ? (clientX - box.left) * canvas.width / box.width : 0;
+  HEAPF32[(out >> 2) + 1] = box.height > 0 ? (clientY - box.top) * canvas.height / box.height : 0;
+});
+// clang-format on
 
-void PushPointer(WindowEvent::Kind kind, double cssX, double cssY) {
+void PushPointer(WindowEvent::Kind kind, double clientX, double clientY) {
+  float point[2] = {0, 0};
+  qor_canvas_point(clientX, clientY, point);
   WindowEvent e;
   e.kind = kind;
-  e.position = ToDrawable(cssX, cssY);
+  e.position = {point[0], point[1]};
   Queue().push_back(std::move(e));
 }
 
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void*) {
   if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
-    PushPointer(WindowEvent::Kind::PointerMove, event->targetX, event->targetY);
+    PushPointer(WindowEvent::Kind::PointerMove, event->clientX, event->clientY);
     return EM_FALSE;
   }
   if (event->button != 0) return EM_FALSE;
   PushPointer(type == EMSCRIPTEN_EVENT_MOUSEDOWN ? WindowEvent::Kind::PointerDown : WindowEvent::Kind::PointerUp,
-              event->targetX, event->targetY);
+              event->clientX, event->clientY);
   return EM_TRUE;
 }
 
@@ -58,13 +62,13 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void*) {
     if (!touch.isChanged) continue;
     if (type == EMSCRIPTEN_EVENT_TOUCHSTART && finger < 0) {
       finger = touch.identifier;
-      PushPointer(WindowEvent::Kind::PointerDown, touch.targetX, touch.targetY);
+      PushPointer(WindowEvent::Kind::PointerDown, touch.clientX, touch.clientY);
     } else if (touch.identifier == finger) {
       if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-        PushPointer(WindowEvent::Kind::PointerMove, touch.targetX, touch.targetY);
+        PushPointer(WindowEvent::Kind::PointerMove, touch.clientX, touch.clientY);
       } else {
         // A cancelled touch (the browser took the gesture) ends without a tap.
-        if (type == EMSCRIPTEN_EVENT_TOUCHEND) PushPointer(WindowEvent::Kind::PointerUp, touch.targetX, touch.targetY);
+        if (type == EMSCRIPTEN_EVENT_TOUCHEND) PushPointer(WindowEvent::Kind::PointerUp, touch.clientX, touch.clientY);
         finger = -1;
       }
     }
