@@ -86,15 +86,112 @@ build() {
   done
 }
 
+# Tests of the files the web test binary holds that cannot run under node, each with the reason.
+# (Files whose every test needs GL, the desktop's window or speaker, sockets or processes are left
+# out of the binary itself: cmake/web_targets.cmake.)
+node_left_out=(
+  # They start qor as a child process (node runs no second program from inside the game's code).
+  'Campaign.SimPrintsASummaryAndFailsWhenTheGameCannotStart' 'DriveProcess.*' '*ExtremeSaveTools.*'
+  'OneGamePerSave.*' 'PlayCommand.*' 'SaveOnAFailingDisk.*' 'SaveOption.*'
+  # A local HTTP server, or a socket file to refuse as a save: no sockets here.
+  'DriveSessionOnline.*' 'SqliteSaveStoreTest.ASaveMustBeAFileOrANewNameInAWritableFolder'
+  # They read what the game wrote on stderr by redirecting its descriptor, which node's stderr
+  # does not go through.
+  'CatalogueLoader.ALookPastTheRotationLoadsWithAWarningNamingIt' 'SqliteSaveStoreTest.StoredValuesReadAsWhatTheyAre'
+  # The host file system as node sees it has no FIFOs to make, and no file-size limit to set.
+  'CatalogueLoader.AFileOverTheDataLimitOrNotAFileIsRefusedBeforeItIsRead' 'WholeFile.AWriteCutShortLeavesTheOldFileAndSaysSo'
+)
+
+run_tests() {
+  step "test (under node)"
+  local started shards=3 shard failed=0 logs
+  started=$(date +%s)
+  cmake --preset web >/dev/null
+  cmake --build --preset web -j "$jobs" --target qor qor_web_tests
+  local filter
+  filter="-$(IFS=':'; echo "${node_left_out[*]}")"
+  echo "left out: ${node_left_out[*]}"
+  logs="$(mktemp -d)"
+  # One node per shard: the tests are independent, and a node starts in a fraction of a second.
+  for ((shard = 0; shard < shards; shard++)); do
+    GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard "${node[@]}" "$builddir/qor_web_tests.js" \
+      --gtest_filter="$filter" --gtest_brief=1 --gtest_color=no >"$logs/$shard.log" 2>&1 &
+  done
+  for ((shard = 0; shard < shards; shard++)); do
+    if ! wait -n; then failed=1; fi
+  done
+  for ((shard = 0; shard < shards; shard++)); do
+    grep -E '^\[  (PASSED|FAILED)  \]|Failure|Aborted|^\[==========\]' "$logs/$shard.log" | sed "s/^/shard $shard: /"
+  done
+  rm -rf "$logs"
+  echo "tests in $(seconds_since "$started")"
+  return "$failed"
+}
+
+# What a run prints apart from its wall time, which is the only line that may differ.
+without_wall_time() { grep -v '^wall time'; }
+
+compare() {
+  step "compare: the native qor against the node build"
+  local started scratch native="$root/build/release/qor" seed levels failed=0 script
+  started=$(date +%s)
+  if [ ! -x "$native" ]; then
+    cmake --preset release >/dev/null
+    cmake --build --preset release -j "$jobs" --target qor
+  fi
+  cmake --preset web >/dev/null
+  cmake --build --preset web -j "$jobs" --target qor
+  scratch="$(mktemp -d)"
+  # Campaigns of 10 levels, and of 24 (the cross-CPU length: scripts/arm64.sh plays the same).
+  for seed in 1 2 3; do
+    for levels in 10 24; do
+      "$native" sim --seed "$seed" --levels "$levels" --quiet | without_wall_time >"$scratch/native-$seed-$levels" &
+      "${node[@]}" "$builddir/qor.js" sim --seed "$seed" --levels "$levels" --quiet |
+        without_wall_time >"$scratch/node-$seed-$levels" &
+    done
+  done
+  wait
+  for seed in 1 2 3; do
+    for levels in 10 24; do
+      if diff -u --label "native sim --seed $seed --levels $levels" --label "node" \
+           "$scratch/native-$seed-$levels" "$scratch/node-$seed-$levels"; then
+        echo "sim seed $seed, $levels levels: the same ($(grep '^game time' "$scratch/native-$seed-$levels"))"
+      else
+        failed=1
+      fi
+    done
+  done
+  # The drive scripts, answer for answer.
+  for script in tests/fixtures/drive/*.jsonl; do
+    "$native" drive --seed 2 <"$script" >"$scratch/native-drive"
+    "${node[@]}" "$builddir/qor.js" drive --seed 2 <"$script" >"$scratch/node-drive"
+    if diff -u --label "native drive < $script" --label "node" "$scratch/native-drive" "$scratch/node-drive"; then
+      echo "drive $(basename "$script"): the same $(wc -l <"$scratch/native-drive") answers"
+    else
+      failed=1
+    fi
+  done
+  rm -rf "$scratch"
+  echo "compared in $(seconds_since "$started")"
+  if [ "$failed" -ne 0 ]; then
+    echo "the node build answered otherwise than the native one (see above)" >&2
+    return 1
+  fi
+}
+
 case "${1:-all}" in
   all)
     build
+    run_tests
+    compare
     # The page in headless chromium, against the native build the test command made first.
     scripts/web_page.sh browser-test
     ;;
   tools) tools ;;
   sources) sources ;;
   build) build ;;
+  test) run_tests ;;
+  compare) compare ;;
   run) shift; exec "${node[@]}" "$builddir/qor.js" "$@" ;;
   serve|browser-test) exec scripts/web_page.sh "$@" ;;
   *) echo "usage: $0 [all|tools|sources|build|test|compare|run ARGS...|serve [PORT]|browser-test]" >&2; exit 2 ;;

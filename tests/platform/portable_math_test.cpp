@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -18,10 +18,17 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
+// A float's bits (std::bit_cast is missing from the web build's C++ library).
+uint32_t BitsOf(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
 // How many floats lie between a and b (0: the same float).
 int64_t UlpsApart(float a, float b) {
   auto ordered = [](float f) {
-    const auto bits = static_cast<int64_t>(std::bit_cast<int32_t>(f));
+    const auto bits = static_cast<int64_t>(static_cast<int32_t>(BitsOf(f)));
     return bits < 0 ? std::numeric_limits<int32_t>::min() - bits : bits;
   };
   const int64_t d = ordered(a) - ordered(b);
@@ -113,7 +120,7 @@ TEST(PortableMath, TheSameBitsOnEveryCpu) {
   // differently changes it. A deliberate change to the functions records a new digest.
   uint64_t digest = 14695981039346656037ull;  // FNV-1a over the results' bits
   auto mix = [&digest](float f) {
-    digest ^= std::bit_cast<uint32_t>(f);
+    digest ^= BitsOf(f);
     digest *= 1099511628211ull;
   };
   for (float x : Arguments()) {
