@@ -364,6 +364,18 @@ test("mouse_and_touch", async () => {
     if (how === "mouse") await session.page.mouse.click(at.x, at.y);
     else await session.page.touchscreen.tap(at.x, at.y);
     await session.page.waitForFunction(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)))));
+    // The first tap started the sound: blocks of the mix are being played.
+    await session.page.waitForFunction(() => window.Module.qorAudioContext && window.Module.qorAudioQueue, { timeout: 5000 });
+    expect(await session.page.evaluate(() => window.Module.qorAudioContext.state) === "running", `${how}: no sound after the tap`);
+    // A hidden tab holds its sound, and has it back once shown again.
+    const soundWhen = async (hidden) => session.page.evaluate(async (isHidden) => {
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => isHidden });
+      document.dispatchEvent(new Event("visibilitychange"));
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      return window.Module.qorAudioContext.state;
+    }, hidden);
+    expect(await soundWhen(true) === "suspended", `${how}: the sound goes on in a hidden tab`);
+    expect(await soundWhen(false) === "running", `${how}: the sound did not come back`);
     const state = JSON.parse(await drive(session, '{"cmd":"state"}'));
     expect(state.battle === "running", `${how}: the battle is ${state.battle} after the FIGHT button was pressed`);
     await close(session);
