@@ -11,6 +11,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -102,8 +103,9 @@ class Page {
     bool present = false;
     if (const std::string seed = PageOption("seed", present); present) {
       char* end = nullptr;
+      errno = 0;
       const unsigned long long value = std::strtoull(seed.c_str(), &end, 10);
-      if (seed.empty() || *end != '\0' || seed[0] == '-') {
+      if (seed.empty() || *end != '\0' || seed[0] == '-' || errno == ERANGE) {
         qor_page_say("warning", ("seed=" + seed + " is not a whole number; playing seed 1").c_str());
       } else {
         options.seed = value;
@@ -174,7 +176,8 @@ class Page {
         return Stop();
       }
     }
-    if (sound_ && !hidden_) sound_->Pump(game.GetEngine().GetTime().time);
+    // Commands move game time in leaps that no speaker could follow: a driven page is silent.
+    if (sound_ && !hidden_ && !automation_) sound_->Pump(game.GetEngine().GetTime().time);
     KeepSaved(now);
     Draw(now);
     if (!shownFirst_) {
@@ -200,13 +203,15 @@ class Page {
   // 0: answered (DriveAnswer); 1: more frames to run; 2: waiting 1/60 s for the network first.
   int DriveStep(int maxFrames) {
     std::optional<nlohmann::json> answer = session_->Step(maxFrames);
-    KeepSaved(emscripten_get_now() / 1000);
+    if (GameUsable()) KeepSaved(emscripten_get_now() / 1000);
     if (!answer) return session_->WaitingOnNetwork() ? 2 : 1;
     answer_ = answer->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (session_->Finished()) {
       // After quit the page stops; the last commit is copied out first.
-      session_->GetGame().FlushSave();
-      KeepSaved(emscripten_get_now() / 1000, true);
+      if (GameUsable()) {
+        session_->GetGame().FlushSave();
+        KeepSaved(emscripten_get_now() / 1000, true);
+      }
       quit_ = true;
     }
     return 0;
@@ -216,7 +221,7 @@ class Page {
   void SetHidden(bool hidden) {
     hidden_ = hidden;
     lastFrame_ = -1;  // the time away is not played
-    if (hidden && session_) {
+    if (hidden && session_ && GameUsable()) {
       // A hidden tab may be closed without another frame: what is written goes out now.
       session_->GetGame().FlushSave();
       KeepSaved(emscripten_get_now() / 1000, true);
@@ -224,10 +229,15 @@ class Page {
   }
 
  private:
+  // The canvas keeps the last frame drawn.
   bool Stop() {
     quit_ = true;
-    Draw(emscripten_get_now() / 1000);
     return false;
+  }
+
+  // Whether the game (and its save) is there: not after a restart that could not start it again.
+  bool GameUsable() {
+    return !session_->Finished() || session_->ExitCode() == 0 || session_->GetGame().Halted();
   }
 
   // Copies the save out to the browser's storage after every commit that stored something, and
@@ -246,9 +256,9 @@ class Page {
   void Draw(double now) {
     Game& game = session_->GetGame();
     onTop_.clear();
+    if (shownSince_ < 0) shownSince_ = now;
     std::erase_if(notices_, [now, this](const ScreenMessage& notice) { return notice.Over(now - shownSince_); });
     const gfx::Font* font = renderer_->GetFont();
-    if (shownSince_ < 0) shownSince_ = now;
     if (font) {
       for (const ScreenMessage& notice : notices_) notice.AddItems(*font, now - shownSince_, onTop_);
       // The save took the values but the browser refused to keep them: the player is told, as

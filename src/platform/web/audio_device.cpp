@@ -20,9 +20,12 @@ namespace {
 EM_JS(double, qor_audio_write, (const int16_t* samples, int count, int rate, double leadSeconds, double maxLeadSeconds), {
   const ctx = Module.qorAudioContext;
   if (!ctx || ctx.state !== "running") return -1;
-  const queue = Module.qorAudioQueue || (Module.qorAudioQueue = {next: 0, restarts: 0});
+  const queue = Module.qorAudioQueue || (Module.qorAudioQueue = {next: 0, restarts: 0, playing: new Set()});
   const now = ctx.currentTime;
   if (queue.next <= now || queue.next - now > maxLeadSeconds) {
+    // An over-full queue is dropped, what it still holds unplayed included.
+    for (const queued of queue.playing) queued.stop();
+    queue.playing.clear();
     queue.next = now + leadSeconds;
     queue.restarts++;
   }
@@ -33,6 +36,8 @@ EM_JS(double, qor_audio_write, (const int16_t* samples, int count, int rate, dou
   const source = ctx.createBufferSource();
   source.buffer = buffer;
   source.connect(ctx.destination);
+  queue.playing.add(source);
+  source.onended = () => queue.playing.delete(source);
   source.start(queue.next);
   queue.next += count / rate;
   return (queue.next - now) * rate;
