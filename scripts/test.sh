@@ -45,3 +45,12 @@ elif [ -n "${QOR_SKIP_ARM64:-}" ]; then
 else
   ./scripts/arm64.sh
 fi
+
+# The game for the web: the emscripten build of the page and of the node build, the tests that
+# run under node, and the native campaigns and drive answers against the node build's
+# (scripts/web.sh). QOR_SKIP_WEB=1 leaves it out of a local run.
+if [ -n "${QOR_SKIP_WEB:-}" ]; then
+  echo "web: skipped (QOR_SKIP_WEB is set)"
+else
+  QOR_JOBS="$jobs" ./scripts/web.sh
+fi

@@ -3,11 +3,12 @@
 # cmake/emscripten.cmake) builds the page into build/web/ and the node build of the headless
 # commands into build/web-node/ (node build/web-node/qor.js sim|drive ...), from the same objects.
 #
-#   ./scripts/web.sh               tools, sources, build, test and compare, in order (scripts/test.sh runs this)
+#   ./scripts/web.sh               build, test and compare, in order (scripts/test.sh runs this)
 #   ./scripts/web.sh tools         Debian's emscripten (and tclsh, for SQLite's single-file source)
 #   ./scripts/web.sh sources       Debian's source packages of SQLite and the navigation library, under build/deps
 #   ./scripts/web.sh build         tools, sources, then the page and the node build
-#   ./scripts/web.sh test          the tests that need no GL, sockets or child processes, under node
+#   ./scripts/web.sh test          the tests that need no GL, sockets or child processes, under node,
+#                                  and one game per save between node processes
 #   ./scripts/web.sh compare       the native qor and the node build must answer the same
 #   ./scripts/web.sh run ARGS...   the node build (./scripts/web.sh run sim --levels 3)
 #   ./scripts/web.sh serve [PORT]  the page on http://127.0.0.1:PORT/ (default 8080)
@@ -128,6 +129,44 @@ run_tests() {
   return "$failed"
 }
 
+# One game per save under node, where the C library has no file locks (src/platform/web/save_file_lock.cpp):
+# a second game on a held save is refused, a killed game's lock is taken over, a clean exit
+# leaves none.
+save_lock() {
+  step "one game per save, under node"
+  local scratch save holder rc=0 out
+  scratch="$(mktemp -d)"
+  save="$scratch/save.db"
+  # A drive session waiting on its input holds the save until it is killed.
+  mkfifo "$scratch/input"
+  "${node[@]}" "$builddir/qor.js" drive --save "$save" <"$scratch/input" >/dev/null 2>&1 &
+  holder=$!
+  exec {keep}>"$scratch/input"
+  for _ in $(seq 100); do [ -s "$save.lock" ] && break; sleep 0.1; done
+  out="$("${node[@]}" "$builddir/qor.js" sim --levels 1 --quiet --save "$save" 2>&1)" && rc=0 || rc=$?
+  if [ "$rc" -ne 1 ] || [[ "$out" != *"is in use: another running game holds it (process $holder"* ]]; then
+    echo "a second game on a held save was not refused (exit code $rc): $out" >&2
+    rc=1
+  else
+    echo "a second game on a held save: refused"
+    rc=0
+  fi
+  kill -9 "$holder"
+  wait "$holder" 2>/dev/null || true
+  exec {keep}>&-
+  if ! out="$("${node[@]}" "$builddir/qor.js" sim --levels 1 --quiet --save "$save" 2>&1)"; then
+    echo "the save of a killed game stayed locked: $out" >&2
+    rc=1
+  elif [ -e "$save.lock" ]; then
+    echo "a clean exit left the lock file $save.lock" >&2
+    rc=1
+  else
+    echo "a killed game's save: taken over, and given back at exit"
+  fi
+  rm -rf "$scratch"
+  return "$rc"
+}
+
 # What a run prints apart from its wall time, which is the only line that may differ.
 without_wall_time() { grep -v '^wall time'; }
 
@@ -183,6 +222,7 @@ case "${1:-all}" in
   all)
     build
     run_tests
+    save_lock
     compare
     # The page in headless chromium, against the native build the test command made first.
     scripts/web_page.sh browser-test
@@ -190,7 +230,7 @@ case "${1:-all}" in
   tools) tools ;;
   sources) sources ;;
   build) build ;;
-  test) run_tests ;;
+  test) run_tests; save_lock ;;
   compare) compare ;;
   run) shift; exec "${node[@]}" "$builddir/qor.js" "$@" ;;
   serve|browser-test) exec scripts/web_page.sh "$@" ;;

@@ -296,6 +296,12 @@ SqliteSaveStore::OpenResult Refusal(SqliteSaveStore::OpenOutcome outcome, std::s
   return result;
 }
 
+SqliteSaveStore::OpenResult InUse(const std::string& shown, const std::string& holder) {
+  return Refusal(SqliteSaveStore::OpenOutcome::InUse,
+                 fmt::format("save: {} is in use: {}. One game plays on a save at a time; close the other first.",
+                             shown, holder));
+}
+
 SqliteSaveStore::OpenResult Failure(std::string message) {
   return Refusal(SqliteSaveStore::OpenOutcome::Failed, std::move(message));
 }
@@ -341,6 +347,13 @@ SqliteSaveStore::OpenResult SqliteSaveStore::Open(const fs::path& path, OpenOpti
     return Failure(fmt::format("save: cannot keep the save at {}: {}", shown, problem));
   }
 
+  // Before the file is touched: one that another game holds is neither read nor set aside.
+  std::string heldBy;
+  std::optional<SaveFileLock> fileLock = SaveFileLock::Take(path, heldBy);
+  if (!fileLock) {
+    return InUse(shown, heldBy);
+  }
+
   OpenResult result;
   result.outcome = OpenOutcome::Ok;
   ProbeResult probe = ProbeAndPrepare(path);
@@ -359,9 +372,7 @@ SqliteSaveStore::OpenResult SqliteSaveStore::Open(const fs::path& path, OpenOpti
     probe = ProbeAndPrepare(path);
   }
   if (probe.status == Probe::InUse) {
-    return Refusal(OpenOutcome::InUse,
-                   fmt::format("save: {} is in use: {}. One game plays on a save at a time; close the other first.",
-                               shown, probe.reason));
+    return InUse(shown, probe.reason);
   }
   if (probe.status != Probe::Ok) {
     return Failure(fmt::format("save: cannot open {}: {}", shown, probe.reason));
@@ -381,6 +392,7 @@ SqliteSaveStore::OpenResult SqliteSaveStore::Open(const fs::path& path, OpenOpti
       Prepare(probe.db, "ROLLBACK", statements.rollback);
   // The store owns the handles from here on, so a failed prepare is cleaned up by its Close.
   result.store.reset(new SqliteSaveStore(path, probe.db, statements));
+  result.store->fileLock_ = std::move(fileLock);
   if (!prepared) {
     const std::string error = sqlite3_errmsg(probe.db);
     result.store.reset();
@@ -408,6 +420,7 @@ void SqliteSaveStore::Close() {
   Execute(db_, "PRAGMA wal_checkpoint(TRUNCATE)");
   sqlite3_close(db_);
   db_ = nullptr;
+  fileLock_.reset();
 }
 
 std::optional<SaveStore::StoredValue> SqliteSaveStore::ReadCommitted(std::string_view key) const {

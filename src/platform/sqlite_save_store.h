@@ -17,8 +17,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/save_file_lock.h"
 #include "platform/save_store.h"
 
 struct sqlite3;
@@ -88,6 +90,7 @@ class SqliteSaveStore final : public SaveStore {
   void ReportError(const std::string& text) const;
 
   std::filesystem::path path_;
+  std::optional<SaveFileLock> fileLock_;  // given back after the file is closed
   sqlite3* db_ = nullptr;
   Statements statements_;
   mutable bool reportedError_ = false;
