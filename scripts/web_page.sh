@@ -38,7 +38,9 @@ case "${1:-}" in
     fi
     if ! command -v chromium > /dev/null; then
       echo "web browser-test: installing Debian's chromium"
-      apt-get install -y --no-install-recommends chromium > /dev/null
+      sudo=""
+      if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+      DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends chromium > /dev/null
     fi
     # puppeteer-core, as the lock file pins it, kept under build/ so a rerun fetches nothing.
     tools=build/web-test
