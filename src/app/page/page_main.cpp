@@ -111,8 +111,9 @@ class Page {
         options.seed = value;
       }
     }
+    // An empty one is no address, as an empty --switch-url is: the shipped one is asked.
     options.switchUrl = PageOption("switch", present);
-    if (present) {
+    if (!options.switchUrl.empty()) {
       // The game checks the address as it checks --switch-url and then does not ask the switch;
       // the page tells the player too.
       if (const std::string problem = AddressFormatProblem(options.switchUrl); !problem.empty())
