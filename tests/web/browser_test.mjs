@@ -131,12 +131,14 @@ async function openPage({ query = "", context = null, before = null } = {}) {
   await page.setViewport({ width: 540, height: 960 });
   const errors = [];
   const log = [];
+  const requests = [];
+  page.on("request", (request) => requests.push(request.url()));
   page.on("pageerror", (error) => errors.push(String(error)));
   page.on("console", (message) => log.push(message.text()));
   if (before) await page.evaluateOnNewDocument(before);
   const started = Date.now();
   await page.goto(`${pageOrigin}/index.html${query}`, { waitUntil: "load" });
-  return { page, context: owner, errors, log, started };
+  return { page, context: owner, errors, log, requests, started };
 }
 
 async function ready(session, seconds = 90) {
@@ -284,6 +286,15 @@ test("first_battle_and_reload", async () => {
   const session = await openPage({ query: "?seed=1" });
   await ready(session);
   figures.firstFrameMs = await session.page.evaluate(() => Math.round(window.qor.firstFrameMs));
+  // The loading indicator is gone once the game shows, and every file of the build was asked for
+  // under the build's name, so no cached file of another build is taken.
+  expect(await session.page.evaluate(() => getComputedStyle(document.getElementById("loading")).display) === "none",
+         "the loading indicator still covers the game");
+  const build = await session.page.evaluate(() => window.qor.build);
+  for (const file of ["page.js", "qor.js", "qor.wasm", "qor.data"]) {
+    expect(/^[0-9a-f]{16}$/.test(build) && session.requests.some((url) => url.endsWith(`/${file}?v=${build}`)),
+           `${file} was not asked for as ${file}?v=${build}: ${session.requests.join(", ")}`);
+  }
   const at = 4;
   await playShotScript(session, at);
   const shot = await canvasPixels(session);
