@@ -3,10 +3,14 @@
 #   qor_page       the game in a browser page, into build/web
 #   qor_web_tests  the tests that need no GL, sockets or child processes, run under node
 
+# The command line, compiled once for both programs.
+add_library(qor_web_main OBJECT src/app/main.cpp)
+target_link_libraries(qor_web_main PRIVATE qor_app)
+
 # Node: the host's files as they are (NODERAWFS), so a save is a real file and the data come
 # from the source tree, as for the native build.
-add_executable(qor src/app/main.cpp)
-target_link_libraries(qor PRIVATE qor_app)
+add_executable(qor)
+target_link_libraries(qor PRIVATE qor_web_main qor_app)
 set_target_properties(qor PROPERTIES SUFFIX ".js")
 set(QOR_NODE_LINK_OPTIONS -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
     "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/cmake/node_environment.js")
@@ -30,8 +34,8 @@ if(QOR_BUILD_TESTS)
   endforeach()
   add_executable(qor_web_tests ${QOR_WEB_TEST_SOURCES})
   set_target_properties(qor_web_tests PROPERTIES SUFFIX ".js")
-  # Only what the tests compile themselves is at -O1 (quicker to build); the game's libraries
-  # are the ones the node build links.
+  # Only what the tests compile themselves, and their link, are at -O1 (quicker to build); the
+  # game's libraries are the ones the node build links.
   target_compile_options(qor_web_tests PRIVATE -O1)
   target_include_directories(qor_web_tests PRIVATE tests)
   target_link_libraries(qor_web_tests PRIVATE qor_app qor_stb SQLite::SQLite3 GTest::gtest GTest::gmock)
@@ -40,6 +44,6 @@ if(QOR_BUILD_TESTS)
     QOR_EXE="${CMAKE_BINARY_DIR}/qor.js")
   # A few tests of the files kept start processes or open sockets in some cases only; what
   # they call is missing here, and scripts/web.sh test leaves them out by name.
-  target_link_options(qor_web_tests PRIVATE ${QOR_NODE_LINK_OPTIONS} -sERROR_ON_UNDEFINED_SYMBOLS=0)
+  target_link_options(qor_web_tests PRIVATE -O1 ${QOR_NODE_LINK_OPTIONS} -sERROR_ON_UNDEFINED_SYMBOLS=0)
   set_target_properties(qor_web_tests PROPERTIES LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/cmake/node_environment.js")
 endif()
