@@ -9,6 +9,7 @@
   const messages = document.getElementById("messages");
   const loading = document.getElementById("loading");
   const saveLockName = "qor-save";
+  const warningSeconds = 12;
 
   function say(kind, text) {
     const line = document.createElement("div");
@@ -21,6 +22,13 @@
       console.error(text);
     } else {
       console.warn(text);
+    }
+    // A warning stands over the game for a while, as the window's notices do, then fades (a tap
+    // fades it at once); a refused save stays until the save gets through.
+    if (kind === "warning") {
+      const fade = () => line.classList.add("faded");
+      setTimeout(fade, warningSeconds * 1000);
+      line.addEventListener("click", fade);
     }
     return line;
   }
