@@ -372,8 +372,13 @@ test("mouse_and_touch", async () => {
       return { x: box.left + (270 / 540) * box.width, y: box.top + (860 / 960) * box.height, width: box.width, height: box.height };
     });
     expect(Math.abs(at.width / at.height - 540 / 960) < 0.01, `the canvas is ${at.width}x${at.height}, not 9:16`);
-    if (how === "mouse") await session.page.mouse.click(at.x, at.y);
-    else await session.page.touchscreen.tap(at.x, at.y);
+    if (how === "mouse") {
+      // The keyboard too: the development key's coins.
+      await session.page.keyboard.press("KeyE");
+      await session.page.mouse.click(at.x, at.y);
+    } else {
+      await session.page.touchscreen.tap(at.x, at.y);
+    }
     await session.page.waitForFunction(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)))));
     // The first tap started the sound: blocks of the mix are being played.
     await session.page.waitForFunction(() => window.Module.qorAudioContext && window.Module.qorAudioQueue, { timeout: 5000 });
@@ -389,6 +394,7 @@ test("mouse_and_touch", async () => {
     expect(await soundWhen(false) === "running", `${how}: the sound did not come back`);
     const state = JSON.parse(await drive(session, '{"cmd":"state"}'));
     expect(state.battle === "running", `${how}: the battle is ${state.battle} after the FIGHT button was pressed`);
+    if (how === "mouse") expect(state.balance > 1000, `the E key gave no coins (balance ${state.balance})`);
     await close(session);
   }
 });
