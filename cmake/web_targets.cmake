@@ -17,17 +17,8 @@ set(QOR_NODE_LINK_OPTIONS -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH
 target_link_options(qor PRIVATE ${QOR_NODE_LINK_OPTIONS})
 set_target_properties(qor PROPERTIES LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/cmake/node_environment.js")
 
-# The page: the data folder and the UI font bundled at the paths the game reads them from.
-set(QOR_WEB_PAGE_DIR "${CMAKE_CURRENT_SOURCE_DIR}/build/web" CACHE PATH "Folder of the page's files")
-set(QOR_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FILEPATH "The UI font the page bundles")
-add_executable(qor_page)
-target_link_libraries(qor_page PRIVATE qor_web_main qor_app)
-set_target_properties(qor_page PROPERTIES OUTPUT_NAME qor SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${QOR_WEB_PAGE_DIR}")
-target_link_options(qor_page PRIVATE
-  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sFULL_ES3
-  -lidbfs.js
-  "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/data@${CMAKE_CURRENT_SOURCE_DIR}/data"
-  "SHELL:--preload-file ${QOR_WEB_FONT}@${QOR_WEB_FONT}")
+# The page, its loader and the page around them.
+include(cmake/web_page.cmake)
 
 if(QOR_BUILD_TESTS)
   file(GLOB_RECURSE QOR_WEB_TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)

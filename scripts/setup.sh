@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs and fetches the navigation library's source
 # (scripts/recast_source.sh). Safe to run again: apt-get skips what is there, the source is kept.
-# With --test it adds what only the test run needs (matplotlib for the balance report's plots).
+# With --test it adds what only the test run needs (matplotlib for the balance report's plots,
+# chromium for the web page's browser test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(
@@ -11,7 +12,7 @@ packages=(
   libfmt-dev libspdlog-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth
 )
-if [ "${1:-}" = "--test" ]; then packages+=(python3-matplotlib); fi
+if [ "${1:-}" = "--test" ]; then packages+=(python3-matplotlib chromium); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -11,6 +11,8 @@
 #                                  and one game per save between node processes
 #   ./scripts/web.sh compare       the native qor and the node build must answer the same
 #   ./scripts/web.sh run ARGS...   the node build (./scripts/web.sh run sim --levels 3)
+#   ./scripts/web.sh serve [PORT]  the page on http://127.0.0.1:PORT/ (default 8080)
+#   ./scripts/web.sh browser-test  the page in headless chromium (scripts/web_page.sh)
 #
 # Debian's emscripten works offline (its system libraries are prebuilt), so nothing but Debian's
 # packages and source packages is downloaded, and those once: the sources stay under build/deps,
@@ -217,12 +219,20 @@ compare() {
 }
 
 case "${1:-all}" in
-  all) build; run_tests; save_lock; compare ;;
+  all)
+    build
+    run_tests
+    save_lock
+    compare
+    # The page in headless chromium, against the native build the test command made first.
+    scripts/web_page.sh browser-test
+    ;;
   tools) tools ;;
   sources) sources ;;
   build) build ;;
   test) run_tests; save_lock ;;
   compare) compare ;;
   run) shift; exec "${node[@]}" "$builddir/qor.js" "$@" ;;
-  *) echo "usage: $0 [all|tools|sources|build|test|compare|run ARGS...]" >&2; exit 2 ;;
+  serve|browser-test) exec scripts/web_page.sh "$@" ;;
+  *) echo "usage: $0 [all|tools|sources|build|test|compare|run ARGS...|serve [PORT]|browser-test]" >&2; exit 2 ;;
 esac

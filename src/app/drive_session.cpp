@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 #include <fmt/format.h>
@@ -23,10 +24,50 @@ constexpr const char* kAdShowingError = "an ad is showing; answer it first, e.g.
 }  // namespace
 
 json DriveSession::Handle(std::string_view line) {
-  if (finished_) return Refused("the session has ended");
+  Begin(line);
+  for (;;) {
+    if (std::optional<json> answer = Step(std::numeric_limits<int>::max())) return *answer;
+    if (waiting_) std::this_thread::sleep_for(std::chrono::duration<double>(Game::kFrameSeconds));
+  }
+}
+
+void DriveSession::Begin(std::string_view line) {
+  pending_.reset();
+  ready_.reset();
+  waiting_ = waited_ = false;
+  if (finished_) {
+    ready_ = Refused("the session has ended");
+    return;
+  }
   DriveParse parsed = ParseDriveCommand(line);
-  if (!parsed.command) return Refused(std::move(parsed.error));
-  json answer = Run(*parsed.command);
+  if (!parsed.command) {
+    ready_ = Refused(std::move(parsed.error));
+    return;
+  }
+  std::optional<json> immediate;
+  Frames frames = Start(*parsed.command, immediate);
+  if (immediate) {
+    ready_ = Finish(std::move(*immediate));
+  } else {
+    pending_ = std::move(frames);
+  }
+}
+
+std::optional<json> DriveSession::Step(int maxFrames) {
+  if (ready_) {
+    std::optional<json> answer = std::move(ready_);
+    ready_.reset();
+    return answer;
+  }
+  if (!pending_) return Refused("no command was begun");
+  if (std::optional<json> answer = RunPending(std::max(1, maxFrames))) {
+    pending_.reset();
+    return Finish(std::move(*answer));
+  }
+  return std::nullopt;
+}
+
+json DriveSession::Finish(json answer) {
   if (!finished_ && game_->Halted()) {
     // Frames do nothing any more: nothing can be driven.
     finished_ = true;
@@ -36,56 +77,87 @@ json DriveSession::Handle(std::string_view line) {
   return answer;
 }
 
-void DriveSession::Frame() {
-  const StartupGate* gate = StartupGate::Instance();
-  if (gate && gate->State() == SwitchState::Requesting)
-    std::this_thread::sleep_for(std::chrono::duration<double>(Game::kFrameSeconds));
-  game_->Frame();
+std::optional<json> DriveSession::RunPending(int maxFrames) {
+  Frames& frames = *pending_;
+  if (waiting_) {
+    waiting_ = false;
+    waited_ = true;
+  }
+  for (int ran = 0; ran < maxFrames; ++ran) {
+    const bool held = frames.done && frames.done();
+    if (held || frames.left <= 0 || game_->Halted()) return frames.answer(held);
+    // While the switch's request is in flight each frame also takes its 1/60 s of wall time, so
+    // the request has as long to answer as the game time that passes.
+    const StartupGate* gate = StartupGate::Instance();
+    if (!waited_ && gate && gate->State() == SwitchState::Requesting) {
+      waiting_ = true;
+      return std::nullopt;
+    }
+    waited_ = false;
+    game_->Frame();
+    --frames.left;
+  }
+  return std::nullopt;
 }
 
-template <class Pred>
-bool DriveSession::RunFrames(Pred done, double seconds) {
-  const int frames = static_cast<int>(std::llround(seconds / Game::kFrameSeconds));
-  for (int i = 0; i < frames; ++i) {
-    if (done()) return true;
-    Frame();
+json DriveSession::RunNow(Frames frames) {
+  pending_ = std::move(frames);
+  for (;;) {
+    if (std::optional<json> answer = RunPending(std::numeric_limits<int>::max())) {
+      pending_.reset();
+      return *answer;
+    }
+    if (waiting_) std::this_thread::sleep_for(std::chrono::duration<double>(Game::kFrameSeconds));
   }
-  return done();
 }
 
 json DriveSession::Done() const { return {{"ok", true}, {"time", game_->GetEngine().GetTime().time}}; }
 
 json DriveSession::Run(const DriveCommand& command) {
-  const GameProbe probe(*game_);
+  std::optional<json> immediate;
+  Frames frames = Start(command, immediate);
+  return immediate ? *immediate : RunNow(std::move(frames));
+}
+
+DriveSession::Frames DriveSession::Start(const DriveCommand& command, std::optional<json>& immediate) {
+  const auto done = [this](bool) { return Done(); };
+  const auto frameCount = [](double seconds) { return static_cast<int>(std::llround(seconds / Game::kFrameSeconds)); };
   switch (command.kind) {
-    case DriveCommandKind::Press: return Press(command.button);
+    case DriveCommandKind::Press: immediate = Press(command.button); return {};
     case DriveCommandKind::Key:
       // The mute key is the one an ad lets through, as the window's keyboard does.
-      if (command.key != engine::kKeyThroughOverlays && AdInTheWay()) return Refused(kAdShowingError);
+      if (command.key != engine::kKeyThroughOverlays && AdInTheWay()) {
+        immediate = Refused(kAdShowingError);
+        return {};
+      }
       game_->GetEngine().GetInput().PressKey(command.key, command.seconds);
-      Frame();
-      return Done();
-    case DriveCommandKind::Advance:
-      RunFrames([] { return false; }, command.seconds);
-      return Done();
+      return {1, nullptr, done};
+    case DriveCommandKind::Advance: return {frameCount(command.seconds), nullptr, done};
     case DriveCommandKind::Until: {
-      const bool reached = RunFrames([&] { return probe.Holds(command.what); }, command.seconds);
-      json answer = Done();
-      answer["reached"] = reached;
-      return answer;
+      const GameProbe probe(*game_);
+      const ProbeCondition what = command.what;
+      return {frameCount(command.seconds), [probe, what] { return probe.Holds(what); },
+              [this](bool held) {
+                json answer = Done();
+                answer["reached"] = held;
+                return answer;
+              }};
     }
-    case DriveCommandKind::Ad: return Ad(command);
+    case DriveCommandKind::Ad: return Ad(command, immediate);
     case DriveCommandKind::State: {
       json answer = {{"ok", true}};
-      answer.update(probe.State());
-      return answer;
+      answer.update(GameProbe(*game_).State());
+      immediate = std::move(answer);
+      return {};
     }
-    case DriveCommandKind::Restart: return Restart();
+    case DriveCommandKind::Restart: immediate = Restart(); return {};
     case DriveCommandKind::Quit:
       finished_ = true;
-      return Done();
+      immediate = Done();
+      return {};
   }
-  return Refused("unknown command");
+  immediate = Refused("unknown command");
+  return {};
 }
 
 bool DriveSession::AdInTheWay() {
@@ -100,23 +172,26 @@ json DriveSession::Press(const std::string& button) {
   return Done();
 }
 
-json DriveSession::Ad(const DriveCommand& command) {
+DriveSession::Frames DriveSession::Ad(const DriveCommand& command, std::optional<json>& immediate) {
   engine::InProcessAdNetwork& network = game_->AdNetwork();
   switch (command.action) {
     case AdAction::Ready:
     case AdAction::Unready:
       network.SetAvailable(command.format, command.action == AdAction::Ready);
-      return Done();
+      immediate = Done();
+      return {};
     case AdAction::Complete:
     case AdAction::Close:
     case AdAction::Fail: break;
   }
-  if (!network.GetStats().showing) return Refused("no ad is showing");
+  if (!network.GetStats().showing) {
+    immediate = Refused("no ad is showing");
+    return {};
+  }
   if (command.action == AdAction::Complete) network.Complete();
   if (command.action == AdAction::Close) network.Close();
   if (command.action == AdAction::Fail) network.Fail();
-  Frame();
-  return Done();
+  return {1, nullptr, [this](bool) { return Done(); }};
 }
 
 json DriveSession::Restart() {

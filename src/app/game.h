@@ -62,6 +62,9 @@ class Game {
   // The in-process ad network; only for starts with inProcessNetworks (tools and tests).
   qor::engine::InProcessAdNetwork& AdNetwork();
   const GameOptions& Options() const { return options_; }
+  // Whether the start-up gate may reach the network, from the next Restart on: a page that is
+  // driven by commands plays by the headless tools' rules from then, so its runs repeat.
+  void SetOnlineFromRestart(bool online) { options_.online = online; }
 
   void Frame(double seconds = kFrameSeconds) { engine_->Tick(seconds); }
   // True once the game cannot go on (see Engine::Halt): frames do nothing any more, and the front

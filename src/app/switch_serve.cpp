@@ -136,6 +136,9 @@ int RunSwitchServe(const ServeOptions& serve) {
       [body](const qor::engine::HttpRequest&) {
         qor::engine::HttpReply reply;
         reply.body = body;
+        // A game in a browser page, served from another origin, may read the answer; the
+        // request it sends is a plain GET, so no preflight needs answering.
+        reply.extraHeaders = {{"Access-Control-Allow-Origin", "*"}, {"Cache-Control", "no-store"}};
         return reply;
       },
       &error);

@@ -1,6 +1,7 @@
 #pragma once
 // The speaker: SDL's audio output, fed the finished mix through SDL's queue (SDL's audio thread
-// pulls from it and converts to whatever the hardware takes). The mix is made in game time on
+// pulls from it and converts to whatever the hardware takes); in a browser page, Web Audio
+// buffers played back to back. The mix is made in game time on
 // the main thread; the queue is kept a little ahead of the hardware so a late frame does not
 // starve it. A machine without a sound device is normal (a server, a test run): Open() then gives
 // nothing and nothing is mixed.
@@ -37,7 +38,7 @@ class AudioDevice final : public AudioSink {
  private:
   AudioDevice(uint32_t device, int sampleRate);
 
-  uint32_t device_;
+  [[maybe_unused]] uint32_t device_;  // SDL's device; a page has one output only
   int sampleRate_;
   int restarts_ = 0;
 };

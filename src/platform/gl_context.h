@@ -1,6 +1,7 @@
 #pragma once
-// The SDL window and its OpenGL ES 3.0 context. An offscreen context still has a (hidden or
-// driverless) window behind it, since that is how SDL hands out contexts.
+// The window and its OpenGL ES 3.0 context: on the desktop an SDL window (an offscreen context
+// still has a hidden or driverless one behind it, since that is how SDL hands out contexts); in a
+// browser page the page's canvas and its WebGL 2 context.
 
 #include <memory>
 #include <string>
@@ -44,9 +45,10 @@ class GlContext {
   GlContext() = default;
 
   Kind _kind = Kind::Offscreen;
-  SDL_Window* _window = nullptr;
+  // The page's canvas needs no window or video start of its own.
+  [[maybe_unused]] SDL_Window* _window = nullptr;
   void* _context = nullptr;
-  bool _videoStarted = false;
+  [[maybe_unused]] bool _videoStarted = false;
   std::string _deviceName, _videoDriver;
 };
 

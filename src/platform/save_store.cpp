@@ -88,6 +88,7 @@ bool SaveStore::CommitNow() {
   }
   pending_.clear();
   lastError_.clear();
+  ++storedCommits_;
   return true;
 }
 

@@ -63,6 +63,9 @@ class SaveStore {
   bool HasPendingChanges() const { return !pending_.empty(); }
   // Why the last commit failed; empty once one succeeds.
   const std::string& LastError() const { return lastError_; }
+  // Commits that reached the backing store with something in them; a front end whose backing
+  // store is itself kept elsewhere (a browser's storage) copies it out when this moves.
+  uint64_t StoredCommits() const { return storedCommits_; }
 
   void SetClock(Clock clock) { clock_ = std::move(clock); }
 
@@ -92,6 +95,7 @@ class SaveStore {
   Changes pending_;
   std::string lastError_;
   double nextAttempt_ = 0;  // on clock_, after a failed commit
+  uint64_t storedCommits_ = 0;
   Clock clock_;
   mutable std::set<std::string, std::less<>> reportedKeys_;
 };

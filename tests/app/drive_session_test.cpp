@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -354,6 +357,84 @@ TEST(DriveSessionOnline, ARequestInFlightGetsWallTimeAsGameTimePasses) {
   const json state = session.Handle(R"({"cmd":"state"})");
   EXPECT_EQ(state["switch"], (json{{"state", "on"}, {"requests", 1}}));
   EXPECT_EQ(state["ads"]["enabled"], true);
+}
+
+// A page takes its answers in slices of frames, giving the browser its turn between them: the
+// answers must be the ones the whole command gives at once, refusals and the end included.
+TEST(DriveSessionInSteps, SlicedCommandsAnswerAsWholeOnes) {
+  const std::vector<std::string> lines = {
+      R"({"cmd":"key","key":"E"})",
+      R"({"cmd":"advance","seconds":0.5})",
+      R"({"cmd":"press","button":"BuyArcher"})",
+      R"({"cmd":"press","button":"NoSuchButton"})",
+      R"({"cmd":"press","button":"StartBattleButton"})",
+      R"({"cmd":"until","what":"battle_over","max_seconds":120})",
+      R"({"cmd":"until","what":"victory","max_seconds":0.5})",
+      R"({"cmd":"advance","seconds":"soon"})",
+      R"({"cmd":"state"})",
+      R"({"cmd":"restart"})",
+      R"({"cmd":"state"})",
+      R"({"cmd":"quit"})",
+      R"({"cmd":"state"})",
+  };
+  auto start = [] {
+    auto started = Qor::Game::Start(Qor::GameOptions{});
+    if (!started.game) throw std::runtime_error(started.error);
+    return std::make_unique<Qor::App::DriveSession>(std::move(started.game));
+  };
+  // One game at a time in a process: the whole run first, then the sliced one from the same start.
+  std::vector<json> expected;
+  {
+    auto whole = start();
+    for (const std::string& line : lines) expected.push_back(whole->Handle(line));
+  }
+  auto sliced = start();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    sliced->Begin(line);
+    std::optional<json> answer;
+    int steps = 0;
+    while (!(answer = sliced->Step(7))) {
+      ASSERT_FALSE(sliced->WaitingOnNetwork()) << "an offline game never waits on the network";
+      ASSERT_LT(++steps, 100000) << line;
+    }
+    EXPECT_EQ(*answer, expected[i]) << line;
+    // Half a second of frames is more than one slice of seven.
+    if (line.find("0.5}") != std::string::npos && line.find("advance") != std::string::npos) {
+      EXPECT_GT(steps, 0) << line;
+    }
+  }
+  EXPECT_TRUE(sliced->Finished());
+}
+
+// In steps, a frame that would wait on the switch's request stops the slice before it, and the
+// caller's wait stands for the one Handle makes: the request still gets its wall time.
+TEST(DriveSessionOnline, InStepsARequestInFlightStopsTheSliceForTheCallersWait) {
+  auto server = qor::engine::HttpServer::Start(0, [](const qor::engine::HttpRequest&) {
+    qor::engine::HttpReply reply;
+    reply.body = R"({"appName":"qor","version":"1.0","openAd":true})";
+    reply.delaySeconds = 0.3;
+    return reply;
+  });
+  ASSERT_TRUE(server);
+  Qor::GameOptions options;
+  options.online = true;
+  options.switchUrl = "http://127.0.0.1:" + std::to_string(server->Port()) + "/switch/{}";
+  options.switchTimeoutSeconds = 5;
+  auto started = Qor::Game::Start(options);
+  ASSERT_TRUE(started.game) << started.error;
+  Qor::App::DriveSession session(std::move(started.game));
+  session.Begin(R"({"cmd":"until","what":"switch_done","max_seconds":3})");
+  int waits = 0;
+  std::optional<json> answer;
+  while (!(answer = session.Step(1000))) {
+    ASSERT_TRUE(session.WaitingOnNetwork()) << "a slice of 1000 frames ended early with no reason";
+    ++waits;
+    std::this_thread::sleep_for(std::chrono::duration<double>(Qor::Game::kFrameSeconds));
+  }
+  EXPECT_EQ((*answer)["reached"], true);
+  EXPECT_GE(waits, 10) << "0.3 s of answer is some 18 frames of 1/60 s";
+  EXPECT_EQ(session.Handle(R"({"cmd":"state"})")["switch"], (json{{"state", "on"}, {"requests", 1}}));
 }
 
 // As a script runs it: lines on stdin, one answer line each on stdout, in order.

@@ -12,6 +12,7 @@
 #include "app/game_probe.h"
 #include "app/run_qor.h"
 #include "platform/http_client.h"
+#include "platform/socket_helpers.h"
 #include "platform/temp_dir.h"
 
 namespace {
@@ -58,6 +59,15 @@ TEST(SwitchServe, AnswersEveryPathWithTheFileAndStopsOnSignal) {
     EXPECT_EQ(result.outcome, qor::engine::HttpOutcome::Success) << path << ": " << result.errorText;
     EXPECT_EQ(result.body, answer) << path;
   }
+
+  // A page from another origin may read it: the browser looks for these headers.
+  const int port = std::stoi(std::regex_replace(*format, std::regex("^http://127\\.0\\.0\\.1:(\\d+)/.*$"), "$1"));
+  qor::engine::testing::LoopbackSocket socket(static_cast<uint16_t>(port));
+  ASSERT_TRUE(socket.Send("GET /20106 HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://127.0.0.1:8080\r\nConnection: close\r\n\r\n"));
+  const std::string raw = socket.ReadToEnd();
+  const std::string head = raw.substr(0, raw.find("\r\n\r\n"));
+  EXPECT_NE(head.find("\r\nAccess-Control-Allow-Origin: *"), std::string::npos) << head;
+  EXPECT_NE(head.find("\r\nCache-Control: no-store"), std::string::npos) << head;
 
   // The game itself, pointed at the server, turns monetisation on.
   Qor::GameOptions options;

@@ -146,6 +146,11 @@ TEST_P(SaveStoreTest, CommitOfAnEmptyFrameChangesNothing) {
   Store().CommitFrame();
   Store().CommitFrame();
   EXPECT_EQ(Store().GetInt("Coins", kAbsent), 3);
+  // A copy of the store kept elsewhere is refreshed per stored commit: empty frames cost none.
+  EXPECT_EQ(Store().StoredCommits(), 1u);
+  Store().Delete("Coins");
+  Store().CommitNow();
+  EXPECT_EQ(Store().StoredCommits(), 2u);
 }
 
 TEST_P(SaveStoreTest, CloseKeepsThePendingFrame) {

@@ -585,6 +585,7 @@ TEST(SqliteSaveStoreTest, ClosingOnAFailingDiskKeepsTheLastStoredSaveWhole) {
   store->Close();
   EXPECT_TRUE(store->HasPendingChanges()) << "what never reached the disk is known to the caller";
   EXPECT_NE(store->LastError().find("full"), std::string::npos) << store->LastError();
+  EXPECT_EQ(store->StoredCommits(), 1u) << "a refused commit is not one to copy out";
   disk.Heal();
   EXPECT_EQ(OpenOk(path)->All(), (SaveStore::Entries{{"Coins", 5}, {"Warriors", 2}}));
 }
