@@ -38,7 +38,7 @@ if(QOR_BUILD_TESTS)
   # game's libraries are the ones the node build links.
   target_compile_options(qor_web_tests PRIVATE -O1)
   target_include_directories(qor_web_tests PRIVATE tests)
-  target_link_libraries(qor_web_tests PRIVATE qor_app qor_stb SQLite::SQLite3 GTest::gtest GTest::gmock)
+  target_link_libraries(qor_web_tests PRIVATE qor_app qor_recast qor_stb SQLite::SQLite3 GTest::gtest GTest::gmock)
   target_compile_definitions(qor_web_tests PRIVATE
     QOR_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures"
     QOR_EXE="${CMAKE_BINARY_DIR}/qor.js")
