@@ -28,8 +28,8 @@ constexpr int kBlockColumns = 11, kBlockRows = 5;
 constexpr float kPlaceSpacingX = 0.8f, kPlaceSpacingZ = 0.8f, kBlockFrontZ = 2.0f, kBlockMiddleX = -0.3f;
 constexpr float kBlockBackZ = kBlockFrontZ - static_cast<float>(kBlockRows - 1) * kPlaceSpacingZ;
 // Places past the block (tools and benchmarks field more than the shop sells) stand in wide rows
-// behind it, across the walkable strip.
-constexpr int kWideColumns = 25;
+// behind it, clear of the obstacles that stand beside the field (9 m and more from the middle).
+constexpr int kWideColumns = 15;
 constexpr float kWideSpacing = 1.1f, kWideFrontZ = kBlockBackZ - 1.0f;
 
 constexpr int kEnemyColumns = 10, kEnemyRows = 5;

@@ -174,10 +174,10 @@ TEST(CatalogueLoader, LooksMustFitTheLargestGroupsTheArmyAndTheBoss) {
        },
        "boss_point_blocked.json: look 2 (c) final stage: field 'obstacles': the boss point (x 0.00, z 3.20) stands in or "
        "against an obstacle"},
-      // Past the block of 55, wide rows of 25 stand behind it: the ninth of them stands where the
+      // Past the block of 55, wide rows of 15 stand behind it: the ninth of them stands where the
       // ground ends behind the first stage.
-      {"places_at_the_edge.json", [](nlohmann::json& d) { d["looks"][1]["playerPlaces"] = 256; },
-       "places_at_the_edge.json: look 1 (b) ordinary stage: field 'playerPlaces': player place 255 (x 0.00, z -11.00) stands "
+      {"places_at_the_edge.json", [](nlohmann::json& d) { d["looks"][1]["playerPlaces"] = 176; },
+       "places_at_the_edge.json: look 1 (b) ordinary stage: field 'playerPlaces': player place 175 (x 0.00, z -11.00) stands "
        "at the edge of the ground, where nobody can walk"},
   };
   for (const Case& c : cases) {

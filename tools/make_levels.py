@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Writes the level catalogue (data/levels.json) from a few curves.
+
+Usage: make_levels.py [--out FILE] [--levels N]
+
+The looks are kept as the current file has them; the levels are made anew:
+- the first levels are written out by hand: the tutorial's level, then the levels where two
+  warriors alone stop winning;
+- from there on the enemy level, the group sizes and the rewards follow curves: the enemies grow
+  a little faster than the coins a level pays can buy, so that each stretch of ten levels is a
+  little harder than the one before;
+- a boss stands on the final stage of a few levels only, with a larger final group, so that a boss
+  level is an event;
+- a defeat pays enough of a win that a player who keeps losing can still buy something.
+
+`qor balance` measures what these curves make (README, "Balance").
+"""
+
+import argparse
+import json
+import math
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DEFAULT_OUT = os.path.join(HERE, "..", "data", "levels.json")
+
+# The ordinary stages' and the final stage's spawn points (the looks hold this many).
+MAX_GROUP = 40
+MAX_FINAL_GROUP = 46
+
+# Levels written out by hand: ordinary stages, final group, boss, enemy level, win reward.
+# Level 1 is the tutorial's: its first stage pays for the archer the tutorial asks for.
+HAND_LEVELS = [
+    ([[2, 0]], [3, 0], False, 0, 40),
+    ([[3, 0]], [4, 1], False, 0, 55),
+    ([[3, 1]], [5, 2], False, 1, 75),
+    ([[4, 2]], [6, 2], False, 2, 95),
+]
+
+BOSS_LEVELS = [12, 24, 37, 51, 66, 82, 99, 117]
+
+
+def stage_count(level):
+    """Ordinary stages: one at first, up to four."""
+    if level < 6:
+        return 1
+    if level < 14:
+        return 2
+    if level < 30:
+        return 3
+    return 4
+
+
+def group_size(level):
+    """Enemies of the final stage of a plain level: grows quickly, then slowly, up to the points."""
+    return min(MAX_FINAL_GROUP - 4, round(8 + 34 * (1 - math.exp(-(level - 4) / 28.0))))
+
+
+def enemy_level(level):
+    """The enemy level: added to every enemy's health and damage."""
+    return round(2 + 0.55 * (level - 4) + 0.0035 * (level - 4) ** 2)
+
+
+def win_reward(level):
+    """Coins for a victory: grows geometrically, like the prices."""
+    return round(95 * 1.083 ** (level - 4))
+
+
+def archer_share(level):
+    return min(0.45, 0.25 + 0.004 * level)
+
+
+def split(total, share):
+    archers = round(total * share)
+    return [total - archers, archers]
+
+
+def made_level(level):
+    final = group_size(level)
+    boss = level in BOSS_LEVELS
+    stages = []
+    n = stage_count(level)
+    for i in range(n):
+        # The stages grow towards the final one.
+        size = max(2, min(MAX_GROUP, round(final * (0.6 + 0.3 * i / max(1, n - 1)))))
+        stages.append(split(size, archer_share(level)))
+    if boss:
+        final = min(MAX_FINAL_GROUP, final + 4)
+    return stages, split(final, archer_share(level)), boss, enemy_level(level), win_reward(level)
+
+
+def entry(stages, final, boss, level_of_enemies, reward):
+    return {
+        "stages": stages,
+        "final": final,
+        "boss": "warlord" if boss else None,
+        "enemyLevel": level_of_enemies,
+        "rewardWin": reward,
+        "rewardLose": max(1, round(reward * LOSE_SHARE)),
+    }
+
+
+LOSE_SHARE = 0.4
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=DEFAULT_OUT)
+    parser.add_argument("--levels", type=int, default=120)
+    args = parser.parse_args()
+
+    with open(DEFAULT_OUT) as f:
+        looks = json.load(f)["looks"]
+    levels = [entry(*row) for row in HAND_LEVELS]
+    for level in range(len(HAND_LEVELS) + 1, args.levels + 1):
+        levels.append(entry(*made_level(level)))
+
+    lines = ["{", ' "looks": [']
+    lines.append(",\n".join("  " + json.dumps(look) for look in looks))
+    lines.append(" ],")
+    lines.append(' "levels": [')
+    lines.append(",\n".join("  " + json.dumps(level) for level in levels))
+    lines.append(" ]")
+    lines.append("}")
+    with open(args.out, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()
