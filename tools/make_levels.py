@@ -53,17 +53,30 @@ def stage_count(level):
 
 def group_size(level):
     """Enemies of the final stage of a plain level: grows quickly, then slowly, up to the points."""
-    return min(MAX_FINAL_GROUP - 4, round(8 + 34 * (1 - math.exp(-(level - 4) / 28.0))))
+    return min(MAX_FINAL_GROUP - 4, round(13 + 29 * (1 - math.exp(-(level - 4) / 24.0))))
+
+
+# The enemy level (added to every enemy's health and damage) through these levels, straight
+# between them: measured with `qor balance` so that the hardest stage's margin falls steadily.
+# Once the army is full (near level 75) only the upgrades make it stronger, and the enemies grow
+# more slowly.
+ENEMY_LEVEL_KNOTS = [
+    (5, 12), (10, 18), (15, 21), (20, 26), (25, 29), (30, 31), (35, 33),
+    (40, 37), (45, 40), (50, 44), (55, 52), (60, 57), (65, 58), (70, 64),
+    (75, 74), (80, 81), (85, 87), (90, 88), (95, 91), (100, 97), (120, 112),
+]
 
 
 def enemy_level(level):
-    """The enemy level: added to every enemy's health and damage."""
-    return round(2 + 0.55 * (level - 4) + 0.0035 * (level - 4) ** 2)
+    for (l0, e0), (l1, e1) in zip(ENEMY_LEVEL_KNOTS, ENEMY_LEVEL_KNOTS[1:]):
+        if level <= l1:
+            return round(e0 + (e1 - e0) * (level - l0) / (l1 - l0))
+    return ENEMY_LEVEL_KNOTS[-1][1]
 
 
 def win_reward(level):
     """Coins for a victory: grows geometrically, like the prices."""
-    return round(95 * 1.083 ** (level - 4))
+    return round(95 * 1.105 ** (level - 4))
 
 
 def archer_share(level):
@@ -85,22 +98,31 @@ def made_level(level):
         size = max(2, min(MAX_GROUP, round(final * (0.6 + 0.3 * i / max(1, n - 1)))))
         stages.append(split(size, archer_share(level)))
     if boss:
-        final = min(MAX_FINAL_GROUP, final + 4)
-    return stages, split(final, archer_share(level)), boss, enemy_level(level), win_reward(level)
+        # The boss grows with the levels won by itself: early bosses come with a bigger final
+        # group, late ones with a smaller one.
+        final = min(MAX_FINAL_GROUP, round(final * max(0.9, 1.5 - level / 80.0)))
+    enemies = enemy_level(level)
+    if boss:
+        # Late, a boss of its own is little against a full army: its level's enemies are stronger.
+        enemies += max(0, round((level - 50) / 8))
+    return stages, split(final, archer_share(level)), boss, enemies, win_reward(level)
 
 
-def entry(stages, final, boss, level_of_enemies, reward):
+def entry(level, stages, final, boss, level_of_enemies, reward):
     return {
         "stages": stages,
         "final": final,
         "boss": "warlord" if boss else None,
         "enemyLevel": level_of_enemies,
         "rewardWin": reward,
-        "rewardLose": max(1, round(reward * LOSE_SHARE)),
+        "rewardLose": max(1, round(reward * lose_share(level))),
     }
 
 
-LOSE_SHARE = 0.4
+def lose_share(level):
+    """A defeat pays 40% of a win at first, where a player of one card grinds past the levels that
+    stop it, and 20% from level 40 on, where a defeat's coins would buy the next attempt's win."""
+    return 0.4 - 0.2 * min(1.0, max(0.0, (level - 20) / 20.0))
 
 
 def main():
@@ -111,9 +133,9 @@ def main():
 
     with open(DEFAULT_OUT) as f:
         looks = json.load(f)["looks"]
-    levels = [entry(*row) for row in HAND_LEVELS]
+    levels = [entry(i + 1, *row) for i, row in enumerate(HAND_LEVELS)]
     for level in range(len(HAND_LEVELS) + 1, args.levels + 1):
-        levels.append(entry(*made_level(level)))
+        levels.append(entry(level, *made_level(level)))
 
     lines = ["{", ' "looks": [']
     lines.append(",\n".join("  " + json.dumps(look) for look in looks))
