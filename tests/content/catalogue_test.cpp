@@ -246,6 +246,8 @@ TEST(CatalogueLoader, ValidFixtureReadsEveryField) {
   EXPECT_EQ(r.catalogue.looks[0].playerPlaces, 55);
 }
 
+// Levels rise, bosses stand out: each level has at least the enemies and the enemy level of the
+// last plain level before it, and pays more.
 TEST(CatalogueLoader, ShippedCatalogueHoldsTwentyFourRisingLevelsAndThreeLooks) {
   const CatalogueResult r = LoadCatalogue(DataPath("levels.json"));
   ASSERT_TRUE(r.ok) << r.error;
@@ -258,10 +260,12 @@ TEST(CatalogueLoader, ShippedCatalogueHoldsTwentyFourRisingLevelsAndThreeLooks) 
     return total;
   };
   int bosses = 0;
+  size_t plain = 0;  // the last level without a boss
   for (size_t i = 1; i < levels.size(); ++i) {
     SCOPED_TRACE("level " + std::to_string(i + 1));
-    EXPECT_GE(enemies(levels[i]), enemies(levels[i - 1]));
-    EXPECT_GE(levels[i].enemyLevel, levels[i - 1].enemyLevel);
+    EXPECT_GE(enemies(levels[i]), enemies(levels[plain]));
+    EXPECT_GE(levels[i].enemyLevel, levels[plain].enemyLevel);
+    if (levels[i].boss.empty()) plain = i;
     EXPECT_GT(levels[i].rewardWin, levels[i - 1].rewardWin);
     EXPECT_GE(levels[i].rewardLose, levels[i - 1].rewardLose);
     bosses += levels[i].boss.empty() ? 0 : 1;
