@@ -246,8 +246,9 @@ TEST(CatalogueLoader, ValidFixtureReadsEveryField) {
   EXPECT_EQ(r.catalogue.looks[0].playerPlaces, 55);
 }
 
-// Levels rise, bosses stand out: each level has at least the enemies and the enemy level of the
-// last plain level before it, and pays more.
+// Levels rise, bosses stand out: each level has at least the enemy level of the last plain level
+// before it and pays more, and each plain level has at least its enemies (a late boss takes the
+// place of a few).
 TEST(CatalogueLoader, ShippedCatalogueHoldsTwentyFourRisingLevelsAndThreeLooks) {
   const CatalogueResult r = LoadCatalogue(DataPath("levels.json"));
   ASSERT_TRUE(r.ok) << r.error;
@@ -263,7 +264,7 @@ TEST(CatalogueLoader, ShippedCatalogueHoldsTwentyFourRisingLevelsAndThreeLooks) 
   size_t plain = 0;  // the last level without a boss
   for (size_t i = 1; i < levels.size(); ++i) {
     SCOPED_TRACE("level " + std::to_string(i + 1));
-    EXPECT_GE(enemies(levels[i]), enemies(levels[plain]));
+    if (levels[i].boss.empty()) EXPECT_GE(enemies(levels[i]), enemies(levels[plain]));
     EXPECT_GE(levels[i].enemyLevel, levels[plain].enemyLevel);
     if (levels[i].boss.empty()) plain = i;
     EXPECT_GT(levels[i].rewardWin, levels[i - 1].rewardWin);
