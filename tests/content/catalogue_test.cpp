@@ -264,7 +264,9 @@ TEST(CatalogueLoader, ShippedCatalogueHoldsTwentyFourRisingLevelsAndThreeLooks) 
   size_t plain = 0;  // the last level without a boss
   for (size_t i = 1; i < levels.size(); ++i) {
     SCOPED_TRACE("level " + std::to_string(i + 1));
-    if (levels[i].boss.empty()) EXPECT_GE(enemies(levels[i]), enemies(levels[plain]));
+    if (levels[i].boss.empty()) {
+      EXPECT_GE(enemies(levels[i]), enemies(levels[plain]));
+    }
     EXPECT_GE(levels[i].enemyLevel, levels[plain].enemyLevel);
     if (levels[i].boss.empty()) plain = i;
     EXPECT_GT(levels[i].rewardWin, levels[i - 1].rewardWin);
