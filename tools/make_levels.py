@@ -34,10 +34,18 @@ HAND_LEVELS = [
     ([[2, 0]], [3, 0], False, 0, 40),
     ([[3, 0]], [4, 1], False, 0, 55),
     ([[3, 1]], [5, 2], False, 1, 75),
+    # From here on two warriors need upgrades, a few more on each level.
     ([[4, 2]], [6, 2], False, 2, 95),
+    ([[4, 2]], [6, 3], False, 3, 105),
+    ([[5, 2]], [7, 3], False, 4, 116),
+    ([[5, 2], [6, 3]], [7, 3], False, 5, 128),
+    ([[5, 2], [6, 3]], [7, 3], False, 6, 141),
+    ([[5, 2], [6, 3]], [7, 3], False, 6, 156),
+    ([[5, 2], [6, 3]], [7, 3], False, 6, 172),
+    ([[5, 2], [6, 3]], [8, 3], False, 7, 190),
 ]
 
-BOSS_LEVELS = [12, 24, 37, 51, 66, 82, 99, 117]
+BOSS_LEVELS = [12, 26, 38, 51, 66, 82, 99, 117]
 
 
 def stage_count(level):
@@ -53,7 +61,7 @@ def stage_count(level):
 
 def group_size(level):
     """Enemies of the final stage of a plain level: grows quickly, then slowly, up to the points."""
-    return min(MAX_FINAL_GROUP - 4, round(13 + 29 * (1 - math.exp(-(level - 4) / 24.0))))
+    return min(MAX_FINAL_GROUP - 4, round(10 + 32 * (1 - math.exp(-(level - 4) / 24.0))))
 
 
 # The enemy level (added to every enemy's health and damage) through these levels, straight
@@ -61,7 +69,7 @@ def group_size(level):
 # Once the army is full (near level 75) only the upgrades make it stronger, and the enemies grow
 # more slowly.
 ENEMY_LEVEL_KNOTS = [
-    (5, 12), (10, 18), (15, 21), (20, 26), (25, 29), (30, 31), (35, 33),
+    (5, 5), (10, 11), (15, 17), (20, 22), (25, 27), (30, 31), (35, 33),
     (40, 37), (45, 40), (50, 44), (55, 52), (60, 57), (65, 58), (70, 64),
     (75, 74), (80, 81), (85, 87), (90, 88), (95, 91), (100, 97), (120, 112),
 ]
@@ -100,7 +108,7 @@ def made_level(level):
     if boss:
         # The boss grows with the levels won by itself: early bosses come with a bigger final
         # group, late ones with a smaller one.
-        final = min(MAX_FINAL_GROUP, round(final * max(0.9, 1.5 - level / 80.0)))
+        final = min(MAX_FINAL_GROUP, round(final * max(0.9, 1.15 - level / 320.0)))
     enemies = enemy_level(level)
     if boss:
         # Late, a boss of its own is little against a full army: its level's enemies are stronger.
