@@ -4,13 +4,13 @@
 Usage: make_levels.py [--out FILE] [--levels N]
 
 The looks are kept as the current file has them; the levels are made anew:
-- the first levels are written out by hand: the tutorial's level, then the levels where two
-  warriors alone stop winning;
-- from there on the enemy level, the group sizes and the rewards follow curves: the enemies grow
-  a little faster than the coins a level pays can buy, so that each stretch of ten levels is a
-  little harder than the one before;
-- a boss stands on the final stage of a few levels only, with a larger final group, so that a boss
-  level is an event;
+- the first eleven levels are written out by hand: the tutorial's level, then levels that two
+  warriors win only with upgrades, a few more on each level;
+- from there on the group sizes and the rewards follow curves, and the enemy level runs straight
+  between measured points: the enemies grow a little faster than the coins a level pays can
+  buy, so that each stretch of ten levels is a little harder than the one before;
+- a boss stands on the final stage of seven levels in a hundred, with a bigger final group early
+  and stronger enemies late, so that a boss level is an event;
 - a defeat pays enough of a win that a player who keeps losing can still buy something.
 
 `qor balance` measures what these curves make (README, "Balance").
