@@ -156,7 +156,10 @@ TEST(SaveKillFlowTest, KilledGameKeepsEveryAcknowledgedActionWholeAndNothingElse
   {
     nlohmann::json shipped;
     std::ifstream(Qor::Content::DataPath("levels.json")) >> shipped;
-    for (size_t i = 1; i < shipped["levels"].size(); ++i) shipped["levels"][i]["enemyLevel"] = shipped["levels"][i]["enemyLevel"].get<int>() + 40;
+    for (size_t i = 1; i < shipped["levels"].size(); ++i) {
+      json& level = shipped["levels"][i];
+      level["enemyLevel"] = level["enemyLevel"].get<int>() + 40;
+    }
     std::ofstream(data / "levels.json") << shipped.dump();
   }
   const test::EnvValue dataDir("QOR_DATA_DIR", data.string());

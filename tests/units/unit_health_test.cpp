@@ -3,12 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "content/unit_kinds.h"
-
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "content/unit_kinds.h"
 #include "economy/wallet.h"
 #include "level/battle_world.h"
 #include "platform/audio_recorder.h"
