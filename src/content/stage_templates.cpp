@@ -1,6 +1,9 @@
 #include "content/stage_templates.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <tuple>
+#include <vector>
 
 #include "content/art.h"
 #include "level/stage.h"
@@ -16,10 +19,51 @@ using engine::Scene;
 using engine::Vec3;
 
 namespace {
-constexpr int kPlayerColumns = 11;
-constexpr float kPlayerSpacingX = 1.25f, kPlayerSpacingZ = 1.3f, kPlayerFrontZ = -4.5f;
-constexpr int kEnemyColumns = 10;
+// The player's places: a block of 11 x 5 (the largest army) standing where the menu's camera sees
+// it above the shop's cards, on the first stage and on the last stage of the longest level, where
+// the camera has gained 2 m on the stages. The camera stands 3.75 m to one side and sees a little
+// more ground on that side, so the block stands 0.3 m towards it. Close ranks: the agents are
+// 0.7 m wide.
+constexpr int kBlockColumns = 11, kBlockRows = 5;
+constexpr float kPlaceSpacingX = 0.8f, kPlaceSpacingZ = 0.8f, kBlockFrontZ = 2.0f, kBlockMiddleX = -0.3f;
+constexpr float kBlockBackZ = kBlockFrontZ - static_cast<float>(kBlockRows - 1) * kPlaceSpacingZ;
+// Places past the block (tools and benchmarks field more than the shop sells) stand in wide rows
+// behind it, clear of the obstacles that stand beside the field (9 m and more from the middle).
+constexpr int kWideColumns = 15;
+constexpr float kWideSpacing = 1.1f, kWideFrontZ = kBlockBackZ - 1.0f;
+
+constexpr int kEnemyColumns = 10, kEnemyRows = 5;
 constexpr float kEnemySpacingX = 1.3f, kEnemySpacingZ = 1.3f, kEnemyFrontZ = 4.5f;
+// Enemy points past five rows stand beside them, on both sides, in the same rows: behind the
+// fifth row the ground ends.
+constexpr int kEnemySideColumns = 7;
+constexpr float kEnemySideInnerX = static_cast<float>(kEnemyColumns / 2) * kEnemySpacingX + kEnemySpacingX / 2;
+
+// The block's cells in the order the army fills them: any first n of them make a block centred
+// on the front row's middle, about twice as wide as deep, so a small army stands together in
+// front of the camera and a big one grows backwards and to the sides.
+struct Cell {
+  int column;  // -5 to 5, from the middle
+  int row;     // 0 in front
+};
+const std::vector<Cell>& BlockOrder() {
+  static const std::vector<Cell> order = [] {
+    std::vector<Cell> cells;
+    constexpr int half = kBlockColumns / 2;
+    for (int row = 0; row < kBlockRows; ++row)
+      for (int column = -half; column <= half; ++column) cells.push_back({column, row});
+    // The ring a cell lies on: its share of the block's half width or depth, whichever is more.
+    const auto ring = [](const Cell& c) {
+      return std::max(std::abs(c.column) * (kBlockRows - 1), c.row * half);
+    };
+    std::stable_sort(cells.begin(), cells.end(), [&](const Cell& a, const Cell& b) {
+      const auto key = [&](const Cell& c) { return std::make_tuple(ring(c), c.row, std::abs(c.column), c.column); };
+      return key(a) < key(b);
+    });
+    return cells;
+  }();
+  return order;
+}
 
 GameObject& Point(Scene& scene, const char* name, engine::Transform& parent, Vec3 at) {
   GameObject& point = scene.CreateObject(name, &parent);
@@ -74,14 +118,25 @@ float RowX(int k, int columns, float spacing) {
 }  // namespace
 
 Vec3 PlayerPlace(int index) {
-  // Rows of eleven from the front: warriors, placed first, lead; archers stand behind.
-  const int row = index / kPlayerColumns, k = index % kPlayerColumns;
-  return {RowX(k, kPlayerColumns, kPlayerSpacingX), 0, kPlayerFrontZ - static_cast<float>(row) * kPlayerSpacingZ};
+  const std::vector<Cell>& block = BlockOrder();
+  if (index < static_cast<int>(block.size())) {
+    const Cell& c = block[static_cast<size_t>(index)];
+    return {kBlockMiddleX + static_cast<float>(c.column) * kPlaceSpacingX, 0, kBlockFrontZ - static_cast<float>(c.row) * kPlaceSpacingZ};
+  }
+  const int wide = index - static_cast<int>(block.size()), row = wide / kWideColumns, k = wide % kWideColumns;
+  return {RowX(k, kWideColumns, kWideSpacing), 0, kWideFrontZ - static_cast<float>(row) * kWideSpacing};
 }
 
 Vec3 EnemyPoint(int index) {
-  const int row = index / kEnemyColumns, k = index % kEnemyColumns;
-  return {RowX(k, kEnemyColumns, kEnemySpacingX), 0, kEnemyFrontZ + static_cast<float>(row) * kEnemySpacingZ};
+  constexpr int kRowBlock = kEnemyColumns * kEnemyRows;
+  if (index < kRowBlock) {
+    const int row = index / kEnemyColumns, k = index % kEnemyColumns;
+    return {RowX(k, kEnemyColumns, kEnemySpacingX), 0, kEnemyFrontZ + static_cast<float>(row) * kEnemySpacingZ};
+  }
+  // Beside the rows, alternately right and left, outwards; then the next row.
+  const int side = index - kRowBlock, row = side / (2 * kEnemySideColumns), k = side % (2 * kEnemySideColumns);
+  const float x = kEnemySideInnerX + static_cast<float>(k / 2) * kEnemySpacingX;
+  return {k % 2 == 0 ? x : -x, 0, kEnemyFrontZ + static_cast<float>(row) * kEnemySpacingZ};
 }
 
 LookTemplates MakeLookTemplates(const StageLook& look) {

@@ -25,8 +25,8 @@ inline constexpr auto kUnitKinds = std::to_array<UnitKind>({
      .bossGainsPerLevelWon = true,
      .playerTemplate = "PlayerWarrior",
      .enemyTemplate = "EnemyWarrior",
-     .player = {.health = 40, .damage = 6, .attackTimer = 1.0f, .speed = 3.6f, .scale = 1.0f},
-     .enemy = {.health = 30, .damage = 5, .attackTimer = 1.1f, .speed = 3.3f, .scale = 1.0f}},
+     .player = {.health = 160, .damage = 8, .attackTimer = 0.6f, .speed = 6.0f, .scale = 1.0f},
+     .enemy = {.health = 60, .damage = 5, .attackTimer = 1.1f, .speed = 3.3f, .scale = 1.0f}},
     {.name = "archer",
      .plural = "archers",
      .countKey = SaveKeys::kArcherCount,
@@ -40,8 +40,8 @@ inline constexpr auto kUnitKinds = std::to_array<UnitKind>({
      .bossGainsPerLevelWon = false,
      .playerTemplate = "PlayerArcher",
      .enemyTemplate = "EnemyArcher",
-     .player = {.health = 26, .damage = 4, .attackTimer = 1.4f, .speed = 3.4f, .scale = 1.0f},
-     .enemy = {.health = 20, .damage = 3, .attackTimer = 1.5f, .speed = 3.2f, .scale = 1.0f}},
+     .player = {.health = 150, .damage = 10, .attackTimer = 2.4f, .speed = 3.4f, .scale = 1.0f},
+     .enemy = {.health = 40, .damage = 3, .attackTimer = 1.5f, .speed = 3.2f, .scale = 1.0f}},
 });
 
 // The index of the kind of that name, for rows and tests that refer to a kind; fails to compile
@@ -59,6 +59,6 @@ struct BossTemplate {
   UnitStats stats;
 };
 inline constexpr BossTemplate kBoss{"Warlord", KindIndex("warrior"),
-                                    {.health = 260, .damage = 14, .attackTimer = 1.6f, .speed = 2.8f, .scale = 1.7f}};
+                                    {.health = 450, .damage = 60, .attackTimer = 0.8f, .speed = 4.5f, .scale = 1.7f}};
 
 }  // namespace Qor::Content

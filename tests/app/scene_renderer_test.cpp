@@ -372,16 +372,20 @@ TEST_F(SceneRendererGlTest, UnitsAreDrawnWhereTheyStandInTheirSidesColour) {
 
   std::vector<Qor::Fighter*> units;
   world_.GetScene().FindAllActive(units);
-  std::set<const engine::MeshRenderer*> bodies;
-  for (Qor::Fighter* unit : units) bodies.insert(unit->bodyRenderer.Get());
+  // Every part of a unit goes: its body and what it carries (a neighbour's shield may stand in
+  // front of a body).
+  std::set<const engine::Transform*> roots;
+  for (Qor::Fighter* unit : units) roots.insert(&unit->GetTransform());
+  const auto unitPart = [&](const engine::MeshRenderer* source) {
+    for (const engine::Transform* t = source ? &source->GetTransform() : nullptr; t; t = t->Parent())
+      if (roots.count(t)) return true;
+    return false;
+  };
   gfx::RenderFrame withoutUnits = frame;
   withoutUnits.meshes.clear();
   const auto& sources = scene_->MeshSources();
-  for (size_t i = 0; i < sources.size(); ++i) {
-    const engine::MeshRenderer* source = sources[i];
-    const bool unitPart = source && (bodies.count(source) || bodies.count(source->materialSource.Get()));
-    if (!unitPart) withoutUnits.meshes.push_back(frame.meshes[i]);
-  }
+  for (size_t i = 0; i < sources.size(); ++i)
+    if (!unitPart(sources[i])) withoutUnits.meshes.push_back(frame.meshes[i]);
   ASSERT_LT(withoutUnits.meshes.size(), frame.meshes.size());
   const Image ground = Draw(withoutUnits);
 
@@ -395,10 +399,11 @@ TEST_F(SceneRendererGlTest, UnitsAreDrawnWhereTheyStandInTheirSidesColour) {
   };
   const Qor::App::CanvasProjection projection = Qor::App::CanvasProjection::Of(frame.camera);
   constexpr int kReach = 2;  // image px around the body's centre: limbs swing across it
+  constexpr float kTorsoMiddle = 1.08f;  // metres: the torso's box stands above its origin, which is at the feet
   int checked[2] = {}, shown[2] = {}, tinted[2] = {};
   for (Qor::Fighter* unit : units) {
     Vec2 canvas;
-    if (unit->IsDead() || !projection.ToCanvas(unit->bodyRenderer->GetTransform().Position(), canvas) || underUi(canvas)) continue;
+    if (unit->IsDead() || !projection.ToCanvas(unit->bodyRenderer->GetTransform().Position() + engine::Vec3{0, kTorsoMiddle, 0}, canvas) || underUi(canvas)) continue;
     const Vec2 px = ToImage(canvas);
     const int cx = static_cast<int>(px.x), cy = static_cast<int>(px.y);
     if (cx < kReach || cy < kReach || cx >= kWidth - kReach || cy >= kHeight - kReach) continue;

@@ -55,15 +55,16 @@ TEST(CatalogueLoader, EachBadFileIsRefusedWithItsFileLevelOrLookItemAndField) {
       {"colour_out_of_range.json", "look 2 (c)", "edge", "channel 1 is 1.6, out of range (0 to 1)"},
       // A wall across the strip: the army would never reach the enemies.
       {"walled_strip.json", "look 1 (b) ordinary stage", "obstacles",
-       "no path joins player place 0 (x 0.00, z -4.50) to enemy point 0 (x 0.65, z 4.50): the obstacles wall it off"},
+       "no path joins player place 0 (x -0.30, z 2.00) to enemy point 0 (x 0.65, z 4.50): the obstacles wall it off"},
       {"place_in_an_obstacle.json", "look 2 (c) ordinary stage", "obstacles",
-       "player place 0 (x 0.00, z -4.50) stands in or against an obstacle"},
+       "player place 0 (x -0.30, z 2.00) stands in or against an obstacle"},
       // Checked on the final stage alone, as the first level (no ordinary stage) lays it out.
       {"boss_point_in_an_obstacle.json", "look 0 (a) final stage", "obstacles",
        "the boss point (x 0.00, z 3.20) stands in or against an obstacle"},
-      // Rows of ten from z 4.5 m: the seventh row stands on the next stage.
+      // Five rows of ten from z 4.5 m, then rows beside them: the seventh of those stands on the
+      // next stage.
       {"spawn_points_past_the_stage.json", "look 0 (a) ordinary stage", "enemyPoints",
-       "enemy point 60 (x 0.65, z 12.30) stands past its stage's ground"},
+       "enemy point 134 (x 7.15, z 12.30) stands past its stage's ground"},
   };
   for (const BadFile& c : cases) {
     SCOPED_TRACE(c.file);
@@ -158,8 +159,8 @@ TEST(CatalogueLoader, LooksMustFitTheLargestGroupsTheArmyAndTheBoss) {
       {"negative_colour.json", [](nlohmann::json& d) { d["looks"][0]["ground"] = {0.5, 0.7, -0.1}; },
        "negative_colour.json: look 0 (a): field 'ground': channel 2 is -0.1, out of range (0 to 1)"},
       // As wide as an obstacle may be, across the strip: the army never reaches the enemies.
-      {"widest_wall.json", [](nlohmann::json& d) { d["looks"][0]["obstacles"][0] = {{"x", 0}, {"z", 0}, {"w", 100}, {"d", 1}, {"h", 1}}; },
-       "widest_wall.json: look 0 (a) ordinary stage: field 'obstacles': no path joins player place 0 (x 0.00, z -4.50) to "
+      {"widest_wall.json", [](nlohmann::json& d) { d["looks"][0]["obstacles"][0] = {{"x", 0}, {"z", 3.3}, {"w", 100}, {"d", 0.6}, {"h", 1}}; },
+       "widest_wall.json: look 0 (a) ordinary stage: field 'obstacles': no path joins player place 0 (x -0.30, z 2.00) to "
        "enemy point 0 (x 0.65, z 4.50): the obstacles wall it off"},
       // A wall beyond the enemies: this stage's battle can be fought, the next one never reached.
       {"closed_way_across.json", [](nlohmann::json& d) { d["looks"][1]["obstacles"][0] = {{"x", 0}, {"z", 10.8}, {"w", 40}, {"d", 1}, {"h", 1}}; },
@@ -173,9 +174,10 @@ TEST(CatalogueLoader, LooksMustFitTheLargestGroupsTheArmyAndTheBoss) {
        },
        "boss_point_blocked.json: look 2 (c) final stage: field 'obstacles': the boss point (x 0.00, z 3.20) stands in or "
        "against an obstacle"},
-      // The sixth row of player places stands where the ground ends behind the first stage.
-      {"places_at_the_edge.json", [](nlohmann::json& d) { d["looks"][1]["playerPlaces"] = 56; },
-       "places_at_the_edge.json: look 1 (b) ordinary stage: field 'playerPlaces': player place 55 (x 0.00, z -11.00) stands "
+      // Past the block of 55, wide rows of 15 stand behind it: the ninth of them stands where the
+      // ground ends behind the first stage.
+      {"places_at_the_edge.json", [](nlohmann::json& d) { d["looks"][1]["playerPlaces"] = 176; },
+       "places_at_the_edge.json: look 1 (b) ordinary stage: field 'playerPlaces': player place 175 (x 0.00, z -11.00) stands "
        "at the edge of the ground, where nobody can walk"},
   };
   for (const Case& c : cases) {
@@ -244,6 +246,9 @@ TEST(CatalogueLoader, ValidFixtureReadsEveryField) {
   EXPECT_EQ(r.catalogue.looks[0].playerPlaces, 55);
 }
 
+// Levels rise, bosses stand out: each level has at least the enemy level of the last plain level
+// before it and pays more, and each plain level has at least its enemies (a late boss takes the
+// place of a few).
 TEST(CatalogueLoader, ShippedCatalogueHoldsTwentyFourRisingLevelsAndThreeLooks) {
   const CatalogueResult r = LoadCatalogue(DataPath("levels.json"));
   ASSERT_TRUE(r.ok) << r.error;
@@ -256,10 +261,14 @@ TEST(CatalogueLoader, ShippedCatalogueHoldsTwentyFourRisingLevelsAndThreeLooks) 
     return total;
   };
   int bosses = 0;
+  size_t plain = 0;  // the last level without a boss
   for (size_t i = 1; i < levels.size(); ++i) {
     SCOPED_TRACE("level " + std::to_string(i + 1));
-    EXPECT_GE(enemies(levels[i]), enemies(levels[i - 1]));
-    EXPECT_GE(levels[i].enemyLevel, levels[i - 1].enemyLevel);
+    if (levels[i].boss.empty()) {
+      EXPECT_GE(enemies(levels[i]), enemies(levels[plain]));
+    }
+    EXPECT_GE(levels[i].enemyLevel, levels[plain].enemyLevel);
+    if (levels[i].boss.empty()) plain = i;
     EXPECT_GT(levels[i].rewardWin, levels[i - 1].rewardWin);
     EXPECT_GE(levels[i].rewardLose, levels[i - 1].rewardLose);
     bosses += levels[i].boss.empty() ? 0 : 1;

@@ -121,7 +121,7 @@ TEST(BattleFlow, WeakArmyOnAHardLevelLosesAndTheNextLoadResumesThere) {
   const int loads = world->GetEngine().SceneLoads();
   ASSERT_EQ(world->Press("LoseButton"), engine::PressOutcome::Pressed);
   EXPECT_EQ(world->GetEngine().SceneLoads(), loads + 1);
-  EXPECT_EQ(Balance(), beforeReward + 2579) << "the level's lose reward";
+  EXPECT_EQ(Balance(), beforeReward + test::Stages().Plan().rewardLose) << "the level's lose reward";
   EXPECT_EQ(world->Save().GetInt(Keys::kCompletedLevels, 0), 20);
   EXPECT_EQ(test::Stages().CurrentStageIndex(), 2) << "the next attempt starts on the stage where the army fell";
   EXPECT_EQ(test::Players().size(), 2u);

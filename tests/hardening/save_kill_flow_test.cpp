@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -22,6 +24,7 @@
 #include "content/catalogue.h"
 #include "core/save_keys.h"
 #include "hardening/save_rules.h"
+#include "platform/env_value.h"
 #include "platform/sqlite_save_store.h"
 #include "platform/temp_dir.h"
 
@@ -144,6 +147,22 @@ Entries OpenAfterKill(const std::filesystem::path& path, std::string& trouble) {
 TEST(SaveKillFlowTest, KilledGameKeepsEveryAcknowledgedActionWholeAndNothingElse) {
   test::TempDir dir;
   const std::filesystem::path path = dir / "save.db";
+  // The shipped catalogue with its levels after the first far out of a new army's reach, so
+  // that the random player meets victories and defeats alike: the game reads it from a data
+  // folder of its own.
+  const std::filesystem::path data = dir / "data";
+  std::filesystem::create_directory(data);
+  std::filesystem::copy_file(Qor::Content::DataPath("settings.json"), data / "settings.json");
+  {
+    nlohmann::json shipped;
+    std::ifstream(Qor::Content::DataPath("levels.json")) >> shipped;
+    for (size_t i = 1; i < shipped["levels"].size(); ++i) {
+      json& level = shipped["levels"][i];
+      level["enemyLevel"] = level["enemyLevel"].get<int>() + 40;
+    }
+    std::ofstream(data / "levels.json") << shipped.dump();
+  }
+  const test::EnvValue dataDir("QOR_DATA_DIR", data.string());
   const auto catalogue = Qor::Content::LoadCatalogue(Qor::Content::DataPath("levels.json"));
   ASSERT_TRUE(catalogue.ok) << catalogue.error;
   std::mt19937 random(20261229);

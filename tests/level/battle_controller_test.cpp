@@ -95,15 +95,17 @@ TEST_F(BattleControllerTest, ClearedStageWalksTheArmyOnThenMovesTheCameraThenRes
 }
 
 TEST_F(BattleControllerTest, LastOrdinaryStageLeadsToTheFinalStageNotToVictory) {
-  // Level 5 has two ordinary stages; the army stands on the second.
-  Use({{Keys::kCompletedLevels, 4}, {Keys::kCurrentStage, 1}});
+  // The fixture's third level has three ordinary stages and a boss; the army stands on the third.
+  world.reset();
+  world = std::make_unique<test::ProgressWorld>(test::StoredValues{{Keys::kCompletedLevels, 2}, {Keys::kCurrentStage, 2}},
+                                                "valid.json");
   Start();
   test::KillAll(Enemies());
-  EXPECT_EQ(test::Stages().CurrentStageIndex(), 2);
+  EXPECT_EQ(test::Stages().CurrentStageIndex(), 3);
   EXPECT_FALSE(Shown("Victory"));
   Advance(6.1);
   EXPECT_TRUE(Shown("Menu"));
-  EXPECT_EQ(CameraOffset().z, 2 * Qor::FollowCamera::kStageStep + Qor::FollowCamera::kMarchView.z);
+  EXPECT_EQ(CameraOffset().z, 3 * Qor::FollowCamera::kStageStep + Qor::FollowCamera::kMarchView.z);
   bool boss = false;
   for (Fighter* u : Enemies()) boss = boss || u->isBoss;
   EXPECT_TRUE(boss) << "the final stage with its boss is the current one";

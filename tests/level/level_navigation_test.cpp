@@ -15,8 +15,8 @@ namespace {
 using qor::engine::Vec3;
 namespace Keys = Qor::SaveKeys;
 
-// Ninth level of the shipped catalogue: three ordinary stages and the final one.
-constexpr int32_t kThreeStageLevel = 8;
+// Fourteenth level of the shipped catalogue: three ordinary stages and the final one.
+constexpr int32_t kThreeStageLevel = 13;
 
 float PathLength(Vec3 from, const std::vector<Vec3>& corners) {
   float total = 0;

@@ -40,8 +40,8 @@ void ExpectNear(Vec3 actual, Vec3 expected, float tolerance, const std::string& 
   EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
 }
 
-// Ninth level of the shipped catalogue: three ordinary stages and the final one.
-constexpr int32_t kThreeStageLevel = 8;
+// Fourteenth level of the shipped catalogue: three ordinary stages and the final one.
+constexpr int32_t kThreeStageLevel = 13;
 
 TEST(StageLayout, ThreeOrdinaryStagesInARowAtTheStageSpacingWithFourStripIcons) {
   ProgressWorld world({{Keys::kCompletedLevels, kThreeStageLevel}});
@@ -148,11 +148,13 @@ TEST(StageLayout, RandomUnitAndRemoveUnitWorkOnTheLivingEnemies) {
 }
 
 TEST(LevelChoice, OnceEveryLevelIsWonEachLoadDrawsALevelFromTheEighteenthOn) {
-  for (int32_t completed : {30, 31, INT_MAX}) {
+  const int32_t count = [] {
+    ProgressWorld probe({});
+    return static_cast<int32_t>(Stages().levels.size());
+  }();
+  for (int32_t completed : {count, count + 1, INT_MAX}) {
     SCOPED_TRACE(completed);
     ProgressWorld world({{Keys::kCompletedLevels, completed}});
-    const int32_t count = static_cast<int32_t>(Stages().levels.size());
-    ASSERT_EQ(count, 30) << "the shipped catalogue changed; adjust the first value above";
     std::set<int32_t> drawn;
     for (int load = 0; load < 12; ++load) {
       const int32_t index = Stages().LevelIndex();
@@ -165,8 +167,8 @@ TEST(LevelChoice, OnceEveryLevelIsWonEachLoadDrawsALevelFromTheEighteenthOn) {
     }
     EXPECT_GE(drawn.size(), 3u) << "the draw is made anew at every load";
   }
-  ProgressWorld last({{Keys::kCompletedLevels, 29}});
-  EXPECT_EQ(Stages().LevelIndex(), 29) << "the last level is still played in order";
+  ProgressWorld last({{Keys::kCompletedLevels, count - 1}});
+  EXPECT_EQ(Stages().LevelIndex(), count - 1) << "the last level is still played in order";
 }
 
 TEST(StoredProgress, ArmyResumesOnTheStoredStageWithItsCameraAndStrip) {

@@ -21,11 +21,14 @@ namespace Keys = Qor::SaveKeys;
 
 Qor::ResultScreen& Ui() { return *Qor::SceneServices::Find<Qor::ResultScreen>(); }
 
+// On the fixture catalogue, whose rewards the cases name.
+constexpr const char* kCatalogue = "valid.json";
+
 class ResultScreenTest : public ::testing::Test {
  protected:
   void Use(test::Stored stored) {
     world.reset();
-    world = test::WorldWith(stored);
+    world = std::make_unique<test::ProgressWorld>(test::StoredValues(stored), kCatalogue);
   }
   int Stored(const char* key, int fallback = -1) { return world->Save().GetInt(key, fallback); }
   // Queues presses of one button for the next frame and runs it.
@@ -33,7 +36,7 @@ class ResultScreenTest : public ::testing::Test {
     for (int i = 0; i < times; ++i) world->GetEngine().GetInput().QueuePress(handler);
     world->GetGame().Frame();
   }
-  std::unique_ptr<test::TestWorld> world = std::make_unique<test::TestWorld>();
+  std::unique_ptr<test::TestWorld> world = std::make_unique<test::ProgressWorld>(test::StoredValues{}, kCatalogue);
 };
 
 TEST_F(ResultScreenTest, LabelsShowTheLevelTheRewardsAndTheMoney) {
@@ -46,8 +49,8 @@ TEST_F(ResultScreenTest, LabelsShowTheLevelTheRewardsAndTheMoney) {
 
   Use({{Keys::kCompletedLevels, 6}});
   EXPECT_EQ(world->Text("LevelLabel"), "Level 7");
-  EXPECT_EQ(world->Text("WinRewardLabel"), "+211");
-  EXPECT_EQ(world->Text("LoseRewardLabel"), "+52");
+  EXPECT_EQ(world->Text("WinRewardLabel"), "+66");
+  EXPECT_EQ(world->Text("LoseRewardLabel"), "+15");
 }
 
 TEST_F(ResultScreenTest, CoinSoundPitchStaysWithinItsRange) {
@@ -86,7 +89,7 @@ TEST_F(ResultScreenTest, VictoryButtonPaysCountsRotatesAndReloadsOnce) {
   EXPECT_EQ(Stored(Keys::kWinsInSet), 1);
   EXPECT_EQ(Stored(Keys::kStageSetIndex), -1) << "the look changes only after the second win";
   EXPECT_EQ(world->Text("LevelLabel"), "Level 2");
-  EXPECT_EQ(world->Text("WinRewardLabel"), "+52");
+  EXPECT_EQ(world->Text("WinRewardLabel"), "+50");
   EXPECT_EQ(world->Text("MoneyLabel"), "45");
 
   // A press that comes in the frame after the reload finds the new scene's hidden panel.
@@ -111,15 +114,16 @@ TEST_F(ResultScreenTest, ButtonActsOnceEvenWhenCalledAgainBeforeTheReload) {
 }
 
 TEST_F(ResultScreenTest, DefeatButtonPaysTheLoseRewardAndKeepsTheStage) {
-  Use({{Keys::kCompletedLevels, 4}, {Keys::kCurrentStage, 2}, {Keys::kCoins, 100}});
+  // The third level: three ordinary stages, lost on the third.
+  Use({{Keys::kCompletedLevels, 2}, {Keys::kCurrentStage, 2}, {Keys::kCoins, 100}});
   Ui().ShowDefeat();
   EXPECT_TRUE(world->Shown("Defeat"));
-  EXPECT_EQ(world->Text("LoseRewardLabel"), "+30");
+  EXPECT_EQ(world->Text("LoseRewardLabel"), "+15");
   const int loads = world->GetEngine().SceneLoads();
   PressInOneFrame("LoseButton", 3);
   EXPECT_EQ(world->GetEngine().SceneLoads(), loads + 1);
-  EXPECT_EQ(Stored(Keys::kCoins), 130);
-  EXPECT_EQ(Stored(Keys::kCompletedLevels), 4) << "a defeat counts no level";
+  EXPECT_EQ(Stored(Keys::kCoins), 115);
+  EXPECT_EQ(Stored(Keys::kCompletedLevels), 2) << "a defeat counts no level";
   EXPECT_EQ(Stored(Keys::kWinsInSet, 0), 0) << "nor moves the rotation";
   EXPECT_EQ(test::Stages().CurrentStageIndex(), 2) << "the next attempt starts where the army fell";
   EXPECT_FALSE(world->Shown("Defeat"));

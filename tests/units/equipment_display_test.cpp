@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "content/catalogue.h"
 #include "content/table_rows.h"
 #include "economy/shop_world.h"
 #include "level/stage_manager.h"
@@ -82,22 +83,32 @@ TEST(EquipmentDisplay, AnArcherGetsAHelmFromLevelOneAndNothingElseChanges) {
   }
 }
 
-// Every enemy, the boss among them, shows the level's enemy level, whatever the player's own.
+// Every enemy, the boss among them, shows the level's enemy level, whatever the player's own:
+// what a player's warrior of that upgrade level shows.
 TEST(EquipmentDisplay, EnemiesAndTheBossShowTheLevelsEnemyLevel) {
-  struct Case {
-    int32_t completedLevels;  // picks the level being played
-    int32_t enemyLevel;
-    Pieces melee;
-  };
-  for (const Case c : {Case{4, 3, {1, true, false}}, Case{9, 8, {2, true, true}}}) {
-    SCOPED_TRACE(c.completedLevels);
-    ShopWorld world(SavedRun{.warriorLevel = 16, .archerLevel = 0, .completedLevels = c.completedLevels, .tutorialDone = true});
-    ASSERT_EQ(Qor::SceneServices::Find<Qor::StageManager>()->EnemyLevel(), c.enemyLevel);
+  const Qor::Content::CatalogueResult loaded = Qor::Content::LoadCatalogue(Qor::Content::DataPath("levels.json"));
+  ASSERT_TRUE(loaded.ok) << loaded.error;
+  std::vector<int32_t> bossLevels;  // levels won before each of the first two boss levels
+  for (size_t i = 0; i < loaded.catalogue.levels.size() && bossLevels.size() < 2; ++i)
+    if (!loaded.catalogue.levels[i].boss.empty()) bossLevels.push_back(static_cast<int32_t>(i));
+  ASSERT_EQ(bossLevels.size(), 2u);
+  for (const int32_t completed : bossLevels) {
+    SCOPED_TRACE(completed);
+    const int32_t enemyLevel = loaded.catalogue.levels[completed].enemyLevel;
+    Pieces upgraded{};
+    {
+      ShopWorld player(SavedRun{.warriorLevel = enemyLevel, .archerLevel = 0, .completedLevels = 0, .tutorialDone = true});
+      const auto warriors = Units(player, false, false);
+      ASSERT_FALSE(warriors.empty());
+      upgraded = Shown(*warriors.front());
+    }
+    ShopWorld world(SavedRun{.warriorLevel = 16, .archerLevel = 0, .completedLevels = completed, .tutorialDone = true});
+    ASSERT_EQ(Qor::SceneServices::Find<Qor::StageManager>()->EnemyLevel(), enemyLevel);
     const auto melee = Units(world, true, false);
     ASSERT_FALSE(melee.empty());
     bool sawBoss = false;
     for (const Qor::Fighter* unit : melee) {
-      EXPECT_EQ(Shown(*unit), c.melee) << (unit->isBoss ? "boss" : "enemy warrior");
+      EXPECT_EQ(Shown(*unit), upgraded) << (unit->isBoss ? "boss" : "enemy warrior");
       sawBoss = sawBoss || unit->isBoss;
     }
     EXPECT_TRUE(sawBoss) << "these levels hold a boss";

@@ -61,15 +61,22 @@ TEST(FighterLevelBonus, AddsOneBonusToHealthAndDamageBySide) {
     bool enemy, archer;
     int health, damage;
   };
-  // Templates: player warrior 40/6, player archer 26/4, enemy warrior 30/5, enemy archer 20/3,
-  // boss 260/14.
+  // The bonus is added to the kind's template values of its side.
+  const Qor::UnitStats& warrior = Qor::Content::kUnitKinds[test::kWarriorKind].player;
+  const Qor::UnitStats& archer = Qor::Content::kUnitKinds[test::kArcherKind].player;
+  const Qor::UnitStats& enemyWarrior = Qor::Content::kUnitKinds[test::kWarriorKind].enemy;
+  const Qor::UnitStats& enemyArcher = Qor::Content::kUnitKinds[test::kArcherKind].enemy;
   const Case cases[] = {
-      {"player warrior, WarriorLevel 4", {{Keys::kWarriorLevel, 4}}, false, false, 44, 10},
-      {"player archer, ArcherLevel 2", {{Keys::kArcherLevel, 2}, {Keys::kArcherCount, 1}}, false, true, 28, 6},
-      {"player archer ignores WarriorLevel", {{Keys::kWarriorLevel, 5}, {Keys::kArcherCount, 1}}, false, true, 26, 4},
-      {"enemy warrior, level 3 (EnemyLevel 1)", {{Keys::kCompletedLevels, 2}}, true, false, 31, 6},
-      {"enemy archer, level 3 (EnemyLevel 1)", {{Keys::kCompletedLevels, 2}}, true, true, 21, 4},
-      {"enemy ignores the player's levels", {{Keys::kWarriorLevel, 7}}, true, false, 30, 5},
+      {"player warrior, WarriorLevel 4", {{Keys::kWarriorLevel, 4}}, false, false, warrior.health + 4, warrior.damage + 4},
+      {"player archer, ArcherLevel 2", {{Keys::kArcherLevel, 2}, {Keys::kArcherCount, 1}}, false, true, archer.health + 2,
+       archer.damage + 2},
+      {"player archer ignores WarriorLevel", {{Keys::kWarriorLevel, 5}, {Keys::kArcherCount, 1}}, false, true, archer.health,
+       archer.damage},
+      {"enemy warrior, level 3 (EnemyLevel 1)", {{Keys::kCompletedLevels, 2}}, true, false, enemyWarrior.health + 1,
+       enemyWarrior.damage + 1},
+      {"enemy archer, level 3 (EnemyLevel 1)", {{Keys::kCompletedLevels, 2}}, true, true, enemyArcher.health + 1,
+       enemyArcher.damage + 1},
+      {"enemy ignores the player's levels", {{Keys::kWarriorLevel, 7}}, true, false, enemyWarrior.health, enemyWarrior.damage},
   };
   for (const Case& c : cases) {
     auto world = test::WorldWith(c.stored);
@@ -83,17 +90,20 @@ TEST(FighterLevelBonus, AddsOneBonusToHealthAndDamageBySide) {
 }
 
 TEST(FighterLevelBonus, BossGainsThreePerCompletedLevel) {
-  // Level 5 (four won) has a boss on its final stage, stage 2.
-  auto world = test::WorldWith({{Keys::kCompletedLevels, 4}, {Keys::kCurrentStage, 2}});
+  // The fixture's third level (two won) has a boss on its final stage, stage 3, and EnemyLevel 2.
+  const Qor::UnitStats& template_ = Qor::Content::kBoss.stats;
+  auto world = std::make_unique<test::ProgressWorld>(test::StoredValues{{Keys::kCompletedLevels, 2}, {Keys::kCurrentStage, 3}},
+                                                     "valid.json");
   std::vector<Fighter*> bosses;
   for (Fighter* u : Enemies())
     if (u->isBoss) bosses.push_back(u);
   ASSERT_EQ(bosses.size(), 1u);
-  EXPECT_EQ(bosses[0]->Health(), 260 + 12);
-  EXPECT_EQ(bosses[0]->Damage(), 14 + 12);
+  EXPECT_EQ(bosses[0]->Health(), template_.health + 6);
+  EXPECT_EQ(bosses[0]->Damage(), template_.damage + 6);
   for (Fighter* u : Enemies()) {
     if (u->isBoss) continue;
-    EXPECT_EQ(u->Damage(), (test::IsArcher(*u) ? 3 : 5) + 3) << "the rest of the final group takes EnemyLevel 3";
+    const Qor::UnitStats& kind = Qor::Content::kUnitKinds[u->kindIndex].enemy;
+    EXPECT_EQ(u->Damage(), kind.damage + 2) << "the rest of the final group takes EnemyLevel 2";
   }
 
   // With no level won the boss keeps its template values.
@@ -101,8 +111,8 @@ TEST(FighterLevelBonus, BossGainsThreePerCompletedLevel) {
   test::TestWorld fresh;
   engine::GameObject& boss = fresh.GetScene().Instantiate(*fresh.GetGame().Content().boss, {0, 0, 5}, {});
   fresh.Advance(kFrame);
-  EXPECT_EQ(boss.GetComponent<Fighter>()->Health(), 260);
-  EXPECT_EQ(boss.GetComponent<Fighter>()->Damage(), 14);
+  EXPECT_EQ(boss.GetComponent<Fighter>()->Health(), template_.health);
+  EXPECT_EQ(boss.GetComponent<Fighter>()->Damage(), template_.damage);
 }
 
 class FighterTest : public ::testing::Test {
@@ -262,6 +272,8 @@ TEST_F(FighterTest, MoveToLeavesTheFightAndWalksAfterPointSixSeconds) {
   Advance(0.3);
   Fighter& player = *Players()[0];
   const engine::Vec3 chased = player.navAgent->Destination();
+  // The enemies are sent to the stage's far end, so that none reaches the walker on its way.
+  for (Fighter* enemy : Enemies()) test::Teleport(*enemy, enemy->GetTransform().Position() + engine::Vec3{0, 0, 6});
   const engine::Vec3 place = player.GetTransform().Position() + engine::Vec3{2, 0, -3};
   player.MoveTo(place);
   EXPECT_FALSE(player.Target());
@@ -271,6 +283,8 @@ TEST_F(FighterTest, MoveToLeavesTheFightAndWalksAfterPointSixSeconds) {
   EXPECT_EQ(player.navAgent->Destination(), chased) << "for 0.6 s the old destination holds";
   Advance(0.05);
   EXPECT_EQ(player.navAgent->Destination(), place);
+  // A unit already at its target stands still until the new path starts it off.
+  ASSERT_TRUE(world->Until([&] { return player.navAgent->Velocity().SqrLength() > 0; }, 1));
   ASSERT_TRUE(world->Until([&] { return player.navAgent->Velocity().SqrLength() == 0; }, 10));
   const engine::Vec3 at = player.GetTransform().Position();
   EXPECT_LT(std::hypot(at.x - place.x, at.z - place.z), 0.2f) << "it stops on the point";

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/unit_kinds.h"
 #include "economy/wallet.h"
 #include "level/battle_world.h"
 #include "platform/audio_recorder.h"
@@ -36,11 +37,12 @@ class UnitHealthTest : public ::testing::Test {
 
 TEST_F(UnitHealthTest, HitLowersHealthSetsTheBarAndFlashes) {
   Fighter& player = *Players()[0];
-  ASSERT_EQ(player.MaxHealth(), 40) << "the template value on a new save";
+  const int32_t full = Qor::Content::kUnitKinds[player.kindIndex].player.health;
+  ASSERT_EQ(player.MaxHealth(), full) << "the template value on a new save";
   EXPECT_FALSE(player.healthBar->Object().ActiveSelf()) << "the bar is hidden until the first hit";
-  player.TakeDamage(10);
-  EXPECT_EQ(player.Health(), 30);
-  EXPECT_FLOAT_EQ(player.healthBar->value, 0.75f);
+  player.TakeDamage(full / 4);
+  EXPECT_EQ(player.Health(), full - full / 4);
+  EXPECT_FLOAT_EQ(player.healthBar->value, static_cast<float>(full - full / 4) / static_cast<float>(full));
   EXPECT_TRUE(player.healthBar->Object().ActiveInScene());
   EXPECT_EQ(MainTexture(player), Texture(3)) << "a player unit flashes with its hit texture";
   world.Advance(0.13);
@@ -179,7 +181,7 @@ TEST_F(UnitHealthTest, HitsOnTheDeadOnlyLowerHealthAndFlash) {
   const int balance = Balance();
   enemy.TakeDamage(7);
   EXPECT_EQ(enemy.Health(), -7) << "no lower bound";
-  EXPECT_FLOAT_EQ(enemy.healthBar->value, -7.0f / 30.0f);
+  EXPECT_FLOAT_EQ(enemy.healthBar->value, -7.0f / static_cast<float>(enemy.MaxHealth()));
   EXPECT_FALSE(enemy.healthBar->Object().ActiveSelf()) << "a dead unit's bar stays hidden";
   EXPECT_EQ(MainTexture(enemy), Texture(1));
   world.Advance(0.2);
