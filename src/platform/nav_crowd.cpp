@@ -546,13 +546,14 @@ struct NavCrowd::Impl {
           float share = 0.5f;
           if (makeWay && Walking(id) != Walking(other)) {
             const bool walker = Walking(id);
-            // Making way is for walkers passing by: one that came for this agent (a fighter and
-            // the foe it chases) bumps into it as an equal, or it would shove it along for ever.
-            if (!HeadsFor(walker ? id : other, walker ? other : id)) {
-              // A sleeper is not stepped and so cannot make way: the walker takes the push.
-              if (walker && !n.sleeping) continue;
-              share = 1.0f;
-            }
+            // Making way is for walkers passing by. One that came for this agent (a fighter and
+            // the foe it chases, which walks on into it as long as they fight) is held off by
+            // it instead: sharing that push would shove the still one along for as long as the
+            // fight lasts, an archer away from where it shoots, a cheering unit off its spot.
+            // A sleeper is not stepped and so cannot make way either: the walker takes the push.
+            const bool makesWay = !HeadsFor(walker ? id : other, walker ? other : id) && !(walker ? n.sleeping : b.sleeping);
+            if (walker == makesWay) continue;
+            share = 1.0f;
           }
           float push;
           if (dist < 1e-4f) {

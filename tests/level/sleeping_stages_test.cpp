@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,11 +27,22 @@ class SleepingStagesTest : public ::testing::Test {
 };
 
 TEST_F(SleepingStagesTest, OnlyTheCurrentStageIsAwakeAndTheNextWakesWhenTheArmyMovesOn) {
-  // Level 5: two ordinary stages and the final one with its boss.
-  auto world = test::WorldWith({{Keys::kCompletedLevels, 4}});
+  // The first level of the catalogue with a stage beyond the one the army moves on to: two
+  // ordinary stages or more, then the final one.
+  const int32_t level = [] {
+    test::TestWorld probe;
+    const auto& levels = test::Stages().levels;
+    for (size_t i = 0; i < levels.size(); ++i)
+      if (levels[i].stages.size() >= 2) return static_cast<int32_t>(i);
+    return int32_t{-1};
+  }();
+  ASSERT_GE(level, 0) << "the catalogue has no level of three stages or more";
+  auto world = test::WorldWith({{Keys::kCompletedLevels, level}});
   world->Advance(0.1);
-  ASSERT_EQ(test::Stages().Stages().size(), 3u);
-  for (int stage = 0; stage < 3; ++stage)
+  ASSERT_EQ(test::Stages().LevelIndex(), level);
+  const int stages = static_cast<int>(test::Stages().Stages().size());
+  ASSERT_GE(stages, 3);
+  for (int stage = 0; stage < stages; ++stage)
     for (Fighter* enemy : StageEnemies(stage)) EXPECT_EQ(Sleeping(*enemy), stage != 0) << "stage " << stage;
   for (Fighter* unit : test::Players()) EXPECT_FALSE(unit->IsSleeping());
 
@@ -40,7 +52,8 @@ TEST_F(SleepingStagesTest, OnlyTheCurrentStageIsAwakeAndTheNextWakesWhenTheArmyM
   for (Fighter* body : first) EXPECT_TRUE(body->IsSleeping()) << "a body sleeps where it fell";
   ASSERT_EQ(test::Stages().CurrentStageIndex(), 1);
   for (Fighter* enemy : StageEnemies(1)) EXPECT_FALSE(Sleeping(*enemy)) << "the stage the army moves on to";
-  for (Fighter* enemy : StageEnemies(2)) EXPECT_TRUE(Sleeping(*enemy));
+  for (int stage = 2; stage < stages; ++stage)
+    for (Fighter* enemy : StageEnemies(stage)) EXPECT_TRUE(Sleeping(*enemy)) << "stage " << stage;
 }
 
 // A unit of the army put beside an enemy of the next stage touches it: the enemy wakes and the

@@ -432,6 +432,10 @@ TEST_F(ArcherTest, NewTargetIsShotInTheFrameAfterTheOldOneIsFoundDead) {
   Fighter& archer = *Players()[0];
   Start();
   Fighter& first = *archer.TargetUnit();
+  // The other enemies stand where they are: one that walked up and touched the archer would
+  // retarget it by contact before its cooldown ran out and it found the first one dead.
+  for (Fighter* enemy : Enemies())
+    if (enemy != &first) enemy->Celebrate();
   test::Kill(first);
   engine::ParticleEffect& shot = *archer.shotEffect;
   ASSERT_TRUE(world->Until([&] { return archer.TargetUnit() != &first; }, 2));
