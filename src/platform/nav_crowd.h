@@ -6,7 +6,8 @@
 // An agent is either moving to a destination or holding still (never sent, stopped, or arrived);
 // a still agent's velocity reads zero and it only moves when others push it aside. Walkers do not
 // steer around still agents: these make way, pushed aside as a walker passes, and one that
-// arrived walks back to its destination once pushed well away from it.
+// arrived walks back to its destination once pushed well away from it. A walker that came for a
+// still agent (a fighter and the foe it fights) is held off by it instead, and never shoves it.
 
 #include <memory>
 

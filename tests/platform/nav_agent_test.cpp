@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -276,6 +277,36 @@ TEST(NavCrowdSteer, StillAgentsArePushedApartAndAWalkerCrossesAPackWithoutOverla
   }
   for (int step = 0; step < 4; ++step) crowd.Update(1.0f / 30.0f);
   for (int id : army) EXPECT_GT(crowd.Velocity(id).SqrLength(), 0.0f) << "agent " << id << " got no path";
+}
+
+// A fighter walks on into the foe it fights, its destination set each step to where the foe
+// stands and held off by its stopping distance only short of touching: a foe holding still (an
+// archer shooting, a unit cheering) stays where it stands, and the chaser stays touching it.
+TEST(NavCrowdSteer, AStillAgentIsNotShovedByTheWalkerThatCameForIt) {
+  NavGeometry g;
+  g.AddQuad({0, 0, 0}, 30, 30);
+  const NavBakeResult baked = NavMesh::Bake(g);
+  ASSERT_TRUE(baked.Ok()) << baked.message;
+  NavCrowd crowd(baked.mesh, 4);
+  const int still = crowd.AddAgent({0, 0, 0}, 0.35f, 3.5f);
+  const int chaser = crowd.AddAgent({0.3f, 0, -4}, 0.35f, 6.0f);
+  ASSERT_GE(still, 0);
+  ASSERT_GE(chaser, 0);
+  crowd.SetStoppingDistance(chaser, 0.6f);  // less than the radii's sum: it never arrives
+  const Vec3 stand = crowd.Position(still);
+  float nearest = 1e9f, farthest = 0;
+  for (int step = 0; step < 150; ++step) {
+    ASSERT_TRUE(crowd.SetDestination(chaser, crowd.Position(still)));
+    crowd.Update(1.0f / 30.0f);
+    const float apart = Distance(crowd.Position(still), crowd.Position(chaser));
+    nearest = std::min(nearest, apart);
+    if (step >= 60) farthest = std::max(farthest, apart);
+  }
+  const Vec3 now = crowd.Position(still);
+  EXPECT_LT(std::hypot(now.x - stand.x, now.z - stand.z), 0.02f) << "pushed on for seconds, it stands";
+  EXPECT_EQ(crowd.Velocity(still).SqrLength(), 0.0f);
+  EXPECT_GT(nearest, 0.6f) << "the chaser did not walk into it (radii sum 0.7 m)";
+  EXPECT_LT(farthest, 0.75f) << "and kept touching it";
 }
 
 }  // namespace
