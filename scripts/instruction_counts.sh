@@ -8,22 +8,54 @@
 #   - level build: that level's scene load (every stage, its enemies, the navigation bake).
 #
 #   scripts/instruction_counts.sh BEFORE_QOR AFTER_QOR [--levels N]
+#   scripts/instruction_counts.sh --arm64 [--levels N]
 #
 # Prints one row per figure: before, after and after / before. Needs valgrind (Debian package
 # `valgrind`; installed with apt-get when missing) and python3. The two builds run at the same
 # time, each in one process; both read this checkout's data folder.
+#
+# --arm64 counts build/release/qor (amd64) against build/arm64/qor, the latter run under qemu's
+# user-mode emulator with Debian's arm64 valgrind (build/arm64-valgrind): the emulator runs
+# valgrind, valgrind runs the game and counts its arm64 instructions, so the count is the
+# arm64 CPU's and the emulator's cost is not in it. `./scripts/arm64.sh counts` builds both,
+# gathers the arm64 valgrind and runs this.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 
 usage() {
   echo "usage: $0 BEFORE_QOR AFTER_QOR [--levels N]" >&2
+  echo "       $0 --arm64 [--levels N]" >&2
   exit 2
 }
-[ $# -ge 2 ] || usage
-before=$(readlink -f "$1")
-after=$(readlink -f "$2")
-shift 2
+# How each build is started, plainly and under callgrind: commands put before its arguments.
+callgrind_options=(--tool=callgrind --compress-strings=no --compress-pos=no)
+before_run=()
+after_run=()
+before_callgrind=(valgrind "${callgrind_options[@]}")
+after_callgrind=("${before_callgrind[@]}")
+labels=(before after)
+if [ "${1:-}" = --arm64 ]; then
+  shift
+  sysroot="$root/build/arm64-sysroot"
+  arm64_valgrind="$root/build/arm64-valgrind/usr/libexec/valgrind"
+  before="$root/build/release/qor"
+  after="$root/build/arm64/qor"
+  [ -x "$arm64_valgrind/callgrind-arm64-linux" ] && [ -d "$sysroot/usr/lib" ] ||
+    { echo "no arm64 sysroot or valgrind under build/: ./scripts/arm64.sh counts makes them" >&2; exit 2; }
+  after_run=(qemu-aarch64-static -L "$sysroot")
+  # The tool itself, not Debian's launcher, which would start it through binfmt_misc; the tool
+  # still needs the launcher's variables, and --tool to preload its own library instead of the
+  # default tool's (memcheck's, whose malloc calls into a tool that is not there).
+  after_callgrind=(env VALGRIND_LIB="$arm64_valgrind" VALGRIND_LAUNCHER="$arm64_valgrind/callgrind-arm64-linux"
+                   "${after_run[@]}" "$arm64_valgrind/callgrind-arm64-linux" "${callgrind_options[@]}")
+  labels=(amd64 arm64)
+else
+  [ $# -ge 2 ] || usage
+  before=$(readlink -f "$1")
+  after=$(readlink -f "$2")
+  shift 2
+fi
 levels=10
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -79,10 +111,13 @@ print(total, *[f"{inclusive[n]} {calls[n]}" for n in names])
 EOF
 }
 
+# callgrind OUT PREFIX_LENGTH PREFIX... PROGRAM ARGS...: PROGRAM under callgrind as PREFIX starts it.
 callgrind() {
-  local out="$1"
-  shift
-  valgrind --tool=callgrind --compress-strings=no --compress-pos=no --callgrind-out-file="$out" "$@" >/dev/null 2>"$out.log" || {
+  local out="$1" count="$2"
+  shift 2
+  local prefix=("${@:1:$count}")
+  shift "$count"
+  "${prefix[@]}" --callgrind-out-file="$out" "$@" >/dev/null 2>"$out.log" || {
     echo "failed under callgrind: $*" >&2
     cat "$out.log" >&2
     return 1
@@ -91,12 +126,14 @@ callgrind() {
 
 frame_fn='Qor::App::DriveSession::Frame()'
 load_fn='qor::engine::Engine::LoadSceneNow(int)'
+# measure NAME EXE RUN_PREFIX CALLGRIND_PREFIX: the prefixes are names of arrays.
 measure() {
   local name="$1" exe="$2" dir="$work/$1"
+  local -n run="$3" counted="$4"
   mkdir -p "$dir"
-  callgrind "$dir/sim.out" "$exe" sim --seed 1 --levels "$levels" --quiet
+  callgrind "$dir/sim.out" "${#counted[@]}" "${counted[@]}" "$exe" sim --seed 1 --levels "$levels" --quiet
   # The save: made by the game itself, then given the progress of a player on that stage.
-  printf '{"cmd":"quit"}\n' | "$exe" drive --save "$dir/save.db" >/dev/null
+  printf '{"cmd":"quit"}\n' | "${run[@]}" "$exe" drive --save "$dir/save.db" >/dev/null
   python3 - "$dir/save.db" "$level" "$final_stage" <<'EOF'
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
@@ -109,22 +146,23 @@ db.close()
 EOF
   printf '%s\n' '{"cmd":"press","button":"StartBattleButton"}' '{"cmd":"advance","seconds":4}' '{"cmd":"quit"}' \
     >"$dir/commands"
-  callgrind "$dir/drive.out" "$exe" drive --save "$dir/save.db" <"$dir/commands"
+  callgrind "$dir/drive.out" "${#counted[@]}" "${counted[@]}" "$exe" drive --save "$dir/save.db" <"$dir/commands"
   {
     summarise "$dir/sim.out"
     summarise "$dir/drive.out" "$frame_fn" "$load_fn"
   } >"$dir/figures"
 }
 
-measure before "$before" &
+measure before "$before" before_run before_callgrind &
 pid_before=$!
-measure after "$after" &
+measure after "$after" after_run after_callgrind &
 pid_after=$!
 wait "$pid_before"
 wait "$pid_after"
 
-python3 - "$work/before/figures" "$work/after/figures" "$levels" "$level" <<'EOF'
+python3 - "$work/before/figures" "$work/after/figures" "$levels" "$level" "${labels[@]}" <<'EOF'
 import sys
+first, second = sys.argv[5], sys.argv[6]
 def read(path):
     sim, drive = [line.split() for line in open(path)]
     frame = int(drive[1]) / max(int(drive[2]), 1)
@@ -134,7 +172,7 @@ b, a = read(sys.argv[1]), read(sys.argv[2])
 rows = [(f"qor sim --seed 1 --levels {sys.argv[3]}, whole process", "campaign"),
         (f"battle frame of the largest fight (level {int(sys.argv[4]) + 1}, mean of {b['frames']} frames)", "frame"),
         ("level build of that level (scene load, bake included)", "build")]
-print(f"{'figure':<72} {'before':>15} {'after':>15} {'after/before':>12}")
+print(f"{'figure':<72} {first:>15} {second:>15} {second + '/' + first:>12}")
 for text, key in rows:
     print(f"{text:<72} {b[key]:>15,.0f} {a[key]:>15,.0f} {a[key] / b[key]:>12.3f}")
 EOF
