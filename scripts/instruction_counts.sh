@@ -4,8 +4,9 @@
 #   - campaign: the whole process of `qor sim --seed 1 --levels 10`;
 #   - battle frame: a frame of the largest fight (the army of 35 warriors and 20 archers on the
 #     final stage of the level with the largest final group, its boss included), the mean over
-#     the first 4 s after the start button, played through `qor drive` on a prepared save;
-#   - level build: that level's scene load (every stage, its enemies, the navigation bake).
+#     the 4 s after the start button's frame, played through `qor drive` on a prepared save;
+#   - level build: that level's scene load (every stage, its enemies, the navigation bake), up to
+#     the first frame.
 #
 #   scripts/instruction_counts.sh BEFORE_QOR AFTER_QOR [--levels N]
 #   scripts/instruction_counts.sh --arm64 [--levels N]
@@ -86,28 +87,25 @@ print(best, len(levels[best]["stages"]))
 EOF
 )
 
-# Callgrind's totals, and per named function its calls and inclusive instructions, from the
-# call arcs of an uncompressed output file.
-summarise() {
-  python3 - "$@" <<'EOF'
-import sys
-path, names = sys.argv[1], sys.argv[2:]
-total, calls, inclusive = 0, {n: 0 for n in names}, {n: 0 for n in names}
-target, pending = None, False
-for line in open(path, errors="replace"):
-    if line.startswith("summary:") or line.startswith("totals:"):
-        total = int(line.split()[1])
-    elif line.startswith("cfn="):
-        name = line[4:].strip()
-        target = next((n for n in names if name.startswith(n)), None)
-    elif line.startswith("calls="):
-        if target:
-            calls[target] += int(line[6:].split()[0])
-            pending = True
-    elif pending:
-        inclusive[target] += int(line.split()[1])
-        pending = False
-print(total, *[f"{inclusive[n]} {calls[n]}" for n in names])
+# The instructions of each part of a callgrind run, in order, one line each: "TRIGGER COUNT", the
+# trigger being the function whose entry ended the part (--dump-before) or "end". The count of a
+# part is exact on every CPU; the call graph is not (on arm64 callgrind loses track of returns
+# through virtual calls and thunks, so inclusive costs pile up on the wrong functions), which is
+# why the figures below come from totals and from function entries only.
+parts() {
+  python3 - "$1" <<'EOF'
+import glob, sys
+base = sys.argv[1]
+dumps = sorted(glob.glob(glob.escape(base) + ".*[0-9]"), key=lambda f: int(f.rsplit(".", 1)[1]))
+for path in dumps + [base]:
+    trigger, total = "end", None
+    for line in open(path, errors="replace"):
+        if line.startswith("desc: Trigger: --dump-before="):
+            trigger = line.split("=", 1)[1].strip()
+        elif line.startswith("summary:") or line.startswith("totals:"):
+            total = int(line.split()[1])
+            break
+    print(trigger.replace(" ", ""), total)
 EOF
 }
 
@@ -124,9 +122,15 @@ callgrind() {
   }
 }
 
-frame_fn='Qor::App::DriveSession::Frame()'
 load_fn='qor::engine::Engine::LoadSceneNow(int)'
-# measure NAME EXE RUN_PREFIX CALLGRIND_PREFIX: the prefixes are names of arrays.
+tick_fn='qor::engine::Engine::Tick(double)'
+battle_seconds=4
+# measure NAME EXE RUN_PREFIX CALLGRIND_PREFIX: the prefixes are names of arrays. Writes the
+# campaign's count, the level build's and the battle frame's mean to NAME/figures.
+#   - level build: from the entry of the scene load to the entry of the first frame (the press's),
+#     which takes in the end of the game's start-up after the load too (about 1% on amd64);
+#   - battle frame: a drive of the press and 4 s of frames less a drive of the press alone, over
+#     the frames of those 4 s.
 measure() {
   local name="$1" exe="$2" dir="$work/$1"
   local -n run="$3" counted="$4"
@@ -144,13 +148,33 @@ for key, value in values.items():
 db.commit()
 db.close()
 EOF
-  printf '%s\n' '{"cmd":"press","button":"StartBattleButton"}' '{"cmd":"advance","seconds":4}' '{"cmd":"quit"}' \
-    >"$dir/commands"
-  callgrind "$dir/drive.out" "${#counted[@]}" "${counted[@]}" "$exe" drive --save "$dir/save.db" <"$dir/commands"
-  {
-    summarise "$dir/sim.out"
-    summarise "$dir/drive.out" "$frame_fn" "$load_fn"
-  } >"$dir/figures"
+  cp "$dir/save.db" "$dir/press.db"
+  local press='{"cmd":"press","button":"StartBattleButton"}' quit='{"cmd":"quit"}'
+  printf '%s\n' "$press" "{\"cmd\":\"advance\",\"seconds\":$battle_seconds}" "$quit" >"$dir/battle"
+  printf '%s\n' "$press" "$quit" >"$dir/press"
+  callgrind "$dir/battle.out" "${#counted[@]}" "${counted[@]}" --dump-before="$load_fn" --dump-before="$tick_fn" \
+    "$exe" drive --save "$dir/save.db" <"$dir/battle"
+  callgrind "$dir/press.out" "${#counted[@]}" "${counted[@]}" "$exe" drive --save "$dir/press.db" <"$dir/press"
+  parts "$dir/sim.out" >"$dir/sim.parts"
+  parts "$dir/battle.out" >"$dir/battle.parts"
+  parts "$dir/press.out" >"$dir/press.parts"
+  python3 - "$dir" "$load_fn" "$tick_fn" "$battle_seconds" >"$dir/figures" <<'EOF'
+import sys
+dir, load_fn, tick_fn = sys.argv[1], sys.argv[2].replace(" ", ""), sys.argv[3].replace(" ", "")
+seconds = float(sys.argv[4])
+def parts(name):
+    return [(trigger, int(count)) for trigger, count in (line.split() for line in open(f"{dir}/{name}.parts"))]
+battle = parts("battle")
+# Start-up up to the load, the load up to the first frame, then a part per frame.
+if len(battle) < 3 or battle[0][0] != load_fn or battle[1][0] != tick_fn:
+    sys.exit(f"{dir}/battle.out: no scene load followed by a frame at the start ({battle[:3]}): "
+             "a renamed or inlined function would give figures of nothing")
+frames = round(seconds * 60)
+campaign = sum(count for _, count in parts("sim"))
+total = sum(count for _, count in battle)
+press = sum(count for _, count in parts("press"))
+print(campaign, battle[1][1], (total - press) / frames, frames)
+EOF
 }
 
 measure before "$before" before_run before_callgrind &
@@ -164,10 +188,8 @@ python3 - "$work/before/figures" "$work/after/figures" "$levels" "$level" "${lab
 import sys
 first, second = sys.argv[5], sys.argv[6]
 def read(path):
-    sim, drive = [line.split() for line in open(path)]
-    frame = int(drive[1]) / max(int(drive[2]), 1)
-    build = int(drive[3]) / max(int(drive[4]), 1)
-    return {"campaign": int(sim[0]), "frame": frame, "build": build, "frames": int(drive[2])}
+    campaign, build, frame, frames = open(path).read().split()
+    return {"campaign": int(campaign), "build": int(build), "frame": float(frame), "frames": int(frames)}
 b, a = read(sys.argv[1]), read(sys.argv[2])
 rows = [(f"qor sim --seed 1 --levels {sys.argv[3]}, whole process", "campaign"),
         (f"battle frame of the largest fight (level {int(sys.argv[4]) + 1}, mean of {b['frames']} frames)", "frame"),
