@@ -10,6 +10,9 @@
 #   ./scripts/arm64.sh compare      24-level campaigns on amd64 and on arm64 must print the same
 #   ./scripts/arm64.sh run ARGS...  the arm64 qor under the emulator (./scripts/arm64.sh run sim --levels 3)
 #   ./scripts/arm64.sh bench ARGS... the arm64 benchmarks under the emulator
+#   ./scripts/arm64.sh valgrind     Debian's arm64 valgrind unpacked into build/arm64-valgrind
+#   ./scripts/arm64.sh counts [--levels N]  instruction counts (callgrind) of amd64 and arm64 side by
+#                                   side (scripts/instruction_counts.sh --arm64); not part of "all"
 #
 # The host's own packages stay as they are: the cross compiler and emulator are installed
 # without recommends (crossbuild-essential-arm64 would upgrade host packages) and no foreign
@@ -21,6 +24,8 @@ cd "$(dirname "$0")/.."
 root="$PWD"
 sysroot="$root/build/arm64-sysroot"
 aptdir="$root/build/arm64-apt"
+valgrind_aptdir="$root/build/arm64-valgrind-apt"
+valgrind_dir="$root/build/arm64-valgrind"
 builddir="$root/build/arm64"
 jobs="${QOR_JOBS:-$(nproc)}"
 emulator=(qemu-aarch64-static -L "$sysroot")
@@ -107,11 +112,37 @@ sysroot() {
   echo "${#debs[@]} packages, $(du -sh "$sysroot" | cut -f1), in $(seconds_since "$started"): $sysroot"
 }
 
+# Debian's arm64 valgrind, unpacked on its own beside the sysroot (so that gathering the sysroot
+# again keeps it): the emulator runs its tools, which run arm64 programs and count their
+# instructions.
+arm64_valgrind() {
+  step "valgrind"
+  if [ -x "$valgrind_dir/usr/libexec/valgrind/callgrind-arm64-linux" ]; then
+    echo "up to date: $valgrind_dir"
+    return
+  fi
+  . scripts/private_apt.sh
+  private_apt_setup "$valgrind_aptdir" arm64 deb
+  private_apt "$valgrind_aptdir" update >/dev/null
+  private_apt "$valgrind_aptdir" clean
+  # Only the package itself: its dependencies are the C library, which the sysroot holds.
+  (cd "$valgrind_aptdir/cache/archives" && private_apt "$valgrind_aptdir" download valgrind) \
+    >"$valgrind_aptdir/download.log" || { cat "$valgrind_aptdir/download.log" >&2; exit 1; }
+  local deb=("$valgrind_aptdir"/cache/archives/valgrind_*.deb)
+  rm -rf "$valgrind_dir"
+  dpkg -x "${deb[0]}" "$valgrind_dir"
+  echo "valgrind $(dpkg-deb -f "${deb[0]}" Version) (arm64): $valgrind_dir"
+}
+
 build() {
   step "build"
   local started
   started=$(date +%s)
-  cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  # A compiler cache with a base folder (CCACHE_BASEDIR) hands the compiler a relative --sysroot,
+  # which CMake's check of the compiler resolves from another folder: the sysroot's include
+  # folders would then not count as the compiler's own, and the C++ headers break when they come
+  # back as -isystem. The check runs without the base folder; the build keeps it.
+  CCACHE_BASEDIR= cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" >/dev/null
   cmake --build "$builddir" -j "$jobs" --target qor qor_tests
   echo "built in $(seconds_since "$started"): $builddir"
@@ -197,10 +228,17 @@ case "${1:-all}" in
   build) build ;;
   test) run_tests ;;
   compare) compare ;;
+  valgrind) arm64_valgrind ;;
+  counts)
+    shift
+    tools; sysroot; arm64_valgrind; build
+    cmake --preset release >/dev/null
+    cmake --build --preset release -j "$jobs" --target qor
+    exec ./scripts/instruction_counts.sh --arm64 "$@" ;;
   run) shift; exec "${emulator[@]}" "$builddir/qor" "$@" ;;
   bench)
     shift
     cmake --build "$builddir" -j "$jobs" --target qor_bench
     exec "${emulator[@]}" "$builddir/qor_bench" "$@" ;;
-  *) echo "usage: $0 [all|tools|sysroot|build|test|compare|run ARGS...|bench ARGS...]" >&2; exit 2 ;;
+  *) echo "usage: $0 [all|tools|sysroot|build|test|compare|valgrind|run ARGS...|bench ARGS...|counts [--levels N]]" >&2; exit 2 ;;
 esac
