@@ -74,9 +74,11 @@ def group_size(level):
 # Once the army is full (near level 75) only the upgrades make it stronger, and the enemies grow
 # more slowly. Around levels 20 to 25 an army of archers alone (and their bow) is at its
 # weakest against the enemies' rise, so the curve bends there to let it reach the next boss.
+# From 55 to 68 the last unit cards fill the army and the enemies nearly hold, or the margin
+# dips there and rises again once only the upgrades are left.
 ENEMY_LEVEL_KNOTS = [
     (5, 5), (10, 11), (15, 17), (20, 20), (25, 24), (30, 31), (35, 33),
-    (40, 38), (45, 40), (50, 44), (55, 54), (60, 56), (65, 58), (68, 59), (70, 64),
+    (40, 38), (45, 40), (50, 44), (55, 55), (60, 55), (65, 57), (68, 58), (70, 64),
     (75, 74), (80, 81), (85, 87), (90, 89), (93, 89), (95, 91), (100, 97), (120, 112),
 ]
 
