@@ -47,6 +47,11 @@ HAND_LEVELS = [
 
 BOSS_LEVELS = [12, 26, 38, 51, 66, 82, 99, 117]
 
+# Late, a boss of its own is little against a full army: its level's enemies are this many levels
+# stronger than the curve. Measured: at level 82 fewer make the boss no harder than its
+# neighbours, more make it a wall.
+BOSS_EXTRA_ENEMY_LEVELS = {66: 2, 82: 6, 99: 6, 117: 8}
+
 
 def stage_count(level):
     """Ordinary stages: one at first, up to four."""
@@ -67,11 +72,14 @@ def group_size(level):
 # The enemy level (added to every enemy's health and damage) through these levels, straight
 # between them: measured with `qor balance` so that the hardest stage's margin falls steadily.
 # Once the army is full (near level 75) only the upgrades make it stronger, and the enemies grow
-# more slowly.
+# more slowly. Around levels 20 to 25 an army of archers alone (and their bow) is at its
+# weakest against the enemies' rise, so the curve bends there to let it reach the next boss.
+# From 55 to 68 the last unit cards fill the army and the enemies nearly hold, or the margin
+# dips there and rises again once only the upgrades are left.
 ENEMY_LEVEL_KNOTS = [
-    (5, 5), (10, 11), (15, 17), (20, 21), (25, 26), (30, 31), (35, 33),
-    (40, 37), (45, 40), (50, 44), (55, 52), (60, 57), (65, 58), (70, 64),
-    (75, 74), (80, 81), (85, 87), (90, 87), (95, 91), (100, 97), (120, 112),
+    (5, 5), (10, 11), (15, 17), (20, 20), (25, 24), (30, 31), (35, 33),
+    (40, 38), (45, 40), (50, 44), (55, 55), (60, 55), (65, 57), (68, 58), (70, 64),
+    (75, 74), (80, 81), (85, 87), (90, 89), (93, 89), (95, 91), (100, 97), (120, 112),
 ]
 
 
@@ -107,12 +115,11 @@ def made_level(level):
         stages.append(split(size, archer_share(level)))
     if boss:
         # The boss grows with the levels won by itself: early bosses come with a bigger final
-        # group, late ones with a smaller one.
-        final = min(MAX_FINAL_GROUP, round(final * max(0.9, 1.15 - level / 320.0)))
-    enemies = enemy_level(level)
-    if boss:
-        # Late, a boss of its own is little against a full army: its level's enemies are stronger.
-        enemies += max(0, round((level - 50) / 8))
+        # group, late ones with a smaller one. The first one meets an army of one kind of about a
+        # dozen units, archers alone among them: a bigger group than the plain levels' walls it.
+        share = 0.9 if level == BOSS_LEVELS[0] else max(0.9, 1.15 - level / 320.0)
+        final = min(MAX_FINAL_GROUP, round(final * share))
+    enemies = enemy_level(level) + BOSS_EXTRA_ENEMY_LEVELS.get(level, 0)
     return stages, split(final, archer_share(level)), boss, enemies, win_reward(level)
 
 

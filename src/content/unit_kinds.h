@@ -40,7 +40,7 @@ inline constexpr auto kUnitKinds = std::to_array<UnitKind>({
      .bossGainsPerLevelWon = false,
      .playerTemplate = "PlayerArcher",
      .enemyTemplate = "EnemyArcher",
-     .player = {.health = 150, .damage = 10, .attackTimer = 2.4f, .speed = 3.4f, .scale = 1.0f},
+     .player = {.health = 150, .damage = 15, .attackTimer = 2.4f, .speed = 3.4f, .scale = 1.0f},
      .enemy = {.health = 40, .damage = 3, .attackTimer = 1.5f, .speed = 3.2f, .scale = 1.0f}},
 });
 
