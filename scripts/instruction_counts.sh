@@ -89,7 +89,9 @@ callgrind() {
   }
 }
 
-frame_fn='Qor::App::DriveSession::Frame()'
+# The engine's tick is a whole frame in every build (the drive session's own frame call has been
+# folded into its caller in later ones, which would count nothing).
+frame_fn='qor::engine::Engine::Tick(double)'
 load_fn='qor::engine::Engine::LoadSceneNow(int)'
 measure() {
   local name="$1" exe="$2" dir="$work/$1"
