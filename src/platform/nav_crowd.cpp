@@ -262,6 +262,28 @@ struct NavCrowd::Impl {
     return total;
   }
 
+  // The agents the neighbour searches can reach: the awake ones and the sleepers within the
+  // longest search of an awake one. Sleepers elsewhere (the bodies and later stages of a level)
+  // stay out of the grid, so it spans the fight, not the level.
+  void GatherGridIds() {
+    float minX = FLT_MAX, minZ = FLT_MAX, maxX = -FLT_MAX, maxZ = -FLT_MAX;
+    for (int id : activeIds) {
+      minX = std::min(minX, bodies[id].pos[0]);
+      maxX = std::max(maxX, bodies[id].pos[0]);
+      minZ = std::min(minZ, bodies[id].pos[2]);
+      maxZ = std::max(maxZ, bodies[id].pos[2]);
+    }
+    const float reach = std::max(largestRadius * settings.collisionRangeScale, 2 * largestRadius + kPushReach);
+    minX -= reach, minZ -= reach, maxX += reach, maxZ += reach;
+    gridIds.clear();
+    for (int id = 0; id < capacity; ++id) {
+      const Body& b = bodies[id];
+      if (!b.active) continue;
+      if (b.sleeping && (b.pos[0] < minX || b.pos[0] > maxX || b.pos[2] < minZ || b.pos[2] > maxZ)) continue;
+      gridIds.push_back(id);
+    }
+  }
+
   void BuildGrid() {
     float minX = FLT_MAX, minZ = FLT_MAX, maxX = -FLT_MAX, maxZ = -FLT_MAX;
     for (int id : gridIds) {
@@ -443,11 +465,12 @@ struct NavCrowd::Impl {
     }
     // Agents holding still make way for walkers (the collision pass pushes them aside), so a
     // walker does not steer around them: a block of arrived agents would otherwise wall off the
-    // places behind it.
+    // places behind it. Nor does the walker steer around the one it came for (a fighter closing
+    // on its foe): that one is where it means to stop, so only the others on its way count.
     bool onCourse = false;
     for (int j = 0; j < a.neighbourCount && !onCourse; ++j) {
       const int other = a.neighbours[j].id;
-      if (Walking(other)) onCourse = MeetsCircle(b, bodies[other]);
+      if (Walking(other) && !HeadsFor(id, other)) onCourse = MeetsCircle(b, bodies[other]);
     }
     int segments = 0;
     for (int j = 0; j < a.boundary.getSegmentCount(); ++j) {
@@ -486,15 +509,17 @@ struct NavCrowd::Impl {
   }
 
   // Whether keeping the desired velocity brings `b` within reach of `n` (moving on at its own
-  // velocity) before the horizon.
+  // velocity) before the horizon. One already within reach counts only while the two close in:
+  // walkers side by side in a march, or parting, have nothing to steer around, and the
+  // collision pass keeps them apart.
   bool MeetsCircle(const Body& b, const Body& n) const {
     const float reach = b.radius + n.radius + kCourseMargin;
     const float dx = n.pos[0] - b.pos[0], dz = n.pos[2] - b.pos[2];
     const float c = dx * dx + dz * dz - reach * reach;
-    if (c <= 0) return true;
     const float vx = b.dvel[0] - n.vel[0], vz = b.dvel[2] - n.vel[2];
     const float along = dx * vx + dz * vz;  // closing when positive
     if (along <= 0) return false;
+    if (c <= 0) return true;
     const float vv = vx * vx + vz * vz;
     if (along * along - vv * c < 0) return false;  // passes by
     // The earlier root of the quadratic, in the form that keeps its precision.
@@ -632,16 +657,19 @@ struct NavCrowd::Impl {
   void Update(float dt) {
     RunPlans();
     activeIds.clear();
-    gridIds.clear();
     largestRadius = 0;
+    bool anyone = false;
     for (int id = 0; id < capacity; ++id)
       if (bodies[id].active) {
-        gridIds.push_back(id);
+        anyone = true;
         if (!bodies[id].sleeping) activeIds.push_back(id);
         largestRadius = std::max(largestRadius, bodies[id].radius);
       }
-    if (gridIds.empty()) return;
-    BuildGrid();
+    if (!anyone) return;
+    if (!activeIds.empty()) {
+      GatherGridIds();
+      BuildGrid();
+    }
 
     for (int id : activeIds) {
       Agent& a = agents[id];
