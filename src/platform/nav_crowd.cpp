@@ -339,9 +339,14 @@ struct NavCrowd::Impl {
     const int cx = CellX(self.pos[0]), cz = CellZ(self.pos[2]);
     const int rings = static_cast<int>(std::ceil(range / cellSize));
     float limit = range * range;  // the range, or the farthest kept once the list is full
-    auto visit = [&](int x, int z) {
-      const int cell = z * gridW + x;
-      for (int k = cellStart[cell]; k < cellStart[cell + 1]; ++k) {
+    const float fx = self.pos[0] - (gridMinX + static_cast<float>(cx) * cellSize);
+    const float fz = self.pos[2] - (gridMinZ + static_cast<float>(cz) * cellSize);
+    const float edge = std::max(0.0f, std::min({fx, cellSize - fx, fz, cellSize - fz}) - 1e-3f);
+    // The cells of a row are side by side in the item list, so a run of them is one stretch of
+    // items, met in the order cell by cell would meet them.
+    auto visit = [&](int z, int xFrom, int xTo) {
+      const int row = z * gridW;
+      for (int k = cellStart[row + xFrom], end = cellStart[row + xTo + 1]; k < end; ++k) {
         const int other = cellItems[k];
         if (other == id) continue;
         const Body& b = bodies[other];
@@ -357,18 +362,20 @@ struct NavCrowd::Impl {
     for (int ring = 0; ring <= rings; ++ring) {
       const int x0 = cx - ring, x1 = cx + ring, z0 = cz - ring, z1 = cz + ring;
       const int xFrom = std::max(x0, 0), xTo = std::min(x1, gridW - 1);
-      for (int z = std::max(z0, 0); z <= std::min(z1, gridH - 1); ++z) {
+      const int zFrom = std::max(z0, 0), zTo = std::min(z1, gridH - 1);
+      for (int z = zFrom; z <= zTo; ++z) {
         if (z == z0 || z == z1) {
-          for (int x = xFrom; x <= xTo; ++x) visit(x, z);
+          visit(z, xFrom, xTo);
         } else {
-          if (x0 >= 0) visit(x0, z);
-          if (x1 < gridW) visit(x1, z);
+          if (x0 >= 0) visit(z, x0, x0);
+          if (x1 < gridW) visit(z, x1, x1);
         }
       }
-      if (a.neighbourCount == kMaxNeighbours) {
-        const float bound = static_cast<float>(ring) * cellSize;
-        if (a.neighbours[kMaxNeighbours - 1].distSqr <= bound * bound) break;
-      }
+      // Every cell past this ring is at least `ring` cells and the way to the edge of the
+      // agent's own cell away (a hair less, for rounding).
+      const float bound = static_cast<float>(ring) * cellSize + edge;
+      if (a.neighbourCount == kMaxNeighbours && a.neighbours[kMaxNeighbours - 1].distSqr <= bound * bound) break;
+      if (bound > range) break;  // nothing farther is in range
     }
   }
 
