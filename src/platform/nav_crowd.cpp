@@ -516,17 +516,15 @@ struct NavCrowd::Impl {
   }
 
   // Whether keeping the desired velocity brings `b` within reach of `n` (moving on at its own
-  // velocity) before the horizon. One already within reach counts only while the two close in:
-  // walkers side by side in a march, or parting, have nothing to steer around, and the
-  // collision pass keeps them apart.
+  // velocity) before the horizon.
   bool MeetsCircle(const Body& b, const Body& n) const {
     const float reach = b.radius + n.radius + kCourseMargin;
     const float dx = n.pos[0] - b.pos[0], dz = n.pos[2] - b.pos[2];
     const float c = dx * dx + dz * dz - reach * reach;
+    if (c <= 0) return true;
     const float vx = b.dvel[0] - n.vel[0], vz = b.dvel[2] - n.vel[2];
     const float along = dx * vx + dz * vz;  // closing when positive
     if (along <= 0) return false;
-    if (c <= 0) return true;
     const float vv = vx * vx + vz * vz;
     if (along * along - vv * c < 0) return false;  // passes by
     // The earlier root of the quadratic, in the form that keeps its precision.
