@@ -118,6 +118,8 @@ struct NavCrowd::Impl {
     // Where it is going.
     Vec3 destination;
     dtPolyRef destinationRef = 0;
+    Vec3 target;                 // the point last asked for, before finding it on the mesh
+    bool locatedOnHint = false;  // and it was found on the polygon of the destination before
     bool hasDestination = false;
     bool halted = true;    // holding still: never sent, stopped or arrived
     Plan plan = Plan::None;
@@ -165,12 +167,15 @@ struct NavCrowd::Impl {
 
   // Locate, trying first the polygon of the last destination: a destination that follows a
   // moving target is usually still on it, and the general search costs far more.
-  bool LocateFrom(dtPolyRef hint, Vec3 p, dtPolyRef* ref, float* nearest) const {
+  // `onHint` tells whether the hint held it.
+  bool LocateFrom(dtPolyRef hint, Vec3 p, dtPolyRef* ref, float* nearest, bool* onHint) const {
     const float pos[3] = {p.x, p.y, p.z};
     float height = 0;
+    *onHint = false;
     if (hint && dtStatusSucceed(query->getPolyHeight(hint, pos, &height)) && std::fabs(height - p.y) <= halfExtents[1]) {
       *ref = hint;
       dtVset(nearest, p.x, height, p.z);
+      *onHint = true;
       return true;
     }
     return Locate(p, ref, nearest);
@@ -472,12 +477,11 @@ struct NavCrowd::Impl {
     }
     // Agents holding still make way for walkers (the collision pass pushes them aside), so a
     // walker does not steer around them: a block of arrived agents would otherwise wall off the
-    // places behind it. Nor does the walker steer around the one it came for (a fighter closing
-    // on its foe): that one is where it means to stop, so only the others on its way count.
+    // places behind it.
     bool onCourse = false;
     for (int j = 0; j < a.neighbourCount && !onCourse; ++j) {
       const int other = a.neighbours[j].id;
-      if (Walking(other) && !HeadsFor(id, other)) onCourse = MeetsCircle(b, bodies[other]);
+      if (Walking(other)) onCourse = MeetsCircle(b, bodies[other]);
     }
     int segments = 0;
     for (int j = 0; j < a.boundary.getSegmentCount(); ++j) {
@@ -806,6 +810,7 @@ int NavCrowd::AddAgent(Vec3 pos, float radius, float speed) {
   dtVcopy(b.pos, nearest);
   a.destination = {};
   a.destinationRef = 0;
+  a.locatedOnHint = false;
   a.hasDestination = false;
   a.stoppingDistance = 0;
   a.planTime = -1e9;
@@ -845,7 +850,16 @@ bool NavCrowd::SetDestination(int id, Vec3 target) {
   Impl::Agent& a = m.agents[id];
   dtPolyRef ref = 0;
   float nearest[3];
-  if (!m.LocateFrom(a.destinationRef, target, &ref, nearest)) return false;
+  if (a.hasDestination && a.locatedOnHint && target == a.target) {
+    // The same point as last time, found on the polygon it gave: it is found there again.
+    ref = a.destinationRef;
+    dtVset(nearest, a.destination.x, a.destination.y, a.destination.z);
+  } else {
+    bool onHint = false;
+    if (!m.LocateFrom(a.destinationRef, target, &ref, nearest, &onHint)) return false;
+    a.locatedOnHint = onHint && ref == a.destinationRef;
+    a.target = target;
+  }
   const Vec3 previous = a.destination;
   a.destination = ToVec3(nearest);
   a.destinationRef = ref;
