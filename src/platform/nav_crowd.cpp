@@ -561,9 +561,24 @@ struct NavCrowd::Impl {
       const bool makeWay = pass < kCollisionIterations;
       std::vector<int>& unsettled = pass % 2 ? unsettledB : unsettledA;
       unsettled.clear();
+      const unsigned previous = passStamp, stamp = ++passStamp;
+      // Within the usual passes, an agent that did not move in the last one, among neighbours
+      // that did not either, would work out that same nothing again.
+      const bool reuse = pass > 0 && makeWay;
       for (int id : *ids) {
         Agent& a = agents[id];
         const Body& b = bodies[id];
+        if (reuse && movedIn[id] != previous) {
+          bool neighbourMoved = false;
+          for (int j = 0; j < a.neighbourCount && !neighbourMoved; ++j) neighbourMoved = movedIn[a.neighbours[j].id] == previous;
+          if (!neighbourMoved) {
+            if (unsettledIn[id] == previous) {
+              unsettledIn[id] = stamp;
+              unsettled.push_back(id);
+            }
+            continue;  // its push stays zero
+          }
+        }
         dtVset(a.disp, 0, 0, 0);
         float weights = 0;
         for (int j = 0; j < a.neighbourCount; ++j) {
@@ -576,7 +591,10 @@ struct NavCrowd::Impl {
           const float reach = b.radius + n.radius;
           if (distSqr > reach * reach) continue;
           const float dist = std::sqrt(distSqr);
-          if (reach - dist >= kSettledOverlap && (unsettled.empty() || unsettled.back() != id)) unsettled.push_back(id);
+          if (reach - dist >= kSettledOverlap && (unsettled.empty() || unsettled.back() != id)) {
+            unsettled.push_back(id);
+            unsettledIn[id] = stamp;
+          }
           float share = 0.5f;
           if (makeWay && Walking(id) != Walking(other)) {
             const bool walker = Walking(id);
@@ -608,6 +626,7 @@ struct NavCrowd::Impl {
       for (int id : *ids) {
         Agent& a = agents[id];
         if (a.disp[0] == 0 && a.disp[2] == 0) continue;
+        movedIn[id] = stamp;
         ClipToWalls(id, a.disp);
         dtVadd(bodies[id].pos, bodies[id].pos, a.disp);
       }
@@ -618,6 +637,9 @@ struct NavCrowd::Impl {
     }
   }
   std::vector<int> unsettledA, unsettledB;
+  // Per agent id, the collision pass it last moved in and the last one that found it unsettled.
+  std::vector<unsigned> movedIn, unsettledIn;
+  unsigned passStamp = 0;
 
   // Takes out of a push what would carry the agent across a wall of its local boundary (it
   // slides along the wall instead): the mesh would put it back afterwards, into whoever pushed
@@ -784,6 +806,8 @@ NavCrowd::NavCrowd(const NavMesh& mesh, int capacity, const NavCrowdSettings& se
   m.capacity = capacity;
   m.bodies.resize(capacity);
   m.cellOf.assign(capacity, -1);
+  m.movedIn.assign(capacity, 0);
+  m.unsettledIn.assign(capacity, 0);
   for (int id = capacity - 1; id >= 0; --id) m.freeIds.push_back(id);
 }
 
