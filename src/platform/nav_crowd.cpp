@@ -280,14 +280,15 @@ struct NavCrowd::Impl {
     }
     const float reach = std::max(largestRadius * settings.collisionRangeScale, 2 * largestRadius + kPushReach);
     minX -= reach, minZ -= reach, maxX += reach, maxZ += reach;
-    gridIds.clear();
-    for (int id = 0; id < capacity; ++id) {
+    reachedSleepers.clear();
+    for (int id : sleeperIds) {
       const Body& b = bodies[id];
-      if (!b.active) continue;
-      if (b.sleeping && (b.pos[0] < minX || b.pos[0] > maxX || b.pos[2] < minZ || b.pos[2] > maxZ)) continue;
-      gridIds.push_back(id);
+      if (b.pos[0] >= minX && b.pos[0] <= maxX && b.pos[2] >= minZ && b.pos[2] <= maxZ) reachedSleepers.push_back(id);
     }
+    gridIds.resize(activeIds.size() + reachedSleepers.size());
+    std::merge(activeIds.begin(), activeIds.end(), reachedSleepers.begin(), reachedSleepers.end(), gridIds.begin());
   }
+  std::vector<int> sleeperIds, reachedSleepers;  // this update's sleepers, in id order; those within reach
 
   void BuildGrid() {
     float minX = FLT_MAX, minZ = FLT_MAX, maxX = -FLT_MAX, maxZ = -FLT_MAX;
@@ -688,15 +689,14 @@ struct NavCrowd::Impl {
   void Update(float dt) {
     RunPlans();
     activeIds.clear();
+    sleeperIds.clear();
     largestRadius = 0;
-    bool anyone = false;
     for (int id = 0; id < capacity; ++id)
       if (bodies[id].active) {
-        anyone = true;
-        if (!bodies[id].sleeping) activeIds.push_back(id);
+        (bodies[id].sleeping ? sleeperIds : activeIds).push_back(id);
         largestRadius = std::max(largestRadius, bodies[id].radius);
       }
-    if (!anyone) return;
+    if (activeIds.empty() && sleeperIds.empty()) return;
     if (!activeIds.empty()) {
       GatherGridIds();
       BuildGrid();
