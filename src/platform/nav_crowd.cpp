@@ -356,10 +356,10 @@ struct NavCrowd::Impl {
         const int other = cellItems[k];
         if (other == id) continue;
         const Body& b = bodies[other];
-        if (std::fabs(self.pos[1] - b.pos[1]) >= (self.height + b.height) * 0.5f) continue;
         const float dx = self.pos[0] - b.pos[0], dz = self.pos[2] - b.pos[2];
         const float d = dx * dx + dz * dz;
-        if (d <= limit) {
+        // Most are out of range; few of those in range stand on another floor.
+        if (d <= limit && std::fabs(self.pos[1] - b.pos[1]) < (self.height + b.height) * 0.5f) {
           Insert(a, other, d);
           if (a.neighbourCount == kMaxNeighbours) limit = a.neighbours[kMaxNeighbours - 1].distSqr;
         }
