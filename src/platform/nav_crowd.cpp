@@ -269,7 +269,8 @@ struct NavCrowd::Impl {
 
   // The agents the neighbour searches can reach: the awake ones and the sleepers within the
   // longest search of an awake one. Sleepers elsewhere (the bodies and later stages of a level)
-  // stay out of the grid, so it spans the fight, not the level.
+  // stay out of the grid, so it spans the fight, not the level. Its cells stay where a grid of
+  // every agent would put them, so the searches meet their neighbours in the same order.
   void GatherGridIds() {
     float minX = FLT_MAX, minZ = FLT_MAX, maxX = -FLT_MAX, maxZ = -FLT_MAX;
     for (int id : activeIds) {
@@ -279,33 +280,37 @@ struct NavCrowd::Impl {
       maxZ = std::max(maxZ, bodies[id].pos[2]);
     }
     const float reach = std::max(largestRadius * settings.collisionRangeScale, 2 * largestRadius + kPushReach);
-    minX -= reach, minZ -= reach, maxX += reach, maxZ += reach;
+    boxMinX = minX - reach, boxMinZ = minZ - reach, boxMaxX = maxX + reach, boxMaxZ = maxZ + reach;
     reachedSleepers.clear();
     for (int id : sleeperIds) {
       const Body& b = bodies[id];
-      if (b.pos[0] >= minX && b.pos[0] <= maxX && b.pos[2] >= minZ && b.pos[2] <= maxZ) reachedSleepers.push_back(id);
+      minX = std::min(minX, b.pos[0]);
+      maxX = std::max(maxX, b.pos[0]);
+      minZ = std::min(minZ, b.pos[2]);
+      maxZ = std::max(maxZ, b.pos[2]);
+      if (b.pos[0] >= boxMinX && b.pos[0] <= boxMaxX && b.pos[2] >= boxMinZ && b.pos[2] <= boxMaxZ) reachedSleepers.push_back(id);
     }
+    allMinX = minX, allMinZ = minZ, allMaxX = maxX, allMaxZ = maxZ;
     gridIds.resize(activeIds.size() + reachedSleepers.size());
     std::merge(activeIds.begin(), activeIds.end(), reachedSleepers.begin(), reachedSleepers.end(), gridIds.begin());
   }
   std::vector<int> sleeperIds, reachedSleepers;  // this update's sleepers, in id order; those within reach
+  float boxMinX = 0, boxMinZ = 0, boxMaxX = 0, boxMaxZ = 0;  // where the searches can reach
+  float allMinX = 0, allMinZ = 0, allMaxX = 0, allMaxZ = 0;  // where every agent stands
 
   void BuildGrid() {
-    float minX = FLT_MAX, minZ = FLT_MAX, maxX = -FLT_MAX, maxZ = -FLT_MAX;
-    for (int id : gridIds) {
-      minX = std::min(minX, bodies[id].pos[0]);
-      maxX = std::max(maxX, bodies[id].pos[0]);
-      minZ = std::min(minZ, bodies[id].pos[2]);
-      maxZ = std::max(maxZ, bodies[id].pos[2]);
-    }
+    const float minX = allMinX, minZ = allMinZ, maxX = allMaxX, maxZ = allMaxZ;
     // Agents spread unusually far apart get coarser cells rather than a huge grid.
     constexpr float kMaxCells = 1 << 16;
     cellSize = std::max(settings.neighbourCellSize, 0.05f);
     while (((maxX - minX) / cellSize + 1) * ((maxZ - minZ) / cellSize + 1) > kMaxCells) cellSize *= 2;
     gridMinX = minX;
     gridMinZ = minZ;
-    gridW = static_cast<int>((maxX - minX) / cellSize) + 1;
-    gridH = static_cast<int>((maxZ - minZ) / cellSize) + 1;
+    // Only the cells within reach are kept.
+    gridOffX = static_cast<int>((std::max(boxMinX, minX) - minX) / cellSize);
+    gridOffZ = static_cast<int>((std::max(boxMinZ, minZ) - minZ) / cellSize);
+    gridW = static_cast<int>((std::min(boxMaxX, maxX) - minX) / cellSize) + 1 - gridOffX;
+    gridH = static_cast<int>((std::min(boxMaxZ, maxZ) - minZ) / cellSize) + 1 - gridOffZ;
     cellStart.assign(static_cast<size_t>(gridW) * gridH + 1, 0);
     cellHasWalker.assign(static_cast<size_t>(gridW) * gridH, 0);
     for (int id : gridIds) {
@@ -320,6 +325,7 @@ struct NavCrowd::Impl {
     fill.assign(cellStart.begin(), cellStart.end() - 1);
     for (int id : gridIds) cellItems[fill[cellOf[id]]++] = id;
   }
+  int gridOffX = 0, gridOffZ = 0;  // the first kept cell, counted from the corner of every agent
   std::vector<int> scratchFill;
 
   // Whether a walker stands in the agent's cell or one next to it.
@@ -331,8 +337,8 @@ struct NavCrowd::Impl {
     return false;
   }
 
-  int CellX(float x) const { return std::clamp(static_cast<int>((x - gridMinX) / cellSize), 0, gridW - 1); }
-  int CellZ(float z) const { return std::clamp(static_cast<int>((z - gridMinZ) / cellSize), 0, gridH - 1); }
+  int CellX(float x) const { return std::clamp(static_cast<int>((x - gridMinX) / cellSize) - gridOffX, 0, gridW - 1); }
+  int CellZ(float z) const { return std::clamp(static_cast<int>((z - gridMinZ) / cellSize) - gridOffZ, 0, gridH - 1); }
   int CellIndex(const float* p) const { return CellZ(p[2]) * gridW + CellX(p[0]); }
 
   // The nearest agents within `range`, nearest first, searched ring by ring around the agent's
@@ -345,8 +351,8 @@ struct NavCrowd::Impl {
     const int cx = CellX(self.pos[0]), cz = CellZ(self.pos[2]);
     const int rings = static_cast<int>(std::ceil(range / cellSize));
     float limit = range * range;  // the range, or the farthest kept once the list is full
-    const float fx = self.pos[0] - (gridMinX + static_cast<float>(cx) * cellSize);
-    const float fz = self.pos[2] - (gridMinZ + static_cast<float>(cz) * cellSize);
+    const float fx = self.pos[0] - (gridMinX + static_cast<float>(cx + gridOffX) * cellSize);
+    const float fz = self.pos[2] - (gridMinZ + static_cast<float>(cz + gridOffZ) * cellSize);
     const float edge = std::max(0.0f, std::min({fx, cellSize - fx, fz, cellSize - fz}) - 1e-3f);
     // The cells of a row are side by side in the item list, so a run of them is one stretch of
     // items, met in the order cell by cell would meet them.
