@@ -36,10 +36,13 @@ std::optional<BuyingPolicy::ShopView> BuyingPolicy::Look(Game& game) {
     offer.handler = purchase.handler;
     offer.price = shop->PriceOf(static_cast<int>(i));
     offer.unit = purchase.grant == Grant::Unit;
-    offer.pressable = engine::UiPresses::Check(game.GetScene(), offer.handler) == engine::PressOutcome::Pressed;
     const engine::GameObject* icon = i < shop->cards.size() ? shop->cards[i].adIcon.Get() : nullptr;
     offer.video = icon && icon->ActiveSelf();
   }
+  std::vector<std::string_view> handlers;
+  for (const Offer& offer : view.offers) handlers.emplace_back(offer.handler);
+  const std::vector<engine::PressOutcome> outcomes = engine::UiPresses::CheckEach(game.GetScene(), handlers);
+  for (size_t i = 0; i < view.offers.size(); ++i) view.offers[i].pressable = outcomes[i] == engine::PressOutcome::Pressed;
   return view;
 }
 

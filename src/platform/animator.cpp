@@ -77,6 +77,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   for (const Param& p : triggers) SetParam(true, p.name, p.value);
   for (const Param& p : bools) SetParam(false, p.name, p.value);
   state_ = 0;
+  timeFromStep_ = false;
   normalizedTime_ = stateTime_ = 0;
 }
 
@@ -125,6 +126,7 @@ bool Animator::Final() const { return controller_ && !controller_->states.empty(
 
 void Animator::Enter(int state, float normalizedTime) {
   state_ = state;
+  timeFromStep_ = false;
   normalizedTime_ = std::clamp(normalizedTime, 0.0f, 1.0f);
   stateTime_ = normalizedTime_ * controller_->states[state].length;
 }
@@ -135,7 +137,8 @@ float Animator::SleptSeconds() const {
 
 float Animator::NormalizedTime() const {
   const float slept = SleptSeconds();
-  if (slept <= 0 || !controller_ || controller_->states.empty()) return normalizedTime_;
+  if (!controller_ || controller_->states.empty()) return normalizedTime_;
+  if (slept <= 0) return SteppedNormalizedTime();
   const auto& state = controller_->states[state_];
   const float length = std::max(state.length, 1e-3f);
   const float t = (stateTime_ + slept) / length;
@@ -171,16 +174,22 @@ void Animator::Step(float dt) {
   }
   const auto& state = controller_->states[state_];
   stateTime_ += dt;
-  const float length = std::max(state.length, 1e-3f);
-  if (state.loop) {
-    normalizedTime_ = std::fmod(stateTime_ / length, 1.0f);
-  } else {
-    normalizedTime_ = std::min(1.0f, stateTime_ / length);
+  // The normalized time is worked out when it is read: most steps nobody asks for it.
+  timeFromStep_ = true;
+  if (!state.loop) {
+    const float length = std::max(state.length, 1e-3f);
     if (stateTime_ >= length && !state.final && !state.next.empty()) {
       const int next = controller_->StateIndex(state.next);
       if (next >= 0) Enter(next, 0);
     }
   }
+}
+
+float Animator::SteppedNormalizedTime() const {
+  if (!timeFromStep_) return normalizedTime_;
+  const auto& state = controller_->states[state_];
+  const float length = std::max(state.length, 1e-3f);
+  return state.loop ? std::fmod(stateTime_ / length, 1.0f) : std::min(1.0f, stateTime_ / length);
 }
 
 }  // namespace qor::engine

@@ -94,7 +94,9 @@ class Animator : public Component {
   // Parameters the controller does not name, kept by name (set by a caller, used by nothing).
   std::vector<Param> otherTriggers_, otherBools_;
   int state_ = 0;
-  float normalizedTime_ = 0;
+  float normalizedTime_ = 0;  // as entered; after a step it follows from the state's time
+  bool timeFromStep_ = false;
+  float SteppedNormalizedTime() const;
   float stateTime_ = 0;
   double sleptAt_ = -1;  // game time it fell asleep; -1 = awake
 };

@@ -210,12 +210,16 @@ void TriggerWorld::PairSet::Grow() {
 }
 
 void TriggerWorld::PairSet::EraseIndex(uint32_t index) {
-  // Rare (a collider switched off): rebuild without the pairs that involve it.
+  // A collider switched off (a unit dying): rebuild without the pairs that involve it, when it
+  // has any. The keys are put back in their order.
+  const auto involves = [index](uint64_t key) {
+    return static_cast<uint32_t>(key >> 32) == index || static_cast<uint32_t>(key) == index;
+  };
+  if (std::none_of(keys_.begin(), keys_.end(), involves)) return;
   std::vector<uint64_t> keep;
   for (uint64_t key : keys_)
-    if (static_cast<uint32_t>(key >> 32) != index && static_cast<uint32_t>(key) != index) keep.push_back(key);
-  std::fill(slots_.begin(), slots_.end(), 0);
-  keys_.clear();
+    if (!involves(key)) keep.push_back(key);
+  Clear();
   for (uint64_t key : keep) Insert(key);
 }
 

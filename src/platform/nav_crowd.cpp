@@ -118,6 +118,8 @@ struct NavCrowd::Impl {
     // Where it is going.
     Vec3 destination;
     dtPolyRef destinationRef = 0;
+    Vec3 target;                 // the point last asked for, before finding it on the mesh
+    bool locatedOnHint = false;  // and it was found on the polygon of the destination before
     bool hasDestination = false;
     bool halted = true;    // holding still: never sent, stopped or arrived
     Plan plan = Plan::None;
@@ -165,12 +167,15 @@ struct NavCrowd::Impl {
 
   // Locate, trying first the polygon of the last destination: a destination that follows a
   // moving target is usually still on it, and the general search costs far more.
-  bool LocateFrom(dtPolyRef hint, Vec3 p, dtPolyRef* ref, float* nearest) const {
+  // `onHint` tells whether the hint held it.
+  bool LocateFrom(dtPolyRef hint, Vec3 p, dtPolyRef* ref, float* nearest, bool* onHint) const {
     const float pos[3] = {p.x, p.y, p.z};
     float height = 0;
+    *onHint = false;
     if (hint && dtStatusSucceed(query->getPolyHeight(hint, pos, &height)) && std::fabs(height - p.y) <= halfExtents[1]) {
       *ref = hint;
       dtVset(nearest, p.x, height, p.z);
+      *onHint = true;
       return true;
     }
     return Locate(p, ref, nearest);
@@ -262,22 +267,50 @@ struct NavCrowd::Impl {
     return total;
   }
 
-  void BuildGrid() {
+  // The agents the neighbour searches can reach: the awake ones and the sleepers within the
+  // longest search of an awake one. Sleepers elsewhere (the bodies and later stages of a level)
+  // stay out of the grid, so it spans the fight, not the level. Its cells stay where a grid of
+  // every agent would put them, so the searches meet their neighbours in the same order.
+  void GatherGridIds() {
     float minX = FLT_MAX, minZ = FLT_MAX, maxX = -FLT_MAX, maxZ = -FLT_MAX;
-    for (int id : gridIds) {
+    for (int id : activeIds) {
       minX = std::min(minX, bodies[id].pos[0]);
       maxX = std::max(maxX, bodies[id].pos[0]);
       minZ = std::min(minZ, bodies[id].pos[2]);
       maxZ = std::max(maxZ, bodies[id].pos[2]);
     }
+    const float reach = std::max(largestRadius * settings.collisionRangeScale, 2 * largestRadius + kPushReach);
+    boxMinX = minX - reach, boxMinZ = minZ - reach, boxMaxX = maxX + reach, boxMaxZ = maxZ + reach;
+    reachedSleepers.clear();
+    for (int id : sleeperIds) {
+      const Body& b = bodies[id];
+      minX = std::min(minX, b.pos[0]);
+      maxX = std::max(maxX, b.pos[0]);
+      minZ = std::min(minZ, b.pos[2]);
+      maxZ = std::max(maxZ, b.pos[2]);
+      if (b.pos[0] >= boxMinX && b.pos[0] <= boxMaxX && b.pos[2] >= boxMinZ && b.pos[2] <= boxMaxZ) reachedSleepers.push_back(id);
+    }
+    allMinX = minX, allMinZ = minZ, allMaxX = maxX, allMaxZ = maxZ;
+    gridIds.resize(activeIds.size() + reachedSleepers.size());
+    std::merge(activeIds.begin(), activeIds.end(), reachedSleepers.begin(), reachedSleepers.end(), gridIds.begin());
+  }
+  std::vector<int> sleeperIds, reachedSleepers;  // this update's sleepers, in id order; those within reach
+  float boxMinX = 0, boxMinZ = 0, boxMaxX = 0, boxMaxZ = 0;  // where the searches can reach
+  float allMinX = 0, allMinZ = 0, allMaxX = 0, allMaxZ = 0;  // where every agent stands
+
+  void BuildGrid() {
+    const float minX = allMinX, minZ = allMinZ, maxX = allMaxX, maxZ = allMaxZ;
     // Agents spread unusually far apart get coarser cells rather than a huge grid.
     constexpr float kMaxCells = 1 << 16;
     cellSize = std::max(settings.neighbourCellSize, 0.05f);
     while (((maxX - minX) / cellSize + 1) * ((maxZ - minZ) / cellSize + 1) > kMaxCells) cellSize *= 2;
     gridMinX = minX;
     gridMinZ = minZ;
-    gridW = static_cast<int>((maxX - minX) / cellSize) + 1;
-    gridH = static_cast<int>((maxZ - minZ) / cellSize) + 1;
+    // Only the cells within reach are kept.
+    gridOffX = static_cast<int>((std::max(boxMinX, minX) - minX) / cellSize);
+    gridOffZ = static_cast<int>((std::max(boxMinZ, minZ) - minZ) / cellSize);
+    gridW = static_cast<int>((std::min(boxMaxX, maxX) - minX) / cellSize) + 1 - gridOffX;
+    gridH = static_cast<int>((std::min(boxMaxZ, maxZ) - minZ) / cellSize) + 1 - gridOffZ;
     cellStart.assign(static_cast<size_t>(gridW) * gridH + 1, 0);
     cellHasWalker.assign(static_cast<size_t>(gridW) * gridH, 0);
     for (int id : gridIds) {
@@ -292,6 +325,7 @@ struct NavCrowd::Impl {
     fill.assign(cellStart.begin(), cellStart.end() - 1);
     for (int id : gridIds) cellItems[fill[cellOf[id]]++] = id;
   }
+  int gridOffX = 0, gridOffZ = 0;  // the first kept cell, counted from the corner of every agent
   std::vector<int> scratchFill;
 
   // Whether a walker stands in the agent's cell or one next to it.
@@ -303,8 +337,8 @@ struct NavCrowd::Impl {
     return false;
   }
 
-  int CellX(float x) const { return std::clamp(static_cast<int>((x - gridMinX) / cellSize), 0, gridW - 1); }
-  int CellZ(float z) const { return std::clamp(static_cast<int>((z - gridMinZ) / cellSize), 0, gridH - 1); }
+  int CellX(float x) const { return std::clamp(static_cast<int>((x - gridMinX) / cellSize) - gridOffX, 0, gridW - 1); }
+  int CellZ(float z) const { return std::clamp(static_cast<int>((z - gridMinZ) / cellSize) - gridOffZ, 0, gridH - 1); }
   int CellIndex(const float* p) const { return CellZ(p[2]) * gridW + CellX(p[0]); }
 
   // The nearest agents within `range`, nearest first, searched ring by ring around the agent's
@@ -317,16 +351,21 @@ struct NavCrowd::Impl {
     const int cx = CellX(self.pos[0]), cz = CellZ(self.pos[2]);
     const int rings = static_cast<int>(std::ceil(range / cellSize));
     float limit = range * range;  // the range, or the farthest kept once the list is full
-    auto visit = [&](int x, int z) {
-      const int cell = z * gridW + x;
-      for (int k = cellStart[cell]; k < cellStart[cell + 1]; ++k) {
+    const float fx = self.pos[0] - (gridMinX + static_cast<float>(cx + gridOffX) * cellSize);
+    const float fz = self.pos[2] - (gridMinZ + static_cast<float>(cz + gridOffZ) * cellSize);
+    const float edge = std::max(0.0f, std::min({fx, cellSize - fx, fz, cellSize - fz}) - 1e-3f);
+    // The cells of a row are side by side in the item list, so a run of them is one stretch of
+    // items, met in the order cell by cell would meet them.
+    auto visit = [&](int z, int xFrom, int xTo) {
+      const int row = z * gridW;
+      for (int k = cellStart[row + xFrom], end = cellStart[row + xTo + 1]; k < end; ++k) {
         const int other = cellItems[k];
         if (other == id) continue;
         const Body& b = bodies[other];
-        if (std::fabs(self.pos[1] - b.pos[1]) >= (self.height + b.height) * 0.5f) continue;
         const float dx = self.pos[0] - b.pos[0], dz = self.pos[2] - b.pos[2];
         const float d = dx * dx + dz * dz;
-        if (d <= limit) {
+        // Most are out of range; few of those in range stand on another floor.
+        if (d <= limit && std::fabs(self.pos[1] - b.pos[1]) < (self.height + b.height) * 0.5f) {
           Insert(a, other, d);
           if (a.neighbourCount == kMaxNeighbours) limit = a.neighbours[kMaxNeighbours - 1].distSqr;
         }
@@ -335,18 +374,20 @@ struct NavCrowd::Impl {
     for (int ring = 0; ring <= rings; ++ring) {
       const int x0 = cx - ring, x1 = cx + ring, z0 = cz - ring, z1 = cz + ring;
       const int xFrom = std::max(x0, 0), xTo = std::min(x1, gridW - 1);
-      for (int z = std::max(z0, 0); z <= std::min(z1, gridH - 1); ++z) {
+      const int zFrom = std::max(z0, 0), zTo = std::min(z1, gridH - 1);
+      for (int z = zFrom; z <= zTo; ++z) {
         if (z == z0 || z == z1) {
-          for (int x = xFrom; x <= xTo; ++x) visit(x, z);
+          visit(z, xFrom, xTo);
         } else {
-          if (x0 >= 0) visit(x0, z);
-          if (x1 < gridW) visit(x1, z);
+          if (x0 >= 0) visit(z, x0, x0);
+          if (x1 < gridW) visit(z, x1, x1);
         }
       }
-      if (a.neighbourCount == kMaxNeighbours) {
-        const float bound = static_cast<float>(ring) * cellSize;
-        if (a.neighbours[kMaxNeighbours - 1].distSqr <= bound * bound) break;
-      }
+      // Every cell past this ring is at least `ring` cells and the way to the edge of the
+      // agent's own cell away (a hair less, for rounding).
+      const float bound = static_cast<float>(ring) * cellSize + edge;
+      if (a.neighbourCount == kMaxNeighbours && a.neighbours[kMaxNeighbours - 1].distSqr <= bound * bound) break;
+      if (bound > range) break;  // nothing farther is in range
     }
   }
 
@@ -527,9 +568,24 @@ struct NavCrowd::Impl {
       const bool makeWay = pass < kCollisionIterations;
       std::vector<int>& unsettled = pass % 2 ? unsettledB : unsettledA;
       unsettled.clear();
+      const unsigned previous = passStamp, stamp = ++passStamp;
+      // Within the usual passes, an agent that did not move in the last one, among neighbours
+      // that did not either, would work out that same nothing again.
+      const bool reuse = pass > 0 && makeWay;
       for (int id : *ids) {
         Agent& a = agents[id];
         const Body& b = bodies[id];
+        if (reuse && movedIn[id] != previous) {
+          bool neighbourMoved = false;
+          for (int j = 0; j < a.neighbourCount && !neighbourMoved; ++j) neighbourMoved = movedIn[a.neighbours[j].id] == previous;
+          if (!neighbourMoved) {
+            if (unsettledIn[id] == previous) {
+              unsettledIn[id] = stamp;
+              unsettled.push_back(id);
+            }
+            continue;  // its push stays zero
+          }
+        }
         dtVset(a.disp, 0, 0, 0);
         float weights = 0;
         for (int j = 0; j < a.neighbourCount; ++j) {
@@ -542,7 +598,10 @@ struct NavCrowd::Impl {
           const float reach = b.radius + n.radius;
           if (distSqr > reach * reach) continue;
           const float dist = std::sqrt(distSqr);
-          if (reach - dist >= kSettledOverlap && (unsettled.empty() || unsettled.back() != id)) unsettled.push_back(id);
+          if (reach - dist >= kSettledOverlap && (unsettled.empty() || unsettled.back() != id)) {
+            unsettled.push_back(id);
+            unsettledIn[id] = stamp;
+          }
           float share = 0.5f;
           if (makeWay && Walking(id) != Walking(other)) {
             const bool walker = Walking(id);
@@ -575,6 +634,7 @@ struct NavCrowd::Impl {
       for (int id : *ids) {
         Agent& a = agents[id];
         if (a.disp[0] == 0 && a.disp[2] == 0) continue;
+        movedIn[id] = stamp;
         ClipToWalls(id, a.disp);
         dtVadd(bodies[id].pos, bodies[id].pos, a.disp);
       }
@@ -585,6 +645,9 @@ struct NavCrowd::Impl {
     }
   }
   std::vector<int> unsettledA, unsettledB;
+  // Per agent id, the collision pass it last moved in and the last one that found it unsettled.
+  std::vector<unsigned> movedIn, unsettledIn;
+  unsigned passStamp = 0;
 
   // Takes out of a push what would carry the agent across a wall of its local boundary (it
   // slides along the wall instead): the mesh would put it back afterwards, into whoever pushed
@@ -633,16 +696,18 @@ struct NavCrowd::Impl {
   void Update(float dt) {
     RunPlans();
     activeIds.clear();
-    gridIds.clear();
+    sleeperIds.clear();
     largestRadius = 0;
     for (int id = 0; id < capacity; ++id)
       if (bodies[id].active) {
-        gridIds.push_back(id);
-        if (!bodies[id].sleeping) activeIds.push_back(id);
+        (bodies[id].sleeping ? sleeperIds : activeIds).push_back(id);
         largestRadius = std::max(largestRadius, bodies[id].radius);
       }
-    if (gridIds.empty()) return;
-    BuildGrid();
+    if (activeIds.empty() && sleeperIds.empty()) return;
+    if (!activeIds.empty()) {
+      GatherGridIds();
+      BuildGrid();
+    }
 
     for (int id : activeIds) {
       Agent& a = agents[id];
@@ -748,6 +813,8 @@ NavCrowd::NavCrowd(const NavMesh& mesh, int capacity, const NavCrowdSettings& se
   m.capacity = capacity;
   m.bodies.resize(capacity);
   m.cellOf.assign(capacity, -1);
+  m.movedIn.assign(capacity, 0);
+  m.unsettledIn.assign(capacity, 0);
   for (int id = capacity - 1; id >= 0; --id) m.freeIds.push_back(id);
 }
 
@@ -774,6 +841,7 @@ int NavCrowd::AddAgent(Vec3 pos, float radius, float speed) {
   dtVcopy(b.pos, nearest);
   a.destination = {};
   a.destinationRef = 0;
+  a.locatedOnHint = false;
   a.hasDestination = false;
   a.stoppingDistance = 0;
   a.planTime = -1e9;
@@ -813,7 +881,16 @@ bool NavCrowd::SetDestination(int id, Vec3 target) {
   Impl::Agent& a = m.agents[id];
   dtPolyRef ref = 0;
   float nearest[3];
-  if (!m.LocateFrom(a.destinationRef, target, &ref, nearest)) return false;
+  if (a.hasDestination && a.locatedOnHint && target == a.target) {
+    // The same point as last time, found on the polygon it gave: it is found there again.
+    ref = a.destinationRef;
+    dtVset(nearest, a.destination.x, a.destination.y, a.destination.z);
+  } else {
+    bool onHint = false;
+    if (!m.LocateFrom(a.destinationRef, target, &ref, nearest, &onHint)) return false;
+    a.locatedOnHint = onHint && ref == a.destinationRef;
+    a.target = target;
+  }
   const Vec3 previous = a.destination;
   a.destination = ToVec3(nearest);
   a.destinationRef = ref;

@@ -91,14 +91,10 @@ void Click(Button& button) {
 
 bool UiPresses::OverlayUp(Scene& scene) { return !LiveOverlays(scene).empty(); }
 
-PressOutcome UiPresses::Check(Scene& scene, std::string_view handler, Button** found) {
-  std::vector<Button*> buttons;
-  for (const auto& object : scene.Objects())
-    for (const auto& c : object->Components())
-      if (auto* b = Exactly<Button>(c.get()); b && b->handler == handler && !object->IsDestroyed())
-        buttons.push_back(b);
+namespace {
+// The first of a handler's buttons (in scene order) that can be pressed, else why none can.
+PressOutcome FirstPressable(const std::vector<Button*>& buttons, const std::vector<Overlay*>& overlays, Button** found) {
   if (buttons.empty()) return PressOutcome::NotFound;
-  const std::vector<Overlay*> overlays = LiveOverlays(scene);
   PressOutcome best = PressOutcome::Hidden;
   for (Button* b : buttons) {
     if (!b->IsLive()) continue;
@@ -114,6 +110,32 @@ PressOutcome UiPresses::Check(Scene& scene, std::string_view handler, Button** f
     return PressOutcome::Pressed;
   }
   return best;
+}
+
+// The scene's buttons with each handler, in scene order.
+std::vector<std::vector<Button*>> ButtonsOf(Scene& scene, const std::vector<std::string_view>& handlers) {
+  std::vector<std::vector<Button*>> buttons(handlers.size());
+  for (const auto& object : scene.Objects())
+    for (const auto& c : object->Components())
+      if (auto* b = Exactly<Button>(c.get()); b && !object->IsDestroyed())
+        for (size_t i = 0; i < handlers.size(); ++i)
+          if (b->handler == handlers[i]) buttons[i].push_back(b);
+  return buttons;
+}
+}  // namespace
+
+PressOutcome UiPresses::Check(Scene& scene, std::string_view handler, Button** found) {
+  const std::vector<Button*> buttons = std::move(ButtonsOf(scene, {handler}).front());
+  if (buttons.empty()) return PressOutcome::NotFound;
+  return FirstPressable(buttons, LiveOverlays(scene), found);
+}
+
+std::vector<PressOutcome> UiPresses::CheckEach(Scene& scene, const std::vector<std::string_view>& handlers) {
+  const std::vector<std::vector<Button*>> buttons = ButtonsOf(scene, handlers);
+  const std::vector<Overlay*> overlays = LiveOverlays(scene);
+  std::vector<PressOutcome> outcomes;
+  for (const std::vector<Button*>& each : buttons) outcomes.push_back(FirstPressable(each, overlays, nullptr));
+  return outcomes;
 }
 
 PressOutcome UiPresses::Press(Scene& scene, std::string_view handler) {

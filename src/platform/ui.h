@@ -116,6 +116,8 @@ class UiPresses {
  public:
   // Whether the visible button whose handler has that name could be pressed now.
   static PressOutcome Check(Scene& scene, std::string_view handler, Button** found = nullptr);
+  // Check for each of several handlers, in one look over the scene.
+  static std::vector<PressOutcome> CheckEach(Scene& scene, const std::vector<std::string_view>& handlers);
   static PressOutcome Press(Scene& scene, std::string_view handler);
   // A tap at a canvas point clicks the topmost pressable button under it.
   static bool Tap(Scene& scene, Vec2 canvasPoint);

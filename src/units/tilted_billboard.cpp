@@ -4,7 +4,7 @@
 
 namespace Qor {
 
-void TiltedBillboard::OnFrame(float) {
+void TiltedBillboard::OnBeforeDraw() {
   qor::engine::Transform& t = GetTransform();
   // The y component of the rotation quaternion, read as degrees, is within one degree of zero,
   // so the turn about the vertical axis dies out and the bar keeps one world orientation.

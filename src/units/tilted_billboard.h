@@ -1,5 +1,6 @@
 #pragma once
-// Holds a view object (a health bar) at a fixed world tilt however its unit turns.
+// Holds a view object (a health bar) at a fixed world tilt however its unit turns. Only what is
+// drawn needs it, so it turns the bar just before a frame is drawn; headless runs skip it.
 
 #include "platform/component.h"
 
@@ -10,8 +11,8 @@ class TiltedBillboard : public qor::engine::Component {
   static constexpr float kTiltDegrees = 53.0f;
 
  protected:
-  void OnFrame(float dt) override;
-  void OnStart() override { OnFrame(0); }
+  void OnBeforeDraw() override;
+  void OnStart() override { OnBeforeDraw(); }
 };
 
 }  // namespace Qor

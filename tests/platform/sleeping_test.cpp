@@ -157,6 +157,40 @@ TEST(SleepingCrowd, ASleeperStandsAsTheSameObstacleAStillAgentIs) {
   EXPECT_NEAR(asleep.Position(0).x, 5, 0.3f);
 }
 
+// The neighbour grid leaves out the sleepers no awake agent can reach. Walkers crossing between
+// two rows of agents (bodies on a field, say) and past one standing near their path walk the
+// same steps whether the rows are awake and still or asleep, near and far ones alike.
+TEST(SleepingCrowd, SleepersNearAndFarChangeNoStepOfTheWalkers) {
+  NavGeometry g;
+  g.AddQuad({0, 0, 0}, 40, 40);
+  const NavBakeResult baked = NavMesh::Bake(g);
+  ASSERT_TRUE(baked.Ok()) << baked.message;
+  NavCrowd awake(baked.mesh, 32), asleep(baked.mesh, 32);
+  std::vector<int> rows;
+  for (NavCrowd* crowd : {&awake, &asleep}) {
+    rows.clear();
+    for (int i = 0; i < 8; ++i)
+      for (float x : {-15.0f, 15.0f}) rows.push_back(crowd->AddAgent({x, 0, -14.0f + 4.0f * static_cast<float>(i)}, 0.35f, 3.5f));
+    rows.push_back(crowd->AddAgent({0.7f, 0, 0}, 0.35f, 3.5f));
+    const int first = crowd->AddAgent({0, 0, -12}, 0.35f, 3.5f), second = crowd->AddAgent({-0.5f, 0, 12}, 0.35f, 3.5f);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    ASSERT_TRUE(crowd->SetDestination(first, {0, 0, 12}));
+    ASSERT_TRUE(crowd->SetDestination(second, {-0.5f, 0, -12}));
+  }
+  for (int id : rows) asleep.SetSleeping(id, true);
+  for (int step = 0; step < 300; ++step) {
+    awake.Update(1.0f / 30.0f);
+    asleep.Update(1.0f / 30.0f);
+    for (int id = 0; id < awake.Capacity(); ++id) {
+      if (!awake.IsActive(id)) continue;
+      ASSERT_EQ(awake.Position(id), asleep.Position(id)) << "agent " << id << ", step " << step;
+    }
+  }
+  EXPECT_NEAR(asleep.Position(rows.back() + 1).z, 12, 0.3f);
+  EXPECT_NEAR(asleep.Position(rows.back() + 2).z, -12, 0.3f);
+}
+
 // A sleeping agent's object is not written back each frame; a destination given while asleep
 // is taken when it wakes.
 TEST_F(SleepingTest, ASleepingAgentKeepsItsPlaceAndWalksWhenWoken) {

@@ -125,6 +125,11 @@ class Billboard : public ::testing::Test {
                                                }});
     engine_->LoadSceneNow(0);
   }
+  // A drawn frame: the update, then what is done just before drawing.
+  void Frame() {
+    engine_->Tick(1.0 / 60.0);
+    engine_->GetScene().RunBeforeDraw();
+  }
   // Degrees between the bar's world orientation and the plain 53 degree tilt.
   float DegreesOffTilt() const {
     const Quat tilt = Quat::EulerDegrees(53, 0, 0);
@@ -143,7 +148,7 @@ TEST_F(Billboard, ABarHoldsItsTiltWhetherItsUnitFacesForwardOrBack) {
     SCOPED_TRACE(yaw);
     Build(yaw);
     EXPECT_LT(DegreesOffTilt(), 1.0f) << "from its first frame on";
-    engine_->Tick(1.0 / 60.0);
+    Frame();
     EXPECT_LT(DegreesOffTilt(), 1.0f);
   }
 }
@@ -152,11 +157,11 @@ TEST_F(Billboard, ABarOfATurningUnitKeepsItsWorldOrientation) {
   Build(0);
   for (int frame = 0; frame < 120; ++frame) {
     unit->GetTransform().SetRotation(Quat::EulerDegrees(0, frame * 7.0f, 0));
-    engine_->Tick(1.0 / 60.0);
+    Frame();
     EXPECT_LT(DegreesOffTilt(), 1.0f) << "frame " << frame;
   }
   // Once the unit stops turning the small turn about the vertical dies out.
-  for (int frame = 0; frame < 10; ++frame) engine_->Tick(1.0 / 60.0);
+  for (int frame = 0; frame < 10; ++frame) Frame();
   EXPECT_LT(DegreesOffTilt(), 0.01f);
 }
 
