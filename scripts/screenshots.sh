@@ -5,9 +5,10 @@
 #
 # The moments are game times of the scripted run (see the README's `qor shot`). A run from a
 # later level starts on a save with the levels before it won and the tutorial done, so no
-# pointer is in the way: the second level is won by about 20 s; the fifth brings its boss into
-# the final stage and is lost there. A change to battles may move them: look at the
-# pictures, and adjust the times below.
+# pointer is in the way: the second level is won by about 20 s; on the twelfth, the first boss's,
+# the script's small army is beaten in the first stage, and an army of 45 with its upgrades at 8
+# (`--army`, `--upgrades`) fights the first stage at 14 s and the boss's stage at 20 s. A change
+# to battles may move them: look at the pictures, and adjust the times below.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 qor=${1:-build/release/qor}
@@ -42,4 +43,5 @@ shoot() {
 
 shoot menu 1.5 --idle
 shoot victory 21.5 --level 2
-shoot battle,boss,defeat 24,38,70 --level 5
+shoot battle,boss 14,20 --level 12 --army 30,15 --upgrades 8
+shoot defeat 40 --level 12

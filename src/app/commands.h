@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/game.h"
 
@@ -46,6 +47,8 @@ struct ShotOptions {
   std::string audioFile;  // the mix of the run up to the last time, as a WAV file; empty: none
   int level = 1;          // the level the run starts at; past the first, the tutorial is done too
   bool idle = false;      // press nothing: the game as a new player first sees it
+  std::vector<int> army;  // empty, or the warriors and archers the save starts with
+  int upgrades = 0;       // past 0, both upgrades' level on the save the run starts from
 };
 struct BalanceOptions {
   int levels = 0;  // results per run

@@ -48,6 +48,11 @@ int main(int argc, char** argv) {
   shotCommand->add_option("--level", shot.level, "start at this level, on a save with the ones before won (default 1)")
       ->check(CLI::Range(1, 1000000));
   shotCommand->add_flag("--idle", shot.idle, "press nothing: the game as a new player first sees it");
+  shotCommand->add_option("--army", shot.army, "start with this many warriors and archers, e.g. 30,20 (55 at most in all)")
+      ->delimiter(',')
+      ->expected(2)
+      ->check(CLI::Range(0, 55));
+  shotCommand->add_option("--upgrades", shot.upgrades, "start with both upgrades at this level")->check(CLI::Range(1, 1000));
 
   BalanceOptions balance;
   CLI::App* balanceCommand =

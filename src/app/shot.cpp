@@ -14,6 +14,7 @@
 #include "app/sound_output.h"
 #include "content/screen_layout.h"
 #include "core/save_keys.h"
+#include "economy/purchase.h"
 #include "platform/renderer.h"
 #include "platform/ui.h"
 
@@ -95,6 +96,10 @@ int RunShot(const CommonOptions& common, const ShotOptions& shot) {
     std::fprintf(stderr, "qor shot: --at wants game times in seconds (0 to %.0f), comma separated, e.g. 2,6,12\n", kMaxShotTime);
     return 2;
   }
+  if (shot.army.size() == 2 && shot.army[0] + shot.army[1] > kArmyCap) {
+    std::fprintf(stderr, "qor shot: --army holds at most %d units in all\n", static_cast<int>(kArmyCap));
+    return 2;
+  }
   std::error_code ec;
   std::filesystem::create_directories(shot.outDir, ec);
   if (ec) {
@@ -119,10 +124,19 @@ int RunShot(const CommonOptions& common, const ShotOptions& shot) {
     return 1;
   }
   Game& game = *started.game;
-  if (shot.level > 1) {
-    // The run starts from a save where the levels before were won and the guide was followed.
+  if (shot.level > 1 || !shot.army.empty() || shot.upgrades > 0) {
+    // The run starts from a save where the levels before were won and the guide was followed,
+    // with the army and upgrades asked for: a later level's fights as a player would have them.
     game.Save().SetInt(SaveKeys::kCompletedLevels, shot.level - 1);
     game.Save().SetInt(SaveKeys::kTutorialDone, 1);
+    if (shot.army.size() == 2) {
+      game.Save().SetInt(SaveKeys::kWarriorCount, shot.army[0]);
+      game.Save().SetInt(SaveKeys::kArcherCount, shot.army[1]);
+    }
+    if (shot.upgrades > 0) {
+      game.Save().SetInt(SaveKeys::kWarriorLevel, shot.upgrades);
+      game.Save().SetInt(SaveKeys::kArcherLevel, shot.upgrades);
+    }
     game.Save().CommitFrame();
     if (const std::string error = game.Restart(); !error.empty()) {
       std::fprintf(stderr, "qor shot: %s\n", error.c_str());

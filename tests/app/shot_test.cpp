@@ -71,6 +71,17 @@ TEST(ShotCommand, RefusesTimesItCannotTakeAndWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out"));
 }
 
+// A starting army the game could never hold, or half of one, is refused before anything runs.
+TEST(ShotCommand, RefusesAnArmyOrUpgradesItCannotStartWith) {
+  qor::test::TempDir dir;
+  for (const char* options : {"--army 40,20", "--army 30", "--army 56,0", "--army -1,3", "--upgrades 0"}) {
+    const test::CommandRun run = RunQor(std::string("shot --at 1 ") + options + " --out " + (dir.Path() / "out").string());
+    EXPECT_NE(run.exitCode, 0) << options << ": " << run.out;
+    EXPECT_TRUE(run.out.find("--army") != std::string::npos || run.out.find("--upgrades") != std::string::npos) << run.out;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out"));
+}
+
 // The pixels of the top bar's left half, where the level label is the only thing drawn.
 std::vector<uint32_t> LevelCorner(const Picture& p) {
   std::vector<uint32_t> corner;
