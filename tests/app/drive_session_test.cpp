@@ -336,22 +336,40 @@ TEST(DriveSessionOnAFailingDisk, RestartWaitsUntilTheProgressIsSaved) {
   EXPECT_EQ(send(R"({"cmd":"state"})")["store"]["Coins"], 5 + 1440);
 }
 
+// A session on a game that asks a local switch which answers "on" after `delaySeconds`.
+struct SlowSwitch {
+  explicit SlowSwitch(double delaySeconds)
+      : server(qor::engine::HttpServer::Start(0, [delaySeconds](const qor::engine::HttpRequest&) {
+          qor::engine::HttpReply reply;
+          reply.body = R"({"appName":"qor","version":"1.0","openAd":true})";
+          reply.delaySeconds = delaySeconds;
+          return reply;
+        })) {
+    if (!server) {
+      error = "the local switch server did not start";
+      return;
+    }
+    Qor::GameOptions options;
+    options.online = true;
+    options.switchUrl = "http://127.0.0.1:" + std::to_string(server->Port()) + "/switch/{}";
+    options.switchTimeoutSeconds = 5;
+    auto started = Qor::Game::Start(options);
+    if (!started.game) {
+      error = started.error;
+      return;
+    }
+    session.emplace(std::move(started.game));
+  }
+  std::unique_ptr<qor::engine::HttpServer> server;
+  std::optional<Qor::App::DriveSession> session;
+  std::string error;
+};
+
 TEST(DriveSessionOnline, ARequestInFlightGetsWallTimeAsGameTimePasses) {
   // A switch that takes 0.5 s to answer: three seconds of game time must give it those 0.5 s.
-  auto server = qor::engine::HttpServer::Start(0, [](const qor::engine::HttpRequest&) {
-    qor::engine::HttpReply reply;
-    reply.body = R"({"appName":"qor","version":"1.0","openAd":true})";
-    reply.delaySeconds = 0.5;
-    return reply;
-  });
-  ASSERT_TRUE(server);
-  Qor::GameOptions options;
-  options.online = true;
-  options.switchUrl = "http://127.0.0.1:" + std::to_string(server->Port()) + "/switch/{}";
-  options.switchTimeoutSeconds = 5;
-  auto started = Qor::Game::Start(options);
-  ASSERT_TRUE(started.game) << started.error;
-  Qor::App::DriveSession session(std::move(started.game));
+  SlowSwitch slow(0.5);
+  ASSERT_TRUE(slow.session) << slow.error;
+  Qor::App::DriveSession& session = *slow.session;
   const json answer = session.Handle(R"({"cmd":"until","what":"switch_done","max_seconds":3})");
   EXPECT_EQ(answer["reached"], true);
   const json state = session.Handle(R"({"cmd":"state"})");
@@ -410,20 +428,9 @@ TEST(DriveSessionInSteps, SlicedCommandsAnswerAsWholeOnes) {
 // In steps, a frame that would wait on the switch's request stops the slice before it, and the
 // caller's wait stands for the one Handle makes: the request still gets its wall time.
 TEST(DriveSessionOnline, InStepsARequestInFlightStopsTheSliceForTheCallersWait) {
-  auto server = qor::engine::HttpServer::Start(0, [](const qor::engine::HttpRequest&) {
-    qor::engine::HttpReply reply;
-    reply.body = R"({"appName":"qor","version":"1.0","openAd":true})";
-    reply.delaySeconds = 0.3;
-    return reply;
-  });
-  ASSERT_TRUE(server);
-  Qor::GameOptions options;
-  options.online = true;
-  options.switchUrl = "http://127.0.0.1:" + std::to_string(server->Port()) + "/switch/{}";
-  options.switchTimeoutSeconds = 5;
-  auto started = Qor::Game::Start(options);
-  ASSERT_TRUE(started.game) << started.error;
-  Qor::App::DriveSession session(std::move(started.game));
+  SlowSwitch slow(0.3);
+  ASSERT_TRUE(slow.session) << slow.error;
+  Qor::App::DriveSession& session = *slow.session;
   session.Begin(R"({"cmd":"until","what":"switch_done","max_seconds":3})");
   int waits = 0;
   std::optional<json> answer;
