@@ -1,6 +1,7 @@
 #include "platform/nav_crowd.h"
 
 #include "platform/nav_corners.h"
+#include "platform/nav_heights.h"
 
 #include <DetourCommon.h>
 #include <DetourLocalBoundary.h>
@@ -133,6 +134,7 @@ struct NavCrowd::Impl {
   float halfExtents[3] = {2, 1.5f, 2};
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
   std::unique_ptr<dtObstacleAvoidanceQuery, AvoidanceDeleter> avoidance;
+  std::unique_ptr<NavHeights> heights;
   dtObstacleAvoidanceParams avoidanceParams{};
   dtQueryFilter filter;
   std::vector<Body> bodies;
@@ -172,7 +174,7 @@ struct NavCrowd::Impl {
     const float pos[3] = {p.x, p.y, p.z};
     float height = 0;
     *onHint = false;
-    if (hint && dtStatusSucceed(query->getPolyHeight(hint, pos, &height)) && std::fabs(height - p.y) <= halfExtents[1]) {
+    if (hint && dtStatusSucceed(heights->Height(hint, pos, &height)) && std::fabs(height - p.y) <= halfExtents[1]) {
       *ref = hint;
       dtVset(nearest, p.x, height, p.z);
       *onHint = true;
@@ -747,7 +749,7 @@ struct NavCrowd::Impl {
         b.pos[1] = at[1];
         continue;
       }
-      a.corridor.movePosition(b.pos, query.get(), &filter);
+      MovePosition(a, b.pos);
       dtVcopy(b.pos, a.corridor.getPos());
       if (!Walking(id)) a.corridor.reset(a.corridor.getFirstPoly(), b.pos);
     }
@@ -755,6 +757,29 @@ struct NavCrowd::Impl {
     ++updates;
     AfterUpdate();
   }
+
+  // The corridor's movePosition, done here so the height is found through the level polygons:
+  // the same position and path.
+  void MovePosition(Agent& a, const float* to) {
+    constexpr int kMaxVisited = 16;
+    dtPolyRef visited[kMaxVisited];
+    int visitedCount = 0;
+    float result[3];
+    const float* from = a.corridor.getPos();
+    if (dtStatusFailed(query->moveAlongSurface(a.corridor.getFirstPoly(), from, to, &filter, result, visited, &visitedCount, kMaxVisited)))
+      return;
+    const int count = a.corridor.getPathCount();
+    std::copy(a.corridor.getPath(), a.corridor.getPath() + count, movedPath);
+    const int merged = dtMergeCorridorStartMoved(movedPath, count, kMaxPath, visited, visitedCount);
+    float height = from[1];
+    heights->Height(movedPath[0], result, &height);
+    result[1] = height;
+    float target[3];
+    dtVcopy(target, a.corridor.getTarget());
+    a.corridor.reset(movedPath[0], result);
+    a.corridor.setCorridor(target, movedPath, merged);
+  }
+  dtPolyRef movedPath[kMaxPath];
 
   void AfterUpdate() {
     for (int id : activeIds) {
@@ -792,6 +817,7 @@ NavCrowd::NavCrowd(const NavMesh& mesh, int capacity, const NavCrowdSettings& se
     m.query.reset();
     return;
   }
+  m.heights = std::make_unique<NavHeights>(*m.query);
   // The sampling's weights are Detour's usual ones; the pattern is the setting's.
   m.avoidanceParams.velBias = 0.4f;
   m.avoidanceParams.weightDesVel = 2.0f;
