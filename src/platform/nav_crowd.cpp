@@ -242,6 +242,18 @@ struct NavCrowd::Impl {
   bool Stretch(int id) {
     Agent& a = agents[id];
     const float pos[3] = {a.destination.x, a.destination.y, a.destination.z};
+    // Within the path's last polygon (met nowhere before it): the library's walk would stop
+    // there at once, and only the end point changes.
+    const int count = a.corridor.getPathCount();
+    const dtPolyRef* path = a.corridor.getPath();
+    const dtPolyRef last = a.corridor.getLastPoly();
+    float height = 0;
+    if (dtVisfinite(a.corridor.getTarget()) && dtVisfinite(pos) && heights->Over(last, pos, &height) &&
+        std::find(path, path + count - 1, last) == path + count - 1) {
+      std::copy(path, path + count, movedPath);
+      a.corridor.setCorridor(pos, movedPath, count);
+      return true;
+    }
     if (!a.corridor.moveTargetPosition(pos, query.get(), &filter)) return false;
     return dtVdist2D(a.corridor.getTarget(), pos) <= kStretchSlack;
   }
@@ -766,16 +778,28 @@ struct NavCrowd::Impl {
     int visitedCount = 0;
     float result[3];
     const float* from = a.corridor.getPos();
-    if (dtStatusFailed(query->moveAlongSurface(a.corridor.getFirstPoly(), from, to, &filter, result, visited, &visitedCount, kMaxVisited)))
-      return;
+    const dtPolyRef first = a.corridor.getFirstPoly();
     const int count = a.corridor.getPathCount();
-    std::copy(a.corridor.getPath(), a.corridor.getPath() + count, movedPath);
-    const int merged = dtMergeCorridorStartMoved(movedPath, count, kMaxPath, visited, visitedCount);
-    float height = from[1];
-    heights->Height(movedPath[0], result, &height);
-    result[1] = height;
+    const dtPolyRef* path = a.corridor.getPath();
     float target[3];
     dtVcopy(target, a.corridor.getTarget());
+    // Still within its first polygon (and that polygon not met again further on): the library's
+    // walk would stop there at once and leave the path as it is.
+    float height = 0;
+    if (dtVisfinite(from) && dtVisfinite(to) && heights->Over(first, to, &height) && std::find(path + 1, path + count, first) == path + count) {
+      std::copy(path, path + count, movedPath);
+      const float at[3] = {to[0], height, to[2]};
+      a.corridor.reset(first, at);
+      a.corridor.setCorridor(target, movedPath, count);
+      return;
+    }
+    if (dtStatusFailed(query->moveAlongSurface(a.corridor.getFirstPoly(), from, to, &filter, result, visited, &visitedCount, kMaxVisited)))
+      return;
+    std::copy(path, path + count, movedPath);
+    const int merged = dtMergeCorridorStartMoved(movedPath, count, kMaxPath, visited, visitedCount);
+    height = from[1];
+    heights->Height(movedPath[0], result, &height);
+    result[1] = height;
     a.corridor.reset(movedPath[0], result);
     a.corridor.setCorridor(target, movedPath, merged);
   }

@@ -38,20 +38,39 @@ NavHeights::NavHeights(const dtNavMeshQuery& query) : query_(query), mesh_(query
   }
 }
 
-dtStatus NavHeights::Height(dtPolyRef ref, const float* pos, float* height) const {
+bool NavHeights::Corners(dtPolyRef ref, const dtPoly** poly, float* verts, bool* level) const {
   const dtMeshTile* tile = nullptr;
-  const dtPoly* poly = nullptr;
-  if (!mesh_ || dtStatusFailed(mesh_->getTileAndPolyByRef(ref, &tile, &poly))) return DT_FAILURE | DT_INVALID_PARAM;
+  if (!mesh_ || dtStatusFailed(mesh_->getTileAndPolyByRef(ref, &tile, poly))) return false;
   const unsigned t = mesh_->decodePolyIdTile(ref), ip = mesh_->decodePolyIdPoly(ref);
-  if (t >= tileBase_.size() || tileBase_[t] < 0 || !level_[static_cast<size_t>(tileBase_[t]) + ip])
-    return query_.getPolyHeight(ref, pos, height);
-  if (!pos || !dtVisfinite2D(pos)) return DT_FAILURE | DT_INVALID_PARAM;
+  *level = t < tileBase_.size() && tileBase_[t] >= 0 && level_[static_cast<size_t>(tileBase_[t]) + ip];
+  for (int i = 0; i < (*poly)->vertCount; ++i) dtVcopy(&verts[i * 3], &tile->verts[(*poly)->verts[i] * 3]);
+  return true;
+}
+
+dtStatus NavHeights::Height(dtPolyRef ref, const float* pos, float* height) const {
+  const dtPoly* poly = nullptr;
   float verts[DT_VERTS_PER_POLYGON * 3];
-  const int nv = poly->vertCount;
-  for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
-  if (!dtPointInPolygon(pos, verts, nv)) return DT_FAILURE | DT_INVALID_PARAM;
+  bool level = false;
+  if (!Corners(ref, &poly, verts, &level)) return DT_FAILURE | DT_INVALID_PARAM;
+  if (!level) return query_.getPolyHeight(ref, pos, height);
+  if (!pos || !dtVisfinite2D(pos)) return DT_FAILURE | DT_INVALID_PARAM;
+  if (!dtPointInPolygon(pos, verts, poly->vertCount)) return DT_FAILURE | DT_INVALID_PARAM;
   if (height) *height = verts[1];
   return DT_SUCCESS;
+}
+
+bool NavHeights::Over(dtPolyRef ref, const float* pos, float* height) const {
+  const dtPoly* poly = nullptr;
+  float verts[DT_VERTS_PER_POLYGON * 3];
+  bool level = false;
+  if (!Corners(ref, &poly, verts, &level) || poly->getType() != DT_POLYTYPE_GROUND || !dtVisfinite2D(pos) ||
+      !dtPointInPolygon(pos, verts, poly->vertCount))
+    return false;
+  if (level) {
+    *height = verts[1];
+    return true;
+  }
+  return dtStatusSucceed(query_.getPolyHeight(ref, pos, height));
 }
 
 }  // namespace qor::engine

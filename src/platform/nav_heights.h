@@ -21,6 +21,10 @@ class NavHeights {
   // a failure (and `*height` untouched) when `pos` is not over it or `ref` is not a polygon.
   dtStatus Height(dtPolyRef ref, const float* pos, float* height) const;
 
+  // Whether `pos` stands over ground polygon `ref` as the library's walks over the mesh test it
+  // (point in polygon), with the query's height there into `*height`.
+  bool Over(dtPolyRef ref, const float* pos, float* height) const;
+
   int LevelPolygons() const { return levelCount_; }
 
  private:
@@ -30,6 +34,9 @@ class NavHeights {
   // Per polygon, whether it is level; its height is then that of its first corner.
   std::vector<unsigned char> level_;
   int levelCount_ = 0;
+
+  // The polygon's corners into `verts`, and whether it is level; false for a ref that is none.
+  bool Corners(dtPolyRef ref, const dtPoly** poly, float* verts, bool* level) const;
 };
 
 }  // namespace qor::engine

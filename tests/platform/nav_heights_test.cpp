@@ -29,7 +29,7 @@ NavGeometry GroundRampAndPlatform() {
 }
 
 // At points over every kind of polygon, on it and beside it (another polygon's ref), the height
-// and the status are the query's, bit for bit.
+// and the status are the query's, bit for bit, and Over says yes where the query finds a height.
 TEST(NavHeightsTest, HeightsAreTheQuerysBitForBitOnLevelAndSlopedPolygons) {
   NavBakeResult baked = NavMesh::Bake(GroundRampAndPlatform());
   ASSERT_TRUE(baked.Ok()) << baked.message;
@@ -65,6 +65,12 @@ TEST(NavHeightsTest, HeightsAreTheQuerysBitForBitOnLevelAndSlopedPolygons) {
       const dtStatus got = heights.Height(c.ref, c.at, &found);
       ASSERT_EQ(got, want) << "point " << i;
       ASSERT_EQ(std::memcmp(&found, &expected, sizeof found), 0) << "point " << i << ": " << found << " against " << expected;
+      // Over tells the same, as a yes or no.
+      float over = -7.0f;
+      ASSERT_EQ(heights.Over(c.ref, c.at, &over), dtStatusSucceed(want)) << "point " << i;
+      if (dtStatusSucceed(want)) {
+        ASSERT_EQ(std::memcmp(&over, &expected, sizeof over), 0) << "point " << i;
+      }
       if (c.ref == previous && dtStatusFailed(want)) ++beside;
     }
     if (nearest[0] < 7 || nearest[0] > 17) ++level;
