@@ -735,7 +735,9 @@ struct NavCrowd::Impl {
         }
         FindNeighbours(id, a.queryRange);
         FindCorners(id);
-        if (settings.optimizeVisibility && a.cornerCount > 0 && (updates + static_cast<unsigned>(id)) % kVisibilityEvery == 0) {
+        // A path of one polygon has no shortcut to take (the library's merge keeps it as it is).
+        if (settings.optimizeVisibility && a.cornerCount > 0 && a.corridor.getPathCount() > 1 &&
+            (updates + static_cast<unsigned>(id)) % kVisibilityEvery == 0) {
           const float* next = &a.corners[std::min(1, a.cornerCount - 1) * 3];
           a.corridor.optimizePathVisibility(next, a.optimizeRange, query.get(), &filter);
         }
