@@ -21,6 +21,18 @@ bool IsLevel(const dtMeshTile& tile, int index) {
   return true;
 }
 
+// The library's point-in-polygon test (dtPointInPolygon), the same sums in the same order, on
+// the corners where the tile keeps them instead of a copy.
+bool Inside(const dtMeshTile& tile, const dtPoly& poly, const float* p) {
+  bool inside = false;
+  for (int i = 0, j = poly.vertCount - 1; i < poly.vertCount; j = i++) {
+    const float* vi = &tile.verts[poly.verts[i] * 3];
+    const float* vj = &tile.verts[poly.verts[j] * 3];
+    if (((vi[2] > p[2]) != (vj[2] > p[2])) && (p[0] < (vj[0] - vi[0]) * (p[2] - vi[2]) / (vj[2] - vi[2]) + vi[0])) inside = !inside;
+  }
+  return inside;
+}
+
 }  // namespace
 
 NavHeights::NavHeights(const dtNavMeshQuery& query) : query_(query), mesh_(query.getAttachedNavMesh()) {
@@ -38,36 +50,32 @@ NavHeights::NavHeights(const dtNavMeshQuery& query) : query_(query), mesh_(query
   }
 }
 
-bool NavHeights::Corners(dtPolyRef ref, const dtPoly** poly, float* verts, bool* level) const {
-  const dtMeshTile* tile = nullptr;
-  if (!mesh_ || dtStatusFailed(mesh_->getTileAndPolyByRef(ref, &tile, poly))) return false;
+bool NavHeights::Find(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly, bool* level) const {
+  if (!mesh_ || dtStatusFailed(mesh_->getTileAndPolyByRef(ref, tile, poly))) return false;
   const unsigned t = mesh_->decodePolyIdTile(ref), ip = mesh_->decodePolyIdPoly(ref);
   *level = t < tileBase_.size() && tileBase_[t] >= 0 && level_[static_cast<size_t>(tileBase_[t]) + ip];
-  for (int i = 0; i < (*poly)->vertCount; ++i) dtVcopy(&verts[i * 3], &tile->verts[(*poly)->verts[i] * 3]);
   return true;
 }
 
 dtStatus NavHeights::Height(dtPolyRef ref, const float* pos, float* height) const {
+  const dtMeshTile* tile = nullptr;
   const dtPoly* poly = nullptr;
-  float verts[DT_VERTS_PER_POLYGON * 3];
   bool level = false;
-  if (!Corners(ref, &poly, verts, &level)) return DT_FAILURE | DT_INVALID_PARAM;
+  if (!Find(ref, &tile, &poly, &level)) return DT_FAILURE | DT_INVALID_PARAM;
   if (!level) return query_.getPolyHeight(ref, pos, height);
-  if (!pos || !dtVisfinite2D(pos)) return DT_FAILURE | DT_INVALID_PARAM;
-  if (!dtPointInPolygon(pos, verts, poly->vertCount)) return DT_FAILURE | DT_INVALID_PARAM;
-  if (height) *height = verts[1];
+  if (!pos || !dtVisfinite2D(pos) || !Inside(*tile, *poly, pos)) return DT_FAILURE | DT_INVALID_PARAM;
+  if (height) *height = tile->verts[poly->verts[0] * 3 + 1];
   return DT_SUCCESS;
 }
 
 bool NavHeights::Over(dtPolyRef ref, const float* pos, float* height) const {
+  const dtMeshTile* tile = nullptr;
   const dtPoly* poly = nullptr;
-  float verts[DT_VERTS_PER_POLYGON * 3];
   bool level = false;
-  if (!Corners(ref, &poly, verts, &level) || poly->getType() != DT_POLYTYPE_GROUND || !dtVisfinite2D(pos) ||
-      !dtPointInPolygon(pos, verts, poly->vertCount))
+  if (!Find(ref, &tile, &poly, &level) || poly->getType() != DT_POLYTYPE_GROUND || !dtVisfinite2D(pos) || !Inside(*tile, *poly, pos))
     return false;
   if (level) {
-    *height = verts[1];
+    *height = tile->verts[poly->verts[0] * 3 + 1];
     return true;
   }
   return dtStatusSucceed(query_.getPolyHeight(ref, pos, height));

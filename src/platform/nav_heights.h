@@ -35,8 +35,8 @@ class NavHeights {
   std::vector<unsigned char> level_;
   int levelCount_ = 0;
 
-  // The polygon's corners into `verts`, and whether it is level; false for a ref that is none.
-  bool Corners(dtPolyRef ref, const dtPoly** poly, float* verts, bool* level) const;
+  // The polygon's tile and record, and whether it is level; false for a ref that is none.
+  bool Find(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly, bool* level) const;
 };
 
 }  // namespace qor::engine
