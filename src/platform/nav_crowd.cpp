@@ -248,7 +248,7 @@ struct NavCrowd::Impl {
     const dtPolyRef* path = a.corridor.getPath();
     const dtPolyRef last = a.corridor.getLastPoly();
     float height = 0;
-    if (dtVisfinite(a.corridor.getTarget()) && dtVisfinite(pos) && heights->Over(last, pos, &height) &&
+    if (count > 0 && dtVisfinite(a.corridor.getTarget()) && dtVisfinite(pos) && heights->Over(last, pos, &height) &&
         std::find(path, path + count - 1, last) == path + count - 1) {
       std::copy(path, path + count, movedPath);
       a.corridor.setCorridor(pos, movedPath, count);
