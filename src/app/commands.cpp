@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "content/catalogue.h"
 #include "platform/sqlite_save_store.h"
 
 namespace Qor::App {
@@ -14,6 +15,7 @@ GameOptions ToGameOptions(const CommonOptions& common, bool online) {
   options.switchUrl = common.switchUrl;
   options.online = online || !common.switchUrl.empty();
   options.log = common.log;
+  options.catalogueCheckMemo = Content::DefaultCatalogueCheckMemo();
   return options;
 }
 

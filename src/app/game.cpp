@@ -24,7 +24,7 @@ namespace engine = qor::engine;
 Game::StartResult Game::Start(const GameOptions& options) {
   StartResult result;
   const std::string catalogueFile = options.catalogueFile.empty() ? Content::DataPath("levels.json") : options.catalogueFile;
-  Content::CatalogueResult catalogue = Content::LoadCatalogue(catalogueFile);
+  Content::CatalogueResult catalogue = Content::LoadCatalogue(catalogueFile, engine::VerdictMemo(options.catalogueCheckMemo));
   if (!catalogue.ok) {
     result.error = catalogue.error;
     return result;
