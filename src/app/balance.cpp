@@ -183,6 +183,7 @@ int RunBalanceWorker(const BalanceWorkerOptions& worker) {
   options.seed = worker.seed;
   options.catalogueFile = worker.catalogueFile;
   options.catalogueCheckMemo = Content::DefaultCatalogueCheckMemo();
+  options.navBakeStore = Content::DefaultNavBakeStore();
   Game::StartResult started = BalanceRun::StartGame(options, worker.ads);
   if (!started.game) {
     Emit({{"error", "the game could not start: " + started.error}});

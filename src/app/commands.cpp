@@ -16,6 +16,7 @@ GameOptions ToGameOptions(const CommonOptions& common, bool online) {
   options.online = online || !common.switchUrl.empty();
   options.log = common.log;
   options.catalogueCheckMemo = Content::DefaultCatalogueCheckMemo();
+  options.navBakeStore = Content::DefaultNavBakeStore();
   return options;
 }
 

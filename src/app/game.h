@@ -42,6 +42,9 @@ struct GameOptions {
   // Where a catalogue that passed its playability check is remembered, so that an unchanged one
   // is not baked again at the next start; empty checks it at every start.
   std::filesystem::path catalogueCheckMemo;
+  // Where navigation bakes are kept between runs, so a level baked before loads its mesh; empty
+  // bakes every level afresh.
+  std::filesystem::path navBakeStore;
 };
 
 class Game {

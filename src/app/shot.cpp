@@ -120,6 +120,7 @@ int RunShot(const CommonOptions& common, const ShotOptions& shot) {
   options.online = !common.switchUrl.empty();
   options.log = common.log;
   options.catalogueCheckMemo = Content::DefaultCatalogueCheckMemo();
+  options.navBakeStore = Content::DefaultNavBakeStore();
   Game::StartResult started = Game::Start(options);
   if (!started.game) {
     std::fprintf(stderr, "qor shot: %s\n", started.error.c_str());

@@ -336,6 +336,7 @@ CatalogueResult LoadCatalogue(const std::string& path, const engine::VerdictMemo
 }
 
 std::filesystem::path DefaultCatalogueCheckMemo() { return engine::DefaultCachePath("catalogue-check"); }
+std::filesystem::path DefaultNavBakeStore() { return engine::DefaultCachePath("bakes"); }
 
 std::string DataPath(const std::string& file) {
   const char* dir = std::getenv("QOR_DATA_DIR");

@@ -89,6 +89,8 @@ CatalogueResult ParseCatalogue(const std::string& text, const std::string& sourc
 CatalogueResult LoadCatalogue(const std::string& path, const qor::engine::VerdictMemo& memo = {});
 // Where the commands remember a catalogue that passed (the user's cache folder; empty where none).
 std::filesystem::path DefaultCatalogueCheckMemo();
+// Where the commands keep navigation bakes between runs (the user's cache folder; empty where none).
+std::filesystem::path DefaultNavBakeStore();
 // data/levels.json beside the build, or where QOR_DATA_DIR points.
 std::string DataPath(const std::string& file);
 
