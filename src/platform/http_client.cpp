@@ -1,8 +1,9 @@
 #include "platform/http_client.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <fmt/format.h>
+
+#include "platform/shared_library.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,29 +49,21 @@ struct CurlLibrary {
 const CurlLibrary& Curl() {
   static const CurlLibrary library = [] {
     CurlLibrary lib;
-    void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      const char* why = dlerror();
-      lib.error = why ? why : "libcurl.so.4 could not be opened";
-      return lib;
-    }
-    auto bind = [&](auto& function, const char* name) {
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-      if (function == nullptr && lib.error.empty()) lib.error = fmt::format("libcurl.so.4 has no {}", name);
-    };
-    bind(lib.global_init, "curl_global_init");
-    bind(lib.easy_init, "curl_easy_init");
-    bind(lib.easy_setopt, "curl_easy_setopt");
-    bind(lib.easy_getinfo, "curl_easy_getinfo");
-    bind(lib.easy_strerror, "curl_easy_strerror");
-    bind(lib.easy_cleanup, "curl_easy_cleanup");
-    bind(lib.multi_init, "curl_multi_init");
-    bind(lib.multi_add_handle, "curl_multi_add_handle");
-    bind(lib.multi_remove_handle, "curl_multi_remove_handle");
-    bind(lib.multi_perform, "curl_multi_perform");
-    bind(lib.multi_info_read, "curl_multi_info_read");
-    bind(lib.multi_strerror, "curl_multi_strerror");
-    bind(lib.multi_cleanup, "curl_multi_cleanup");
+    SharedLibrary opened("libcurl.so.4");
+    opened.Bind(lib.global_init, "curl_global_init");
+    opened.Bind(lib.easy_init, "curl_easy_init");
+    opened.Bind(lib.easy_setopt, "curl_easy_setopt");
+    opened.Bind(lib.easy_getinfo, "curl_easy_getinfo");
+    opened.Bind(lib.easy_strerror, "curl_easy_strerror");
+    opened.Bind(lib.easy_cleanup, "curl_easy_cleanup");
+    opened.Bind(lib.multi_init, "curl_multi_init");
+    opened.Bind(lib.multi_add_handle, "curl_multi_add_handle");
+    opened.Bind(lib.multi_remove_handle, "curl_multi_remove_handle");
+    opened.Bind(lib.multi_perform, "curl_multi_perform");
+    opened.Bind(lib.multi_info_read, "curl_multi_info_read");
+    opened.Bind(lib.multi_strerror, "curl_multi_strerror");
+    opened.Bind(lib.multi_cleanup, "curl_multi_cleanup");
+    lib.error = opened.Error();
     return lib;
   }();
   return library;
