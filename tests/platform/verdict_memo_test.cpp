@@ -83,6 +83,11 @@ TEST(VerdictMemo, RememberingReplacesTheOldVerdictAndAnUnwritableMemoSaysWhy) {
 
 TEST(VerdictMemo, TheBuildIdentityNamesTheVersionAndTheExecutable) {
   const std::string identity = BuildIdentity();
+#ifdef __EMSCRIPTEN__
+  // The web build has no build id; its memos are never kept anyway (no cache folder).
+  EXPECT_EQ(identity.find(' '), std::string::npos) << identity;
+  return;
+#endif
   // "<version> <build id in hex>": the linker gives every build of different code its own id.
   const size_t space = identity.find(' ');
   ASSERT_NE(space, std::string::npos) << identity;
@@ -107,7 +112,11 @@ TEST(VerdictMemo, TheCacheFolderFollowsTheUsersSettingsAndIsNoneWithoutAHome) {
     SCOPED_TRACE(c.expected.string());
     const qor::test::EnvValue cacheHome("XDG_CACHE_HOME", c.cacheHome);
     const qor::test::EnvValue home("HOME", c.home);
+#ifdef __EMSCRIPTEN__
+    EXPECT_EQ(DefaultCachePath("check"), fs::path()) << "the browser keeps no cache folder";
+#else
     EXPECT_EQ(DefaultCachePath("check"), c.expected);
+#endif
   }
 }
 
