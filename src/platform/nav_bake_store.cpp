@@ -39,6 +39,9 @@ void PutBytes(std::string& out, std::string_view bytes) {
   out.append(bytes);
 }
 
+// A new setting must join the key below, or two bakes that differ only in it would share a record.
+static_assert(sizeof(NavBakeSettings) == 64, "NavBakeSettings changed: add the new field to InputKey");
+
 // The input exactly: every setting field by field (no padding), every vertex, index, mark and box.
 std::string InputKey(const NavGeometry& g, const NavBakeSettings& s) {
   std::string key;
