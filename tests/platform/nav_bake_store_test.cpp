@@ -2,9 +2,10 @@
 
 #include <DetourNavMesh.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -157,7 +158,12 @@ TEST(NavBakeStore, TheFolderKeepsTheLatestRecordsOnly) {
   NavBakeSettings fast;
   fast.cellSize = 0.5f;
   const int count = static_cast<int>(NavBakeStore::kKeptRecords) + 3;
-  for (int i = 0; i < count; ++i) BakeOk(Level(0.1f * static_cast<float>(i)), fast);
+  // Each record a second apart in the past, so the order holds on a file system of coarse times.
+  const fs::file_time_type start = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (int i = 0; i < count; ++i) {
+    BakeOk(Level(0.1f * static_cast<float>(i)), fast);
+    fs::last_write_time(store.RecordPath(Level(0.1f * static_cast<float>(i)), fast), start + std::chrono::seconds(i));
+  }
   size_t records = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(store.Folder())) records += entry.path().extension() == ".bake";
   EXPECT_EQ(records, NavBakeStore::kKeptRecords);
