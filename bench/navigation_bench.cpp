@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +152,30 @@ QOR_BAKE(cs020_monotone, Settings(0.2f, NavPartition::Monotone, 0));
 QOR_BAKE(cs030_monotone, Settings(0.3f, NavPartition::Monotone, 0));
 // One tile per stage length (22.6 m = 100 cells): identical stage tiles are baked once.
 QOR_BAKE(tiled_cs0226_monotone, Settings(0.226f, NavPartition::Monotone, 100));
+
+// The same bake with the game's settings, kept in a bake store: what a later start pays for the
+// level, beside game_settings above (the first start pays that, and writes the record).
+void BakeLargestLevelKept(benchmark::State& state) {
+  const NavGeometry level = LevelGeometry(LargestLevelGame());
+  const NavBakeSettings settings{.cellSize = 0.3f, .filterLedges = false};
+  char folder[] = "/tmp/qor-bench-bakes-XXXXXX";
+  if (mkdtemp(folder) == nullptr) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  NavMesh::KeepBakesIn(folder);
+  const bool written = NavMesh::Bake(level, settings).Ok();
+  bool loaded = true;
+  for (auto _ : state) {
+    auto result = NavMesh::Bake(level, settings);
+    loaded = loaded && written && result.stats.fromStore;
+    benchmark::DoNotOptimize(result);
+  }
+  NavMesh::KeepBakesIn({});
+  std::filesystem::remove_all(folder);
+  if (!loaded) state.SkipWithError("the bake was not loaded from the store");
+}
+BENCHMARK(BakeLargestLevelKept)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Two armies on one stage of the largest level, each agent chasing one of the other side as in
 // a battle: destinations are set every frame to the moving target's position. The armies are

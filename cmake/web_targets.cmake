@@ -23,12 +23,13 @@ include(cmake/web_page.cmake)
 if(QOR_BUILD_TESTS)
   file(GLOB_RECURSE QOR_WEB_TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)
   # Files whose every test draws with GL, opens the desktop's window or speaker, talks over
-  # sockets or starts processes; the node run has none of these.
+  # sockets, starts processes or opens the desktop's system libraries; the node run has none of these.
   foreach(desktop_only IN ITEMS
       app/icon_painter_test app/play_test app/scene_renderer_test app/screen_message_test app/shot_test
       app/switch_serve_test app/window_input_test app/balance_command_test app/cli_scripts_test
       platform/audio_device_test platform/renderer_test platform/http_client_test platform/http_server_test
-      platform/save_store_kill_test hardening/save_kill_flow_test flows/monetisation_flow_test
+      platform/save_store_kill_test platform/shared_library_test hardening/save_kill_flow_test
+      flows/monetisation_flow_test
       startup/startup_gate_test)
     list(REMOVE_ITEM QOR_WEB_TEST_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/tests/${desktop_only}.cpp")
   endforeach()

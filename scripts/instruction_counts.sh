@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Instruction counts (callgrind) of two builds of the game side by side, which, unlike times, do
 # not drift with the load of a shared machine:
-#   - campaign: the whole process of `qor sim --seed 1 --levels 10`;
+#   - campaign: the whole process of `qor sim --seed 1 --levels 10`, as every start after the first
+#     of a build runs it (the catalogue's check remembered, the levels' bakes kept in the cache
+#     folder), and as the first start of a build runs it, with nothing kept yet;
 #   - battle frame: a frame of the largest fight (the army of 35 warriors and 20 archers on the
 #     final stage of the level with the largest final group, its boss included), the mean over
 #     the 4 s after the start button's frame, played through `qor drive` on a prepared save;
@@ -135,6 +137,9 @@ measure() {
   local name="$1" exe="$2" dir="$work/$1"
   local -n run="$3" counted="$4"
   mkdir -p "$dir"
+  # A cache folder of each build's own, empty at first: the first campaign fills it.
+  export XDG_CACHE_HOME="$dir/cache"
+  callgrind "$dir/sim-first.out" "${#counted[@]}" "${counted[@]}" "$exe" sim --seed 1 --levels "$levels" --quiet
   callgrind "$dir/sim.out" "${#counted[@]}" "${counted[@]}" "$exe" sim --seed 1 --levels "$levels" --quiet
   # The save: made by the game itself, then given the progress of a player on that stage.
   printf '{"cmd":"quit"}\n' | "${run[@]}" "$exe" drive --save "$dir/save.db" >/dev/null
@@ -152,10 +157,14 @@ EOF
   local press='{"cmd":"press","button":"StartBattleButton"}' quit='{"cmd":"quit"}'
   printf '%s\n' "$press" "{\"cmd\":\"advance\",\"seconds\":$battle_seconds}" "$quit" >"$dir/battle"
   printf '%s\n' "$press" "$quit" >"$dir/press"
+  # Once uncounted, so that the level's bake is kept before both counted runs, not after the first.
+  cp "$dir/save.db" "$dir/warm.db"
+  "${run[@]}" "$exe" drive --save "$dir/warm.db" <"$dir/press" >/dev/null
   callgrind "$dir/battle.out" "${#counted[@]}" "${counted[@]}" --dump-before="$load_fn" --dump-before="$tick_fn" \
     "$exe" drive --save "$dir/save.db" <"$dir/battle"
   callgrind "$dir/press.out" "${#counted[@]}" "${counted[@]}" "$exe" drive --save "$dir/press.db" <"$dir/press"
   parts "$dir/sim.out" >"$dir/sim.parts"
+  parts "$dir/sim-first.out" >"$dir/sim-first.parts"
   parts "$dir/battle.out" >"$dir/battle.parts"
   parts "$dir/press.out" >"$dir/press.parts"
   python3 - "$dir" "$load_fn" "$tick_fn" "$battle_seconds" >"$dir/figures" <<'EOF'
@@ -171,9 +180,10 @@ if len(battle) < 3 or battle[0][0] != load_fn or battle[1][0] != tick_fn:
              "a renamed or inlined function would give figures of nothing")
 frames = round(seconds * 60)
 campaign = sum(count for _, count in parts("sim"))
+first = sum(count for _, count in parts("sim-first"))
 total = sum(count for _, count in battle)
 press = sum(count for _, count in parts("press"))
-print(campaign, battle[1][1], (total - press) / frames, frames)
+print(campaign, battle[1][1], (total - press) / frames, frames, first)
 EOF
 }
 
@@ -188,12 +198,14 @@ python3 - "$work/before/figures" "$work/after/figures" "$levels" "$level" "${lab
 import sys
 first, second = sys.argv[5], sys.argv[6]
 def read(path):
-    campaign, build, frame, frames = open(path).read().split()
-    return {"campaign": int(campaign), "build": int(build), "frame": float(frame), "frames": int(frames)}
+    campaign, build, frame, frames, first = open(path).read().split()
+    return {"campaign": int(campaign), "build": int(build), "frame": float(frame), "frames": int(frames),
+            "first": int(first)}
 b, a = read(sys.argv[1]), read(sys.argv[2])
 rows = [(f"qor sim --seed 1 --levels {sys.argv[3]}, whole process", "campaign"),
+        ("the same, the first start of a build (nothing cached yet)", "first"),
         (f"battle frame of the largest fight (level {int(sys.argv[4]) + 1}, mean of {b['frames']} frames)", "frame"),
-        ("level build of that level (scene load, bake included)", "build")]
+        ("level build of that level (scene load; its bake done, or loaded if kept)", "build")]
 print(f"{'figure':<72} {first:>15} {second:>15} {second + '/' + first:>12}")
 for text, key in rows:
     print(f"{text:<72} {b[key]:>15,.0f} {a[key]:>15,.0f} {a[key] / b[key]:>12.3f}")

@@ -182,6 +182,8 @@ int RunBalanceWorker(const BalanceWorkerOptions& worker) {
   GameOptions options;
   options.seed = worker.seed;
   options.catalogueFile = worker.catalogueFile;
+  options.catalogueCheckMemo = Content::DefaultCatalogueCheckMemo();
+  options.navBakeStore = Content::DefaultNavBakeStore();
   Game::StartResult started = BalanceRun::StartGame(options, worker.ads);
   if (!started.game) {
     Emit({{"error", "the game could not start: " + started.error}});
@@ -221,7 +223,7 @@ int RunBalance(const BalanceOptions& balance, const std::string& args) {
   // A catalogue that does not load stops every run alike: say so once, before starting any.
   const std::string catalogue =
       balance.catalogueFile.empty() ? Content::DataPath("levels.json") : balance.catalogueFile;
-  const Content::CatalogueResult loaded = Content::LoadCatalogue(catalogue);
+  const Content::CatalogueResult loaded = Content::LoadCatalogue(catalogue, qor::engine::VerdictMemo(Content::DefaultCatalogueCheckMemo()));
   if (!loaded.ok) {
     std::fprintf(stderr, "qor balance: the game could not start: %s\n", loaded.error.c_str());
     return 1;

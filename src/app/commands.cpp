@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "content/catalogue.h"
 #include "platform/sqlite_save_store.h"
 
 namespace Qor::App {
@@ -14,6 +15,8 @@ GameOptions ToGameOptions(const CommonOptions& common, bool online) {
   options.switchUrl = common.switchUrl;
   options.online = online || !common.switchUrl.empty();
   options.log = common.log;
+  options.catalogueCheckMemo = Content::DefaultCatalogueCheckMemo();
+  options.navBakeStore = Content::DefaultNavBakeStore();
   return options;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/memory_save_store.h"
+#include "platform/navigation.h"
 #include "platform/random.h"
 #include "platform/sqlite_save_store.h"
 #include "screens/tutorial.h"
@@ -24,7 +25,7 @@ namespace engine = qor::engine;
 Game::StartResult Game::Start(const GameOptions& options) {
   StartResult result;
   const std::string catalogueFile = options.catalogueFile.empty() ? Content::DataPath("levels.json") : options.catalogueFile;
-  Content::CatalogueResult catalogue = Content::LoadCatalogue(catalogueFile);
+  Content::CatalogueResult catalogue = Content::LoadCatalogue(catalogueFile, engine::VerdictMemo(options.catalogueCheckMemo));
   if (!catalogue.ok) {
     result.error = catalogue.error;
     return result;
@@ -76,6 +77,7 @@ std::string Game::Boot() {
   AppFlags::LogEnabled = options_.log;
   engine::Log::SetEnabled(options_.log);
   engine::Random::Seed(options_.seed);
+  engine::NavMesh::KeepBakesIn(options_.navBakeStore);
 
   if (options_.savePath.empty()) {
     if (!save_) save_ = std::make_shared<engine::MemorySaveStore>();

@@ -4,6 +4,7 @@
 // tests and benchmarks) starts the game through this, so they all play the same game.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,12 @@ struct GameOptions {
   bool inProcessNetworks = true;
   std::string catalogueFile;  // empty: data/levels.json
   std::string settingsFile;   // empty: data/settings.json
+  // Where a catalogue that passed its playability check is remembered, so that an unchanged one
+  // is not baked again at the next start; empty checks it at every start.
+  std::filesystem::path catalogueCheckMemo;
+  // Where navigation bakes are kept between runs, so a level baked before loads its mesh; empty
+  // bakes every level afresh.
+  std::filesystem::path navBakeStore;
 };
 
 class Game {

@@ -12,6 +12,7 @@
 #include "app/renderer_failure.h"
 #include "app/scene_renderer.h"
 #include "app/sound_output.h"
+#include "content/catalogue.h"
 #include "content/screen_layout.h"
 #include "core/save_keys.h"
 #include "economy/purchase.h"
@@ -118,6 +119,8 @@ int RunShot(const CommonOptions& common, const ShotOptions& shot) {
   options.switchUrl = common.switchUrl;
   options.online = !common.switchUrl.empty();
   options.log = common.log;
+  options.catalogueCheckMemo = Content::DefaultCatalogueCheckMemo();
+  options.navBakeStore = Content::DefaultNavBakeStore();
   Game::StartResult started = Game::Start(options);
   if (!started.game) {
     std::fprintf(stderr, "qor shot: %s\n", started.error.c_str());

@@ -286,7 +286,7 @@ int32_t Catalogue::LargestFinalGroup() const {
   return most;
 }
 
-CatalogueResult ParseCatalogue(const std::string& text, const std::string& sourceName) {
+CatalogueResult ParseCatalogue(const std::string& text, const std::string& sourceName, const engine::VerdictMemo& memo) {
   CatalogueResult result;
   Reader r(sourceName);
   json root;
@@ -308,27 +308,35 @@ CatalogueResult ParseCatalogue(const std::string& text, const std::string& sourc
            fmt::format("{} levels; at least {} are needed, since won campaigns replay levels {} and up",
                        result.catalogue.levels.size(), kMinLevels, kMinLevels));
   if (!r.Failed()) CheckLooksFitLevels(r, result.catalogue);
-  if (!r.Failed()) CheckLooksArePlayable(r, result.catalogue);
+  if (!r.Failed() && !memo.Vouches(text)) {
+    CheckLooksArePlayable(r, result.catalogue);
+    result.looksWalked = true;
+  }
   for (size_t i = kMinLooks; !r.Failed() && i < result.catalogue.looks.size(); ++i)
     result.warnings.push_back(fmt::format("{}: look {} ({}): never shown; the stage-look rotation cycles through the first {}",
                                           sourceName, i, result.catalogue.looks[i].name, kMinLooks));
   result.ok = !r.Failed();
   result.error = r.Error();
   if (!result.ok) result.catalogue = {};
+  // A memo that cannot be written costs the next start its time, nothing else.
+  if (result.ok && result.looksWalked) memo.Remember(text);
   return result;
 }
 
-CatalogueResult LoadCatalogue(const std::string& path) {
+CatalogueResult LoadCatalogue(const std::string& path, const engine::VerdictMemo& memo) {
   std::string text;
   if (std::string error = engine::ReadDataFile(path, text); !error.empty()) {
     CatalogueResult result;
     result.error = std::move(error);
     return result;
   }
-  CatalogueResult result = ParseCatalogue(text, path);
+  CatalogueResult result = ParseCatalogue(text, path, memo);
   for (const std::string& warning : result.warnings) std::fprintf(stderr, "qor: %s\n", warning.c_str());
   return result;
 }
+
+std::filesystem::path DefaultCatalogueCheckMemo() { return engine::DefaultCachePath("catalogue-check"); }
+std::filesystem::path DefaultNavBakeStore() { return engine::DefaultCachePath("bakes"); }
 
 std::string DataPath(const std::string& file) {
   const char* dir = std::getenv("QOR_DATA_DIR");

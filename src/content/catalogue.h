@@ -6,6 +6,7 @@
 // obstacles[0]: field 'w': ..."), or the line and column of a syntax error.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "level/level_plan.h"
 #include "level/look_rotation.h"
 #include "platform/math.h"
+#include "platform/verdict_memo.h"
 
 namespace Qor::Content {
 
@@ -57,6 +59,9 @@ struct CatalogueResult {
   bool ok = false;
   std::string error;  // "<file>: level 3: field 'final': ..." when not ok
   std::vector<std::string> warnings;  // what a good file holds that the game never uses
+  // Whether the looks were baked and walked this time; false when the memo vouched that these
+  // very bytes passed with this build before (or when an earlier fault stopped the load).
+  bool looksWalked = false;
   Catalogue catalogue;
 };
 
@@ -76,9 +81,16 @@ inline constexpr float kMaxCoordinateMetres = 1000.0f;  // positions in stage sp
 inline constexpr float kMaxSizeMetres = 100.0f;         // obstacle sizes, more than 0
 inline constexpr float kMaxColourChannel = 1.0f;        // colour channels, 0 up to this
 
-CatalogueResult ParseCatalogue(const std::string& text, const std::string& sourceName);
+// The playability check bakes every look, the bulk of a start's work; `memo` spares it for bytes
+// that passed it before with this build, and remembers bytes that pass it now.
+CatalogueResult ParseCatalogue(const std::string& text, const std::string& sourceName,
+                               const qor::engine::VerdictMemo& memo = {});
 // Reads the file; its warnings go to stderr.
-CatalogueResult LoadCatalogue(const std::string& path);
+CatalogueResult LoadCatalogue(const std::string& path, const qor::engine::VerdictMemo& memo = {});
+// Where the commands remember a catalogue that passed (the user's cache folder; empty where none).
+std::filesystem::path DefaultCatalogueCheckMemo();
+// Where the commands keep navigation bakes between runs (the user's cache folder; empty where none).
+std::filesystem::path DefaultNavBakeStore();
 // data/levels.json beside the build, or where QOR_DATA_DIR points.
 std::string DataPath(const std::string& file);
 

@@ -1,6 +1,6 @@
 #include "platform/audio_device.h"
 
-#include <SDL.h>
+#include "platform/sdl_library.h"
 
 #include <cmath>
 #include <cstdio>
@@ -18,8 +18,12 @@ void SayNoSound(const char* why) {
 }  // namespace
 
 std::unique_ptr<AudioDevice> AudioDevice::Open(int sampleRate) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    SayNoSound(SDL_GetError());
+  if (!Sdl().error.empty()) {
+    SayNoSound(Sdl().error.c_str());
+    return nullptr;
+  }
+  if (Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    SayNoSound(Sdl().SDL_GetError());
     return nullptr;
   }
   SDL_AudioSpec want{};
@@ -30,25 +34,25 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(int sampleRate) {
   want.callback = nullptr;  // fed through the queue
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts our format to the hardware's on its own thread.
-  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  const SDL_AudioDeviceID device = Sdl().SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) {
-    SayNoSound(SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SayNoSound(Sdl().SDL_GetError());
+    Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
-  SDL_PauseAudioDevice(device, 0);
+  Sdl().SDL_PauseAudioDevice(device, 0);
   return std::unique_ptr<AudioDevice>(new AudioDevice(device, sampleRate));
 }
 
 AudioDevice::AudioDevice(uint32_t device, int sampleRate) : device_(device), sampleRate_(sampleRate) {}
 
 AudioDevice::~AudioDevice() {
-  SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  Sdl().SDL_CloseAudioDevice(device_);
+  Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 int64_t AudioDevice::QueuedSamples() const {
-  return static_cast<int64_t>(SDL_GetQueuedAudioSize(device_) / sizeof(int16_t));
+  return static_cast<int64_t>(Sdl().SDL_GetQueuedAudioSize(device_) / sizeof(int16_t));
 }
 
 bool AudioDevice::Write(std::span<const int16_t> samples) {
@@ -56,13 +60,13 @@ bool AudioDevice::Write(std::span<const int16_t> samples) {
   const int64_t queued = QueuedSamples();
   const auto lead = static_cast<int64_t>(std::lround(kLeadSeconds * sampleRate_));
   if (queued == 0 || queued > static_cast<int64_t>(std::lround(kMaxLeadSeconds * sampleRate_))) {
-    SDL_ClearQueuedAudio(device_);
+    Sdl().SDL_ClearQueuedAudio(device_);
     const std::vector<int16_t> silence(static_cast<size_t>(lead), 0);
-    SDL_QueueAudio(device_, silence.data(), static_cast<Uint32>(silence.size() * sizeof(int16_t)));
+    Sdl().SDL_QueueAudio(device_, silence.data(), static_cast<Uint32>(silence.size() * sizeof(int16_t)));
     ++restarts_;
   }
   // A failed queue (out of memory) loses this block only; the next one tries again.
-  SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(samples.size_bytes()));
+  Sdl().SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(samples.size_bytes()));
   return true;
 }
 

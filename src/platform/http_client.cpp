@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include "platform/shared_library.h"
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -24,11 +26,54 @@ constexpr const char* kUserAgent = "qor/" QOR_VERSION_TEXT;
 constexpr const char* kUserAgent = "qor";
 #endif
 
+// libcurl is opened the first time the network is asked for, not linked: the commands that
+// never go online (sim, balance, drive and shot without a switch address) then start without
+// loading it and the thirty libraries it pulls in.
+struct CurlLibrary {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_multi_init) multi_init = nullptr;
+  decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+  decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+  decltype(&curl_multi_perform) multi_perform = nullptr;
+  decltype(&curl_multi_info_read) multi_info_read = nullptr;
+  decltype(&curl_multi_strerror) multi_strerror = nullptr;
+  decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+  std::string error;  // why it could not be opened; empty when every function was found
+};
+
+const CurlLibrary& Curl() {
+  static const CurlLibrary library = [] {
+    CurlLibrary lib;
+    SharedLibrary opened("libcurl.so.4");
+    opened.Bind(lib.global_init, "curl_global_init");
+    opened.Bind(lib.easy_init, "curl_easy_init");
+    opened.Bind(lib.easy_setopt, "curl_easy_setopt");
+    opened.Bind(lib.easy_getinfo, "curl_easy_getinfo");
+    opened.Bind(lib.easy_strerror, "curl_easy_strerror");
+    opened.Bind(lib.easy_cleanup, "curl_easy_cleanup");
+    opened.Bind(lib.multi_init, "curl_multi_init");
+    opened.Bind(lib.multi_add_handle, "curl_multi_add_handle");
+    opened.Bind(lib.multi_remove_handle, "curl_multi_remove_handle");
+    opened.Bind(lib.multi_perform, "curl_multi_perform");
+    opened.Bind(lib.multi_info_read, "curl_multi_info_read");
+    opened.Bind(lib.multi_strerror, "curl_multi_strerror");
+    opened.Bind(lib.multi_cleanup, "curl_multi_cleanup");
+    lib.error = opened.Error();
+    return lib;
+  }();
+  return library;
+}
+
 // libcurl wants one global set-up before the first handle; it stays for the process.
 bool CurlReady() {
   static std::once_flag once;
   static bool ready = false;
-  std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+  std::call_once(once, [] { ready = Curl().error.empty() && Curl().global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
   return ready;
 }
 
@@ -83,12 +128,12 @@ HttpResult Failure(HttpOutcome outcome, std::string text, long status = 0) {
 
 std::string CurlErrorText(const Transfer& transfer, CURLcode code) {
   return transfer.errorBuffer[0] != '\0' ? std::string(transfer.errorBuffer)
-                                         : std::string(curl_easy_strerror(code));
+                                         : std::string(Curl().easy_strerror(code));
 }
 
 HttpResult ResultOf(Transfer& transfer, CURLcode code) {
   long status = 0;
-  curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+  Curl().easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
   switch (code) {
     case CURLE_OK: {
       if (status >= 200 && status < 300) {
@@ -139,7 +184,7 @@ bool Configure(Transfer& transfer, const std::string& url, std::string& why) {
   CURL* easy = transfer.easy;
   CURLcode code = CURLE_OK;
   auto set = [&](CURLoption option, auto value) {
-    if (code == CURLE_OK) code = curl_easy_setopt(easy, option, value);
+    if (code == CURLE_OK) code = Curl().easy_setopt(easy, option, value);
   };
   set(CURLOPT_ERRORBUFFER, transfer.errorBuffer);
   set(CURLOPT_URL, url.c_str());
@@ -156,7 +201,7 @@ bool Configure(Transfer& transfer, const std::string& url, std::string& why) {
   set(CURLOPT_FOLLOWLOCATION, 1L);
   set(CURLOPT_MAXREDIRS, kMaxRedirects);
   set(CURLOPT_USERAGENT, kUserAgent);
-  if (code != CURLE_OK) why = curl_easy_strerror(code);
+  if (code != CURLE_OK) why = Curl().easy_strerror(code);
   return code == CURLE_OK;
 }
 
@@ -172,16 +217,16 @@ struct HttpClient::Impl {
 
   ~Impl() {
     for (auto& [id, transfer] : transfers) Release(*transfer);
-    if (multi != nullptr) curl_multi_cleanup(multi);
+    if (multi != nullptr) Curl().multi_cleanup(multi);
   }
 
   void Release(Transfer& transfer) {
     if (transfer.easy == nullptr) return;
     if (transfer.state == State::Running) {
-      curl_multi_remove_handle(multi, transfer.easy);
+      Curl().multi_remove_handle(multi, transfer.easy);
       --running;
     }
-    curl_easy_cleanup(transfer.easy);
+    Curl().easy_cleanup(transfer.easy);
     transfer.easy = nullptr;
   }
 
@@ -202,7 +247,7 @@ struct HttpClient::Impl {
 
 HttpClient::HttpClient(NetworkMode mode) : _impl(std::make_unique<Impl>()) {
   _impl->mode = mode;
-  if (mode == NetworkMode::Online && CurlReady()) _impl->multi = curl_multi_init();
+  if (mode == NetworkMode::Online && CurlReady()) _impl->multi = Curl().multi_init();
 }
 
 HttpClient::~HttpClient() = default;
@@ -224,8 +269,9 @@ RequestId HttpClient::Get(std::string url, HttpOptions options) {
     impl.FailAtNextPoll(id, transfer, kNetworkDisabledText);
     return id;
   }
-  if (impl.multi == nullptr || (transfer.easy = curl_easy_init()) == nullptr) {
-    impl.FailAtNextPoll(id, transfer, "the HTTP library could not be set up");
+  if (impl.multi == nullptr || (transfer.easy = Curl().easy_init()) == nullptr) {
+    impl.FailAtNextPoll(id, transfer,
+                        "the HTTP library could not be set up" + (Curl().error.empty() ? "" : ": " + Curl().error));
     return id;
   }
   std::string why;
@@ -233,10 +279,10 @@ RequestId HttpClient::Get(std::string url, HttpOptions options) {
     impl.FailAtNextPoll(id, transfer, "request could not be set up: " + why);
     return id;
   }
-  const CURLMcode added = curl_multi_add_handle(impl.multi, transfer.easy);
+  const CURLMcode added = Curl().multi_add_handle(impl.multi, transfer.easy);
   if (added != CURLM_OK) {
     impl.FailAtNextPoll(id, transfer,
-                        std::string("request could not start: ") + curl_multi_strerror(added));
+                        std::string("request could not start: ") + Curl().multi_strerror(added));
     return id;
   }
   transfer.state = State::Running;
@@ -256,12 +302,12 @@ void HttpClient::Poll() {
 
   if (impl.running == 0) return;
   int stillRunning = 0;
-  curl_multi_perform(impl.multi, &stillRunning);
+  Curl().multi_perform(impl.multi, &stillRunning);
   int queued = 0;
-  while (CURLMsg* message = curl_multi_info_read(impl.multi, &queued)) {
+  while (CURLMsg* message = Curl().multi_info_read(impl.multi, &queued)) {
     if (message->msg != CURLMSG_DONE) continue;
     void* user = nullptr;
-    curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &user);
+    Curl().easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &user);
     if (user != nullptr) impl.Finish(*static_cast<Transfer*>(user), message->data.result);
   }
 }

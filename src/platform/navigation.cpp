@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/nav_bake_store.h"
+
 namespace qor::engine {
 
 namespace {
@@ -309,6 +311,11 @@ std::optional<BakeError> MakeTileData(const BuiltTile& tile, const NavBakeSettin
   return std::nullopt;
 }
 
+NavBakeStore& KeptBakes() {
+  static NavBakeStore store;
+  return store;
+}
+
 int BitsFor(int count) {
   int bits = 0;
   while ((1 << bits) < count) ++bits;
@@ -348,6 +355,32 @@ const NavBakeSettings& NavMesh::Settings() const {
 
 dtNavMesh* NavMesh::DetourMesh() const { return impl_ ? impl_->mesh.get() : nullptr; }
 
+void NavMesh::KeepBakesIn(std::filesystem::path folder) { KeptBakes() = NavBakeStore(std::move(folder)); }
+
+// The mesh of a stored bake, tile data as Detour made it, added in the order the bake added it;
+// null when Detour refuses any of it.
+std::unique_ptr<NavMesh::Impl> NavMesh::LoadStored(const StoredBake& stored, const NavBakeSettings& settings) {
+  dtNavMeshParams params;
+  if (stored.meshParams.size() != sizeof params || stored.tiles.empty()) return nullptr;
+  std::memcpy(&params, stored.meshParams.data(), sizeof params);
+  auto impl = std::make_unique<Impl>();
+  impl->settings = settings;
+  impl->mesh.reset(dtAllocNavMesh());
+  impl->query.reset(dtAllocNavMeshQuery());
+  if (!impl->mesh || !impl->query || dtStatusFailed(impl->mesh->init(&params))) return nullptr;
+  for (const std::string& tile : stored.tiles) {
+    auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.size()), DT_ALLOC_PERM));
+    if (!data) return nullptr;
+    std::memcpy(data, tile.data(), tile.size());
+    if (dtStatusFailed(impl->mesh->addTile(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
+      dtFree(data);
+      return nullptr;
+    }
+  }
+  if (dtStatusFailed(impl->query->init(impl->mesh.get(), kQueryNodes))) return nullptr;
+  return impl;
+}
+
 NavBakeResult NavMesh::Bake(const NavGeometry& geometry, const NavBakeSettings& settings) {
   NavBakeResult result;
   auto failWith = [&result](BakeError e) {
@@ -357,6 +390,18 @@ NavBakeResult NavMesh::Bake(const NavGeometry& geometry, const NavBakeSettings& 
   };
   if (auto e = CheckSettings(settings)) return failWith(std::move(*e));
   if (auto e = CheckGeometry(geometry)) return failWith(std::move(*e));
+
+  const NavBakeStore& store = KeptBakes();
+  if (store.Keeps())
+    if (const std::optional<StoredBake> stored = store.Find(geometry, settings))
+      if (std::unique_ptr<Impl> impl = LoadStored(*stored, settings)) {
+        result.outcome = NavBakeOutcome::Baked;
+        result.stats = stored->stats;
+        result.stats.fromStore = true;
+        result.mesh = NavMesh(std::move(impl));
+        return result;
+      }
+  StoredBake keeping;
 
   const SourceMesh src(geometry, settings.agentMaxSlope);
   const rcConfig base = [&] {
@@ -454,6 +499,7 @@ NavBakeResult NavMesh::Bake(const NavGeometry& geometry, const NavBakeSettings& 
   params.maxPolys = 1 << polyBits;
   if (dtStatusFailed(impl->mesh->init(&params)))
     return failWith({NavBakeOutcome::BuildFailed, "Detour refused the mesh parameters"});
+  if (store.Keeps()) keeping.meshParams.assign(reinterpret_cast<const char*>(&params), sizeof params);
 
   std::vector<float> detailScratch;
   for (const PlacedTile& p : placed) {
@@ -461,6 +507,8 @@ NavBakeResult NavMesh::Bake(const NavGeometry& geometry, const NavBakeSettings& 
     int size = 0;
     if (auto e = MakeTileData(built[p.built], settings, p.offset, p.x, p.z, detailScratch, &data, &size))
       return failWith(std::move(*e));
+    // Linking writes into the data, so it is kept as it was made.
+    if (store.Keeps()) keeping.tiles.emplace_back(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
     if (dtStatusFailed(impl->mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
       dtFree(data);
       return failWith({NavBakeOutcome::BuildFailed, fmt::format("Detour refused tile ({}, {})", p.x, p.z)});
@@ -473,6 +521,11 @@ NavBakeResult NavMesh::Bake(const NavGeometry& geometry, const NavBakeSettings& 
 
   result.outcome = NavBakeOutcome::Baked;
   result.mesh = NavMesh(std::move(impl));
+  if (store.Keeps()) {
+    keeping.stats = result.stats;
+    // A record that cannot be written costs the next run its bake, nothing else.
+    store.Keep(geometry, settings, keeping);
+  }
   return result;
 }
 

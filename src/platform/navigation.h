@@ -2,6 +2,7 @@
 // The navigation mesh: baked from a NavGeometry with Recast into a Detour mesh, then queried for
 // paths and nearest points. Scene-independent; components on top feed it geometry and positions.
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,9 +67,11 @@ struct NavBakeStats {
   int tilesBuilt = 0;    // tiles that went through Recast
   int tilesReused = 0;   // tiles copied from an identical one
   int polygons = 0;
+  bool fromStore = false;  // loaded from the bake store (the counts are the stored bake's)
 };
 
 struct NavBakeResult;
+struct StoredBake;
 
 // Tolerance of FindPath's end check, metres along the ground.
 inline constexpr float kNavPathEndTolerance = 0.1f;
@@ -83,6 +86,10 @@ class NavMesh {
   NavMesh& operator=(const NavMesh&) = delete;
 
   static NavBakeResult Bake(const NavGeometry& geometry, const NavBakeSettings& settings = {});
+  // Where bakes are kept between runs (see NavBakeStore): a bake of an input baked before by this
+  // build loads the stored mesh, the same bit for bit. Empty keeps none. Process-wide; set while
+  // no bake runs.
+  static void KeepBakesIn(std::filesystem::path folder);
 
   // False for a default-constructed mesh or one whose bake failed.
   bool IsReady() const;
@@ -102,6 +109,7 @@ class NavMesh {
  private:
   struct Impl;
   explicit NavMesh(std::unique_ptr<Impl> impl);
+  static std::unique_ptr<Impl> LoadStored(const StoredBake& stored, const NavBakeSettings& settings);
 
   std::unique_ptr<Impl> impl_;
 };

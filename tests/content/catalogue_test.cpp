@@ -277,6 +277,66 @@ TEST(CatalogueLoader, ShippedCatalogueHoldsTwentyFourRisingLevelsAndThreeLooks) 
   EXPECT_GE(bosses, 3);
 }
 
+// The memo spares the bake of every look only for the very bytes that passed; anything else is
+// walked again, and a faulty file is refused with the fault named as without a memo.
+TEST(CatalogueLoader, ACatalogueThatPassedIsNotWalkedAgainUntilItChanges) {
+  qor::test::TempDir dir;
+  const qor::engine::VerdictMemo memo(dir / "catalogue-check");
+  const std::string valid = ReadText(Fixture("valid.json"));
+  const std::string walled = ReadText(Fixture("walled_strip.json"));
+  const CatalogueResult plain = ParseCatalogue(valid, "valid.json");
+  ASSERT_TRUE(plain.ok) << plain.error;
+  ASSERT_TRUE(plain.looksWalked);
+
+  struct Step {
+    const char* what;
+    const std::string& text;
+    bool ok, walked;
+  };
+  const std::string reformatted = nlohmann::json::parse(valid).dump();
+  const std::vector<Step> steps = {
+      {"first start: walked, then remembered", valid, true, true},
+      {"unchanged: vouched for", valid, true, false},
+      {"the same content written otherwise: walked", reformatted, true, true},
+      {"the first file again: the memo holds the reformatted one now", valid, true, true},
+      {"a wall across the strip: walked and refused", walled, false, true},
+      {"the refusal left the memo as it was", valid, true, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const CatalogueResult r = ParseCatalogue(step.text, "levels.json", memo);
+    EXPECT_EQ(r.ok, step.ok) << r.error;
+    EXPECT_EQ(r.looksWalked, step.walked);
+    const CatalogueResult unremembered = ParseCatalogue(step.text, "levels.json");
+    EXPECT_EQ(r.error, unremembered.error);
+    EXPECT_EQ(r.warnings, unremembered.warnings);
+    EXPECT_EQ(r.catalogue.looks.size(), unremembered.catalogue.looks.size());
+    EXPECT_EQ(r.catalogue.levels.size(), unremembered.catalogue.levels.size());
+  }
+  EXPECT_NE(ParseCatalogue(walled, "levels.json", memo).error.find("look 1 (b) ordinary stage: field 'obstacles': no path"),
+            std::string::npos);
+
+  // A damaged memo is no verdict: the file is walked again and the memo written anew.
+  std::filesystem::resize_file(memo.Path(), 10);
+  EXPECT_TRUE(ParseCatalogue(valid, "levels.json", memo).looksWalked);
+  EXPECT_FALSE(ParseCatalogue(valid, "levels.json", memo).looksWalked);
+}
+
+TEST(CatalogueLoader, TheGameRemembersAPassedCatalogueWhereItsOptionsSay) {
+  qor::test::TempDir dir;
+  GameOptions options;
+  options.catalogueFile = Fixture("valid.json");
+  options.catalogueCheckMemo = dir / "qor" / "catalogue-check";
+  ASSERT_NE(Game::Start(options).game, nullptr);
+  EXPECT_TRUE(qor::engine::VerdictMemo(options.catalogueCheckMemo).Vouches(ReadText(options.catalogueFile)));
+  // A faulty file does not start on the strength of a memo of another.
+  options.catalogueFile = Fixture("walled_strip.json");
+  const Game::StartResult refused = Game::Start(options);
+  EXPECT_EQ(refused.game, nullptr);
+  EXPECT_EQ(refused.error.rfind(options.catalogueFile + ": look 1 (b) ordinary stage: field 'obstacles': ", 0), 0u)
+      << refused.error;
+}
+
 TEST(CatalogueLoader, ABadCatalogueStopsTheStartWithItsMessage) {
   GameOptions options;
   options.catalogueFile = Fixture("unknown_boss.json");
