@@ -1,6 +1,8 @@
 #include "platform/collider.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "platform/game_object.h"
 
@@ -54,6 +56,14 @@ void Collider::OnDisable() {
   if (TriggerWorld* world = TriggerWorld::Of(GetEngine())) world->Remove(*this);
 }
 
+void Collider::SetLayer(int layer) {
+  TriggerWorld* world = TriggerWorld::Of(GetEngine());
+  const bool joined = world && world->Holds(*this);
+  if (joined) world->Remove(*this);
+  layer_ = static_cast<uint8_t>(std::clamp(layer, 0, TriggerWorld::kLayers - 1));
+  if (joined) world->Add(*this);
+}
+
 void Collider::OnSleepChanged(bool) {
   if (TriggerWorld* world = TriggerWorld::Of(GetEngine())) world->Refresh(*this);
 }
@@ -93,6 +103,8 @@ void CapsuleCollider::Segment(Vec3& a, Vec3& b, float& r) const {
 }
 
 TriggerWorld::TriggerWorld(Engine& engine) : engine_(engine) {
+  std::fill(std::begin(always_), std::end(always_), ~0u);
+  std::fill(std::begin(whileAsleep_), std::end(whileAsleep_), 0u);
   g_world = this;
   engine_.AddSystem(this);
 }
@@ -104,18 +116,78 @@ TriggerWorld::~TriggerWorld() {
 
 TriggerWorld* TriggerWorld::Of(Engine&) { return g_world; }
 
+void TriggerWorld::SetMeeting(int layerA, int layerB, Meeting meeting) {
+  if (layerA < 0 || layerB < 0 || layerA >= kLayers || layerB >= kLayers) return;
+  for (auto [from, to] : {std::pair{layerA, layerB}, std::pair{layerB, layerA}}) {
+    const uint32_t bit = 1u << to;
+    always_[from] = meeting == Meeting::Always ? always_[from] | bit : always_[from] & ~bit;
+    whileAsleep_[from] = meeting == Meeting::WhileAsleep ? whileAsleep_[from] | bit : whileAsleep_[from] & ~bit;
+  }
+  // Those whose layer now meets none leave, those whose layer meets some again join; every
+  // pair is tested anew.
+  std::vector<Collider*> leaving, joining;
+  for (Collider* c : colliders_)
+    if (!MeetsAny(c->Layer())) leaving.push_back(c);
+  for (Collider* c : idle_)
+    if (MeetsAny(c->Layer())) joining.push_back(c);
+  for (Collider* c : leaving) {
+    Remove(*c);
+    idle_.push_back(c);
+  }
+  for (Collider* c : joining) {
+    std::erase(idle_, c);
+    Add(*c);
+  }
+  for (Entry& e : entries_) {
+    e.fresh = true;
+    Classify(e);
+  }
+  watchedOutdated_ = true;
+}
+
+TriggerWorld::Meeting TriggerWorld::Meets(int layerA, int layerB) const {
+  if (layerA < 0 || layerB < 0 || layerA >= kLayers || layerB >= kLayers) return Meeting::Never;
+  const uint32_t bit = 1u << layerB;
+  if (always_[layerA] & bit) return Meeting::Always;
+  return whileAsleep_[layerA] & bit ? Meeting::WhileAsleep : Meeting::Never;
+}
+
+void TriggerWorld::Classify(Entry& e) const {
+  e.meetsAwake = always_[e.layer] | (e.sleeping ? whileAsleep_[e.layer] : 0u);
+  e.meetsAsleep = always_[e.layer] | whileAsleep_[e.layer];
+}
+
+TriggerWorld::Hot TriggerWorld::HotOf(const Entry& e) const {
+  const uint32_t bit = 1u << e.layer;
+  return {e.boundsMin.z, e.boundsMax.z, e.boundsMin.x, e.boundsMax.x, e.sleeping ? 0u : bit, e.sleeping ? bit : 0u,
+          e.meetsAwake, e.meetsAsleep};
+}
+
+bool TriggerWorld::Holds(const Collider& collider) const {
+  return std::find(colliders_.begin(), colliders_.end(), &collider) != colliders_.end() ||
+         std::find(idle_.begin(), idle_.end(), &collider) != idle_.end();
+}
+
 void TriggerWorld::Add(Collider& collider) {
-  if (std::find(colliders_.begin(), colliders_.end(), &collider) != colliders_.end()) return;
+  if (Holds(collider)) return;
+  if (!MeetsAny(collider.Layer())) {
+    idle_.push_back(&collider);
+    return;
+  }
   colliders_.push_back(&collider);
   Entry entry;
   entry.collider = &collider;
   entry.object = &collider.Object();
   entry.sleeping = collider.IsSleeping();
+  entry.layer = static_cast<uint8_t>(collider.Layer());
+  Classify(entry);
   entries_.push_back(entry);
   watchedOutdated_ = true;
 }
 
 void TriggerWorld::Remove(Collider& collider) {
+  std::erase(idle_, &collider);
+  std::erase(sleepChanged_, &collider);
   const auto it = std::find(colliders_.begin(), colliders_.end(), &collider);
   if (it != colliders_.end()) {
     const auto gone = static_cast<uint32_t>(it - colliders_.begin());
@@ -131,20 +203,14 @@ void TriggerWorld::Remove(Collider& collider) {
       if (i == gone) continue;
       if (i > gone) --i;
       still_[kept] = i;
-      stillMinZ_[kept] = stillMinZ_[k];
-      stillMaxZ_[kept] = stillMaxZ_[k];
-      stillMinX_[kept] = stillMinX_[k];
-      stillMaxX_[kept] = stillMaxX_[k];
+      stillHot_[kept] = stillHot_[k];
       ++kept;
     }
     std::erase(moving_, gone);
     for (uint32_t& i : moving_)
       if (i > gone) --i;
     still_.resize(kept);
-    stillMinZ_.resize(kept);
-    stillMaxZ_.resize(kept);
-    stillMinX_.resize(kept);
-    stillMaxX_.resize(kept);
+    stillHot_.resize(kept);
   }
   touching_.EraseIndex(collider.GetHandle().index);
 }
@@ -154,7 +220,14 @@ void TriggerWorld::Refresh(Collider& collider) {
   if (it == colliders_.end()) return;
   Entry& e = entries_[static_cast<size_t>(it - colliders_.begin())];
   e.fresh = true;
-  e.sleeping = collider.IsSleeping();
+  const bool sleeping = collider.IsSleeping();
+  if (sleeping != e.sleeping && !e.sleepChanged) {
+    e.sleepChanged = true;
+    e.sleptBefore = e.sleeping;
+    sleepChanged_.push_back(&collider);
+  }
+  e.sleeping = sleeping;
+  Classify(e);
   watchedOutdated_ = true;
 }
 
@@ -244,6 +317,7 @@ bool TriggerWorld::Update(Entry& e) {
   if (!e.fresh && e.sleeping) return false;
   const bool changed = e.collider->KeptSegment(e.a, e.b, e.radius) || e.fresh;
   e.fresh = false;
+  e.tested = true;
   if (!changed) return false;
   const Vec3 r{e.radius, e.radius, e.radius};
   e.boundsMin = Vec3{std::min(e.a.x, e.b.x), std::min(e.a.y, e.b.y), std::min(e.a.z, e.b.z)} - r;
@@ -273,17 +347,11 @@ void TriggerWorld::GatherStill() {
   std::merge(still_.begin(), still_.end(), joining.begin(), joining.end(), merged.begin(), before);
   still_.swap(merged);
   const size_t n = still_.size();
-  stillMinZ_.resize(n);
-  stillMaxZ_.resize(n);
-  stillMinX_.resize(n);
-  stillMaxX_.resize(n);
+  stillHot_.resize(n);
   stillLongestZ_ = 0;
   for (size_t k = 0; k < n; ++k) {
     const Entry& e = entries_[still_[k]];
-    stillMinZ_[k] = e.boundsMin.z;
-    stillMaxZ_[k] = e.boundsMax.z;
-    stillMinX_[k] = e.boundsMin.x;
-    stillMaxX_[k] = e.boundsMax.x;
+    stillHot_[k] = HotOf(e);
     stillLongestZ_ = std::max(stillLongestZ_, e.boundsMax.z - e.boundsMin.z);
   }
   stillCount_ = n;
@@ -298,21 +366,53 @@ void TriggerWorld::Watch() {
   watchedOutdated_ = false;
 }
 
-void TriggerWorld::TestPair(uint32_t x, uint32_t y, bool ordered) {
-  // The pair is measured and reported in the Z order, as a sweep over every collider meets it.
+bool TriggerWorld::Touching(uint32_t& x, uint32_t& y, bool ordered) const {
+  // The pair is measured in the Z order, as a sweep over every collider meets it.
   if (!ordered && Before(y, x)) std::swap(x, y);
   const Entry& p = entries_[x];
   const Entry& q = entries_[y];
-  if (q.boundsMin.y > p.boundsMax.y || q.boundsMax.y < p.boundsMin.y) return;
-  if (p.object == q.object) return;
+  if (q.boundsMin.y > p.boundsMax.y || q.boundsMax.y < p.boundsMin.y) return false;
+  if (p.object == q.object) return false;
   const float reach = p.radius + q.radius;
-  if (SegmentDistanceSquared(p.a, p.b, q.a, q.b) > reach * reach) return;
+  return SegmentDistanceSquared(p.a, p.b, q.a, q.b) <= reach * reach;
+}
+
+void TriggerWorld::TestPair(uint32_t x, uint32_t y, bool ordered) {
+  if (!Touching(x, y, ordered)) return;
+  const Entry& p = entries_[x];
+  const Entry& q = entries_[y];
   const uint64_t key = PairKey(*p.collider, *q.collider);
   current_.Insert(key);
   if (!touching_.Contains(key)) begun_.push_back({p.collider, q.collider, x, y});
 }
 
+void TriggerWorld::KeepPairsOfFallenAsleep() {
+  // Rare (a unit put to sleep where it stands): a plain test against every collider, with the
+  // segments of the last step, which no entry has been worked out past yet.
+  for (Collider* c : sleepChanged_) {
+    const auto it = std::find(colliders_.begin(), colliders_.end(), c);
+    if (it == colliders_.end()) continue;
+    const auto x = static_cast<uint32_t>(it - colliders_.begin());
+    const Entry& e = entries_[x];
+    if (!e.sleeping || e.sleptBefore || !e.tested) continue;
+    const uint32_t onlyAsleep = whileAsleep_[e.layer];
+    for (uint32_t y = 0; y < entries_.size(); ++y) {
+      const Entry& o = entries_[y];
+      const bool wasAwake = o.sleepChanged ? !o.sleptBefore : !o.sleeping;
+      if (y == x || !o.tested || !wasAwake || !(onlyAsleep & (1u << o.layer))) continue;
+      uint32_t p = x, q = y;
+      if (Touching(p, q, false)) touching_.Insert(PairKey(*entries_[p].collider, *entries_[q].collider));
+    }
+  }
+  for (Collider* c : sleepChanged_) {
+    const auto it = std::find(colliders_.begin(), colliders_.end(), c);
+    if (it != colliders_.end()) entries_[static_cast<size_t>(it - colliders_.begin())].sleepChanged = false;
+  }
+  sleepChanged_.clear();
+}
+
 void TriggerWorld::AfterPhysicsStep(float) {
+  if (!sleepChanged_.empty()) KeepPairsOfFallenAsleep();
   // Colliders that moved are worked out again and leave the still set; those quiet long enough
   // join it, a few steps at a time.
   size_t waiting = 0;
@@ -353,16 +453,10 @@ void TriggerWorld::AfterPhysicsStep(float) {
     moving_[j] = i;
   }
   const size_t movers = moving_.size();
-  movingMinZ_.resize(movers);
-  movingMaxZ_.resize(movers);
-  movingMinX_.resize(movers);
-  movingMaxX_.resize(movers);
+  movingHot_.resize(movers);
   for (size_t k = 0; k < movers; ++k) {
     const Entry& e = entries_[moving_[k]];
-    movingMinZ_[k] = e.boundsMin.z;
-    movingMaxZ_[k] = e.boundsMax.z;
-    movingMinX_[k] = e.boundsMin.x;
-    movingMaxX_[k] = e.boundsMax.x;
+    movingHot_[k] = HotOf(e);
     const uint32_t handle = e.collider->GetHandle().index;
     if (handle >= movingByHandle_.size()) movingByHandle_.resize(handle + 1, 0);
     movingByHandle_[handle] = 1;
@@ -379,22 +473,26 @@ void TriggerWorld::AfterPhysicsStep(float) {
   }
   // Moving against moving: sort and sweep along Z, the long axis of a level's row of stages,
   // then cheap box tests on X and Y before the exact segment distance.
+  // Layers that do not meet are passed over before anything is measured.
   for (size_t a = 0; a < movers; ++a) {
-    const float endZ = movingMaxZ_[a], lowX = movingMinX_[a], highX = movingMaxX_[a];
-    for (size_t b = a + 1; b < movers && movingMinZ_[b] <= endZ; ++b) {
-      if (movingMinX_[b] > highX || movingMaxX_[b] < lowX) continue;
+    const Hot& h = movingHot_[a];
+    for (size_t b = a + 1; b < movers && movingHot_[b].minZ <= h.maxZ; ++b) {
+      const Hot& o = movingHot_[b];
+      if (!h.Meets(o) || o.minX > h.maxX || o.maxX < h.minX) continue;
       TestPair(moving_[a], moving_[b], true);
     }
   }
   // Moving against still: the still ones that can reach along Z, found by a search in the set.
   for (size_t a = 0; a < movers; ++a) {
     const uint32_t m = moving_[a];
+    const Hot& h = movingHot_[a];
     // A little below what rounding could shave off the longest extent.
-    const float fromZ = movingMinZ_[a] - stillLongestZ_ - 1e-3f, endZ = movingMaxZ_[a];
-    const float lowZ = movingMinZ_[a], lowX = movingMinX_[a], highX = movingMaxX_[a];
-    for (size_t k = static_cast<size_t>(std::lower_bound(stillMinZ_.begin(), stillMinZ_.end(), fromZ) - stillMinZ_.begin());
-         k < still_.size() && stillMinZ_[k] <= endZ; ++k) {
-      if (stillMaxZ_[k] < lowZ || stillMinX_[k] > highX || stillMaxX_[k] < lowX) continue;
+    const float fromZ = h.minZ - stillLongestZ_ - 1e-3f;
+    const auto first = std::lower_bound(stillHot_.begin(), stillHot_.end(), fromZ,
+                                        [](const Hot& s, float z) { return s.minZ < z; });
+    for (size_t k = static_cast<size_t>(first - stillHot_.begin()); k < still_.size() && stillHot_[k].minZ <= h.maxZ; ++k) {
+      const Hot& o = stillHot_[k];
+      if (!h.Meets(o) || o.maxZ < h.minZ || o.minX > h.maxX || o.maxX < h.minX) continue;
       if (!entries_[still_[k]].still) continue;  // it has moved since the set was gathered
       TestPair(m, still_[k], false);
     }
