@@ -15,20 +15,25 @@ TriggerWorld* g_world = nullptr;
 constexpr int kQuietSteps = 10;
 constexpr int kGatherEvery = 10;
 
-// Squared distance between segments p1-q1 and p2-q2.
+// Squared distance between segments p1-q1 and p2-q2. `kUpright`: both run straight up (their
+// ends share x and z), so every product with an x or z of a direction is a zero and is left
+// out; the sums keep their order, and the result is the general one's to the bit (but for the
+// sign of a zero, which nothing after the squares can tell).
+template <bool kUpright>
 float SegmentDistanceSquared(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2) {
   const Vec3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
-  const float a = Dot(d1, d1), e = Dot(d2, d2), f = Dot(d2, r);
+  const auto along = [](Vec3 d, Vec3 v) { return kUpright ? d.y * v.y : Dot(d, v); };
+  const float a = along(d1, d1), e = along(d2, d2), f = along(d2, r);
   float s = 0, t = 0;
   if (a <= 1e-9f && e <= 1e-9f) return Dot(r, r);
   if (a <= 1e-9f) {
     t = std::clamp(f / e, 0.0f, 1.0f);
   } else {
-    const float c = Dot(d1, r);
+    const float c = along(d1, r);
     if (e <= 1e-9f) {
       s = std::clamp(-c / a, 0.0f, 1.0f);
     } else {
-      const float b = Dot(d1, d2);
+      const float b = along(d1, d2);
       const float denom = a * e - b * b;
       s = denom != 0 ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
       t = (b * s + f) / e;
@@ -41,10 +46,20 @@ float SegmentDistanceSquared(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2) {
       }
     }
   }
-  const Vec3 diff = (p1 + d1 * s) - (p2 + d2 * t);
-  return Dot(diff, diff);
+  if constexpr (kUpright) {
+    const float dy = (p1.y + d1.y * s) - (p2.y + d2.y * t);
+    return r.x * r.x + dy * dy + r.z * r.z;
+  } else {
+    const Vec3 diff = (p1 + d1 * s) - (p2 + d2 * t);
+    return Dot(diff, diff);
+  }
 }
 }  // namespace
+
+float SegmentDistanceSquared(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2) { return SegmentDistanceSquared<false>(p1, q1, p2, q2); }
+float UprightSegmentDistanceSquared(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2) {
+  return SegmentDistanceSquared<true>(p1, q1, p2, q2);
+}
 
 Vec3 Collider::WorldCenter() const { return GetTransform().TransformPoint(center); }
 
@@ -96,6 +111,14 @@ void CapsuleCollider::Segment(Vec3& a, Vec3& b, float& r) const {
   const Vec3 s = pose.scale;
   r = radius * std::max(std::fabs(s.x), std::fabs(s.z));
   const float half = std::max(0.0f, height * std::fabs(s.y) * 0.5f - r);
+  if (pose.rotation.x == 0 && pose.rotation.z == 0 && center.x == 0 && center.z == 0) {
+    // Turned about Y only (as units turn) and centred on its axis: the rotation leaves the
+    // axis and the centre where they were, to the bit, so only the sums along Y are left.
+    const float y = pose.position.y + center.y * s.y;
+    a = {pose.position.x, y - half, pose.position.z};
+    b = {pose.position.x, y + half, pose.position.z};
+    return;
+  }
   const Vec3 c = pose.Apply(center);
   const Vec3 up = pose.rotation.Rotate({0, 1, 0});
   a = c - up * half;
@@ -319,6 +342,7 @@ bool TriggerWorld::Update(Entry& e) {
   e.fresh = false;
   e.tested = true;
   if (!changed) return false;
+  e.upright = e.a.x == e.b.x && e.a.z == e.b.z;
   const Vec3 r{e.radius, e.radius, e.radius};
   e.boundsMin = Vec3{std::min(e.a.x, e.b.x), std::min(e.a.y, e.b.y), std::min(e.a.z, e.b.z)} - r;
   e.boundsMax = Vec3{std::max(e.a.x, e.b.x), std::max(e.a.y, e.b.y), std::max(e.a.z, e.b.z)} + r;
@@ -374,7 +398,9 @@ bool TriggerWorld::Touching(uint32_t& x, uint32_t& y, bool ordered) const {
   if (q.boundsMin.y > p.boundsMax.y || q.boundsMax.y < p.boundsMin.y) return false;
   if (p.object == q.object) return false;
   const float reach = p.radius + q.radius;
-  return SegmentDistanceSquared(p.a, p.b, q.a, q.b) <= reach * reach;
+  const float distance = p.upright && q.upright ? SegmentDistanceSquared<true>(p.a, p.b, q.a, q.b)
+                                                : SegmentDistanceSquared<false>(p.a, p.b, q.a, q.b);
+  return distance <= reach * reach;
 }
 
 void TriggerWorld::TestPair(uint32_t x, uint32_t y, bool ordered) {

@@ -17,6 +17,11 @@
 
 namespace qor::engine {
 
+// Squared distance between the segments p1-q1 and p2-q2; the upright one for two segments that
+// run straight up, the same to the bit.
+float SegmentDistanceSquared(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2);
+float UprightSegmentDistanceSquared(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2);
+
 class Collider : public Component {
  public:
   Vec3 center{};  // offset from the object, in its local space
@@ -118,6 +123,7 @@ class TriggerWorld : public SceneSystem {
     bool sleeping = false;  // on a sleeping object, as of the last refresh
     bool listed = false;    // in moving_
     bool tested = false;    // worked out in a step since it joined
+    bool upright = false;   // its segment runs straight up (or is a point)
     // Between two steps: its sleep changed, and whether it slept before.
     bool sleepChanged = false;
     bool sleptBefore = false;

@@ -157,6 +157,36 @@ TEST_F(TriggerTest, CapsulesFollowRotationScaleAndCentre) {
   EXPECT_EQ(Others(raisedLog), Names{"high"});
 }
 
+// Upright capsules take a short way to their segment and to the distance between two of them;
+// a touch decided on a rounding must not flip, so both must be the general way's to the bit.
+TEST_F(TriggerTest, UprightCapsulesMeasureAsTheGeneralWayToTheBit) {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> place(-40.0f, 40.0f), yaw(-180.0f, 180.0f), size(0.3f, 3.0f);
+  for (int i = 0; i < 2000; ++i) {
+    GameObject& o = Capsule("c", {place(random), place(random) * 0.1f, place(random)}, size(random) * 0.3f, size(random));
+    o.GetTransform().SetRotation(Quat::EulerDegrees(0, yaw(random), 0));
+    o.GetTransform().SetLocalScale({size(random), size(random), size(random)});
+    auto& capsule = *o.GetComponent<CapsuleCollider>();
+    capsule.center = {0, size(random), 0};
+    Vec3 a, b;
+    float r;
+    capsule.Segment(a, b, r);
+    // The general way: the centre and the axis through the whole pose.
+    const Transform::Pose pose = o.GetTransform().WorldPose();
+    const float half = std::max(0.0f, capsule.height * std::fabs(pose.scale.y) * 0.5f - r);
+    const Vec3 c = pose.Apply(capsule.center), up = pose.rotation.Rotate({0, 1, 0});
+    ASSERT_EQ(a, c - up * half) << i;
+    ASSERT_EQ(b, c + up * half) << i;
+
+    // Against another upright segment close by, and one that is a point.
+    const Vec3 shift{place(random) * 0.05f, place(random) * 0.05f, place(random) * 0.05f};
+    const Vec3 a2 = a + shift, b2 = Vec3{a2.x, a2.y + size(random) * (i % 5 == 0 ? 0.0f : 1.0f), a2.z};
+    ASSERT_EQ(UprightSegmentDistanceSquared(a, b, a2, b2), SegmentDistanceSquared(a, b, a2, b2)) << i;
+    ASSERT_EQ(UprightSegmentDistanceSquared(a2, b2, a, b), SegmentDistanceSquared(a2, b2, a, b)) << i;
+    S().DestroyNow(o);
+  }
+}
+
 // A collider's world shape is kept between steps while nothing moves it; a move of its parent or
 // grandparent, a new parent, or a change of its own shape must each be seen at the next step.
 TEST_F(TriggerTest, ColliderFollowsItsParentsAndItsOwnShapeChanges) {
