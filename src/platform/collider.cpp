@@ -437,75 +437,6 @@ void TriggerWorld::KeepPairsOfFallenAsleep() {
   sleepChanged_.clear();
 }
 
-void TriggerWorld::SweepMoving() {
-  // Moving against moving: sorted and swept along Z, the long axis of a level's row of stages,
-  // then cheap box tests on X and Y before the exact segment distance. The movers are sorted
-  // out by layer and sleep, keeping their order, and only groups that meet are swept, each
-  // alone or against another: the pairs of layers that do not meet are never looked at.
-  constexpr size_t kGroups = 2 * kLayers;
-  const size_t movers = moving_.size();
-  std::fill(std::begin(groupStart_), std::end(groupStart_), 0u);
-  for (uint32_t i : moving_) ++groupStart_[GroupOf(entries_[i]) + 1];
-  for (size_t g = 0; g < kGroups; ++g) groupStart_[g + 1] += groupStart_[g];
-  groupedHot_.resize(movers);
-  grouped_.resize(movers);
-  uint32_t next[kGroups];
-  std::copy(std::begin(groupStart_), std::end(groupStart_) - 1, next);
-  for (size_t k = 0; k < movers; ++k) {
-    const uint32_t at = next[GroupOf(entries_[moving_[k]])]++;
-    grouped_[at] = moving_[k];
-    groupedHot_[at] = movingHot_[k];
-  }
-  uint8_t present[kGroups];
-  size_t groups = 0;
-  for (size_t g = 0; g < kGroups; ++g)
-    if (groupStart_[g + 1] > groupStart_[g]) present[groups++] = static_cast<uint8_t>(g);
-  for (size_t u = 0; u < groups; ++u) {
-    const size_t g = present[u];
-    const uint32_t layer = static_cast<uint32_t>(g / 2), asleep = g % 2;
-    for (size_t v = u; v < groups; ++v) {
-      const size_t h = present[v];
-      const uint32_t bit = 1u << (h / 2);
-      const bool meet = (always_[layer] & bit) || ((whileAsleep_[layer] & bit) && (asleep || h % 2));
-      if (!meet) continue;
-      if (g == h)
-        SweepWithin(groupStart_[g], groupStart_[g + 1]);
-      else
-        SweepAcross(groupStart_[g], groupStart_[g + 1], groupStart_[h], groupStart_[h + 1]);
-    }
-  }
-}
-
-void TriggerWorld::SweepWithin(size_t from, size_t to) {
-  for (size_t a = from; a < to; ++a) {
-    const Hot& h = groupedHot_[a];
-    for (size_t b = a + 1; b < to && groupedHot_[b].minZ <= h.maxZ; ++b) {
-      const Hot& o = groupedHot_[b];
-      if (o.minX > h.maxX || o.maxX < h.minX) continue;
-      TestPair(grouped_[a], grouped_[b], true);
-    }
-  }
-}
-
-void TriggerWorld::SweepAcross(size_t fromA, size_t toA, size_t fromB, size_t toB) {
-  // Each pair once: from the one of A, the ones of B that start along Z where it does or later
-  // within its reach; from the one of B, those of A that start strictly later.
-  const auto sweep = [this](size_t from, size_t to, size_t otherFrom, size_t otherTo, bool tiesToo) {
-    size_t first = otherFrom;
-    for (size_t a = from; a < to; ++a) {
-      const Hot& h = groupedHot_[a];
-      while (first < otherTo && (tiesToo ? groupedHot_[first].minZ < h.minZ : groupedHot_[first].minZ <= h.minZ)) ++first;
-      for (size_t b = first; b < otherTo && groupedHot_[b].minZ <= h.maxZ; ++b) {
-        const Hot& o = groupedHot_[b];
-        if (o.minX > h.maxX || o.maxX < h.minX) continue;
-        TestPair(grouped_[a], grouped_[b], false);
-      }
-    }
-  };
-  sweep(fromA, toA, fromB, toB, true);
-  sweep(fromB, toB, fromA, toA, false);
-}
-
 void TriggerWorld::AfterPhysicsStep(float) {
   if (!sleepChanged_.empty()) KeepPairsOfFallenAsleep();
   // Colliders that moved are worked out again and leave the still set; those quiet long enough
@@ -566,7 +497,17 @@ void TriggerWorld::AfterPhysicsStep(float) {
     const bool yMoving = y < movingByHandle_.size() && movingByHandle_[y];
     if (!xMoving && !yMoving) current_.Insert(key);
   }
-  SweepMoving();
+  // Moving against moving: sort and sweep along Z, the long axis of a level's row of stages,
+  // then cheap box tests on X and Y before the exact segment distance.
+  // Layers that do not meet are passed over before anything is measured.
+  for (size_t a = 0; a < movers; ++a) {
+    const Hot& h = movingHot_[a];
+    for (size_t b = a + 1; b < movers && movingHot_[b].minZ <= h.maxZ; ++b) {
+      const Hot& o = movingHot_[b];
+      if (!h.Meets(o) || o.minX > h.maxX || o.maxX < h.minX) continue;
+      TestPair(moving_[a], moving_[b], true);
+    }
+  }
   // Moving against still: the still ones that can reach along Z, found by a search in the set.
   for (size_t a = 0; a < movers; ++a) {
     const uint32_t m = moving_[a];

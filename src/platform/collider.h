@@ -147,11 +147,6 @@ class TriggerWorld : public SceneSystem {
   // The pairs that a collider fallen asleep since the last step touched in it with colliders
   // awake then, on layers that meet only while one sleeps: kept as the touching pairs they were.
   void KeepPairsOfFallenAsleep();
-  static size_t GroupOf(const Entry& e) { return 2u * e.layer + (e.sleeping ? 1u : 0u); }
-  void SweepMoving();
-  // In the grouped movers: one group's range against itself, and two groups' ranges.
-  void SweepWithin(size_t from, size_t to);
-  void SweepAcross(size_t fromA, size_t toA, size_t fromB, size_t toB);
   static uint64_t PairKey(const Collider& x, const Collider& y);
   void Notify(Collider& self, Collider& other);
   bool Update(Entry& e);
@@ -208,10 +203,6 @@ class TriggerWorld : public SceneSystem {
   // little between steps, so it is nearly sorted.
   std::vector<uint32_t> moving_;
   std::vector<Hot> movingHot_;
-  // The movers grouped by layer and sleep, each group in Z order: where each group starts.
-  std::vector<uint32_t> grouped_;
-  std::vector<Hot> groupedHot_;
-  uint32_t groupStart_[2 * kLayers + 1];
   std::vector<uint8_t> movingByHandle_;  // by a collider's handle index: tested this step
   // The still set in Z order, with its hot values side by side; an entry that has moved since
   // it was gathered is skipped until the set is gathered again.
