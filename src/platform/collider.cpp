@@ -83,20 +83,15 @@ void Collider::OnSleepChanged(bool) {
   if (TriggerWorld* world = TriggerWorld::Of(GetEngine())) world->Refresh(*this);
 }
 
-bool Collider::KeptSegment(Vec3& a, Vec3& b, float& radius) const {
+bool Collider::RenewKeptSegment() const {
   const uint64_t version = GetTransform().ChainVersion();
   const Vec3 shape = Shape();
-  const bool changed = version != keptVersion_ || center != keptCenter_ || shape != keptShape_;
-  if (changed) {
-    Segment(keptA_, keptB_, keptRadius_);
-    keptVersion_ = version;
-    keptCenter_ = center;
-    keptShape_ = shape;
-  }
-  a = keptA_;
-  b = keptB_;
-  radius = keptRadius_;
-  return changed;
+  if (version == keptVersion_ && center == keptCenter_ && shape == keptShape_) return false;
+  Segment(keptA_, keptB_, keptRadius_);
+  keptVersion_ = version;
+  keptCenter_ = center;
+  keptShape_ = shape;
+  return true;
 }
 
 void SphereCollider::Segment(Vec3& a, Vec3& b, float& r) const {
@@ -186,9 +181,15 @@ TriggerWorld::Hot TriggerWorld::HotOf(const Entry& e) const {
           e.meetsAwake, e.meetsAsleep};
 }
 
+size_t TriggerWorld::IndexOf(const Collider& collider) const {
+  // From the back: the one asked about is most often the last to join, set on its layer as its
+  // object is built.
+  const auto it = std::find(colliders_.rbegin(), colliders_.rend(), &collider);
+  return it == colliders_.rend() ? kNone : static_cast<size_t>(colliders_.rend() - it) - 1;
+}
+
 bool TriggerWorld::Holds(const Collider& collider) const {
-  return std::find(colliders_.begin(), colliders_.end(), &collider) != colliders_.end() ||
-         std::find(idle_.begin(), idle_.end(), &collider) != idle_.end();
+  return IndexOf(collider) != kNone || std::find(idle_.rbegin(), idle_.rend(), &collider) != idle_.rend();
 }
 
 void TriggerWorld::Add(Collider& collider) {
@@ -211,10 +212,9 @@ void TriggerWorld::Add(Collider& collider) {
 void TriggerWorld::Remove(Collider& collider) {
   std::erase(idle_, &collider);
   std::erase(sleepChanged_, &collider);
-  const auto it = std::find(colliders_.begin(), colliders_.end(), &collider);
-  if (it != colliders_.end()) {
-    const auto gone = static_cast<uint32_t>(it - colliders_.begin());
-    colliders_.erase(it);
+  if (const size_t at = IndexOf(collider); at != kNone) {
+    const auto gone = static_cast<uint32_t>(at);
+    colliders_.erase(colliders_.begin() + at);
     if (entries_[gone].still) --stillCount_;
     entries_.erase(entries_.begin() + gone);
     watchedOutdated_ = true;
@@ -239,9 +239,9 @@ void TriggerWorld::Remove(Collider& collider) {
 }
 
 void TriggerWorld::Refresh(Collider& collider) {
-  const auto it = std::find(colliders_.begin(), colliders_.end(), &collider);
-  if (it == colliders_.end()) return;
-  Entry& e = entries_[static_cast<size_t>(it - colliders_.begin())];
+  const size_t at = IndexOf(collider);
+  if (at == kNone) return;
+  Entry& e = entries_[at];
   e.fresh = true;
   const bool sleeping = collider.IsSleeping();
   if (sleeping != e.sleeping && !e.sleepChanged) {
@@ -338,10 +338,15 @@ void TriggerWorld::Notify(Collider& self, Collider& other) {
 bool TriggerWorld::Update(Entry& e) {
   // A sleeping object does not move: its colliders are worked out once as it falls asleep.
   if (!e.fresh && e.sleeping) return false;
-  const bool changed = e.collider->KeptSegment(e.a, e.b, e.radius) || e.fresh;
+  // The entry holds the kept segment since it was last worked out: copied only when new.
+  const bool changed = e.collider->RenewKeptSegment() || e.fresh;
   e.fresh = false;
   e.tested = true;
   if (!changed) return false;
+  const Collider& c = *e.collider;
+  e.a = c.keptA_;
+  e.b = c.keptB_;
+  e.radius = c.keptRadius_;
   e.upright = e.a.x == e.b.x && e.a.z == e.b.z;
   const Vec3 r{e.radius, e.radius, e.radius};
   e.boundsMin = Vec3{std::min(e.a.x, e.b.x), std::min(e.a.y, e.b.y), std::min(e.a.z, e.b.z)} - r;
@@ -416,9 +421,9 @@ void TriggerWorld::KeepPairsOfFallenAsleep() {
   // Rare (a unit put to sleep where it stands): a plain test against every collider, with the
   // segments of the last step, which no entry has been worked out past yet.
   for (Collider* c : sleepChanged_) {
-    const auto it = std::find(colliders_.begin(), colliders_.end(), c);
-    if (it == colliders_.end()) continue;
-    const auto x = static_cast<uint32_t>(it - colliders_.begin());
+    const size_t at = IndexOf(*c);
+    if (at == kNone) continue;
+    const auto x = static_cast<uint32_t>(at);
     const Entry& e = entries_[x];
     if (!e.sleeping || e.sleptBefore || !e.tested) continue;
     const uint32_t onlyAsleep = whileAsleep_[e.layer];
@@ -431,8 +436,7 @@ void TriggerWorld::KeepPairsOfFallenAsleep() {
     }
   }
   for (Collider* c : sleepChanged_) {
-    const auto it = std::find(colliders_.begin(), colliders_.end(), c);
-    if (it != colliders_.end()) entries_[static_cast<size_t>(it - colliders_.begin())].sleepChanged = false;
+    if (const size_t at = IndexOf(*c); at != kNone) entries_[at].sleepChanged = false;
   }
   sleepChanged_.clear();
 }

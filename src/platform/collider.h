@@ -28,10 +28,6 @@ class Collider : public Component {
   Vec3 WorldCenter() const;
   // Lowest and highest points of the core segment in world space, and the radius around it.
   virtual void Segment(Vec3& a, Vec3& b, float& radius) const = 0;
-  // The same, kept from the last call while neither the object's placement (nor its parents')
-  // nor the shape changed: most colliders of a level stand still in most steps. True when it
-  // was worked out anew.
-  bool KeptSegment(Vec3& a, Vec3& b, float& radius) const;
   int Layer() const { return layer_; }
   // 0 to TriggerWorld::kLayers - 1. A collider in the world joins it again on its new layer,
   // its touching pairs dropped.
@@ -45,6 +41,11 @@ class Collider : public Component {
   virtual Vec3 Shape() const = 0;
 
  private:
+  friend class TriggerWorld;
+  // The segment is kept while neither the object's placement (nor its parents') nor the shape
+  // changes: most colliders of a level stand still in most steps. This works it out anew when
+  // it no longer holds, and says so; the trigger world alone asks, and copies it only then.
+  bool RenewKeptSegment() const;
   mutable uint64_t keptVersion_ = 0;  // transform chain version of the kept segment; 0 = none
   mutable Vec3 keptCenter_, keptShape_, keptA_, keptB_;
   mutable float keptRadius_ = 0;
@@ -147,6 +148,8 @@ class TriggerWorld : public SceneSystem {
   // The pairs that a collider fallen asleep since the last step touched in it with colliders
   // awake then, on layers that meet only while one sleeps: kept as the touching pairs they were.
   void KeepPairsOfFallenAsleep();
+  static constexpr size_t kNone = ~size_t{0};
+  size_t IndexOf(const Collider& collider) const;  // in colliders_, or kNone
   static uint64_t PairKey(const Collider& x, const Collider& y);
   void Notify(Collider& self, Collider& other);
   bool Update(Entry& e);
