@@ -135,7 +135,7 @@ TriggerWorld::~TriggerWorld() {
 TriggerWorld* TriggerWorld::Of(Engine&) { return g_world; }
 
 void TriggerWorld::SetMeeting(int layerA, int layerB, Meeting meeting) {
-  if (layerA < 0 || layerB < 0 || layerA >= kLayers || layerB >= kLayers) return;
+  if (layerA < 0 || layerB < 0 || layerA >= kLayers || layerB >= kLayers || Meets(layerA, layerB) == meeting) return;
   for (auto [from, to] : {std::pair{layerA, layerB}, std::pair{layerB, layerA}}) {
     const uint32_t bit = 1u << to;
     always_[from] = meeting == Meeting::Always ? always_[from] | bit : always_[from] & ~bit;
