@@ -72,11 +72,10 @@ void Collider::OnDisable() {
 }
 
 void Collider::SetLayer(int layer) {
-  TriggerWorld* world = TriggerWorld::Of(GetEngine());
-  const bool joined = world && world->Holds(*this);
-  if (joined) world->Remove(*this);
-  layer_ = static_cast<uint8_t>(std::clamp(layer, 0, TriggerWorld::kLayers - 1));
-  if (joined) world->Add(*this);
+  const auto clamped = static_cast<uint8_t>(std::clamp(layer, 0, TriggerWorld::kLayers - 1));
+  if (clamped == layer_) return;
+  layer_ = clamped;
+  if (TriggerWorld* world = TriggerWorld::Of(GetEngine())) world->LayerChanged(*this);
 }
 
 void Collider::OnSleepChanged(bool) {
@@ -209,10 +208,34 @@ void TriggerWorld::Add(Collider& collider) {
   watchedOutdated_ = true;
 }
 
+void TriggerWorld::LayerChanged(Collider& collider) {
+  const size_t at = IndexOf(collider);
+  if (at == kNone) {
+    const auto idle = std::find(idle_.rbegin(), idle_.rend(), &collider);
+    if (idle == idle_.rend() || !MeetsAny(collider.Layer())) return;
+    idle_.erase(std::next(idle).base());
+    Add(collider);
+  } else if (!MeetsAny(collider.Layer())) {
+    Remove(collider);
+    idle_.push_back(&collider);
+  } else {
+    // It keeps its place in the order of joining; its pairs begin anew.
+    Entry& e = entries_[at];
+    e.layer = collider.Layer();
+    e.fresh = true;
+    Classify(e);
+    touching_.EraseIndex(collider.GetHandle().index);
+    watchedOutdated_ = true;
+  }
+}
+
 void TriggerWorld::Remove(Collider& collider) {
-  std::erase(idle_, &collider);
   std::erase(sleepChanged_, &collider);
-  if (const size_t at = IndexOf(collider); at != kNone) {
+  const size_t at = IndexOf(collider);
+  if (at == kNone) {
+    if (const auto idle = std::find(idle_.rbegin(), idle_.rend(), &collider); idle != idle_.rend())
+      idle_.erase(std::next(idle).base());
+  } else {
     const auto gone = static_cast<uint32_t>(at);
     colliders_.erase(colliders_.begin() + at);
     if (entries_[gone].still) --stillCount_;

@@ -29,8 +29,8 @@ class Collider : public Component {
   // Lowest and highest points of the core segment in world space, and the radius around it.
   virtual void Segment(Vec3& a, Vec3& b, float& radius) const = 0;
   int Layer() const { return layer_; }
-  // 0 to TriggerWorld::kLayers - 1. A collider in the world joins it again on its new layer,
-  // its touching pairs dropped.
+  // 0 to TriggerWorld::kLayers - 1. A collider in the world keeps its place in it (out of the
+  // test on a layer that meets none), its touching pairs dropped.
   void SetLayer(int layer);
 
  protected:
@@ -99,6 +99,7 @@ class TriggerWorld : public SceneSystem {
   void Add(Collider& collider);
   void Remove(Collider& collider);
   bool Holds(const Collider& collider) const;
+  void LayerChanged(Collider& collider);
   // The collider's segment is worked out again in the next step (it fell asleep or woke).
   void Refresh(Collider& collider);
   void AfterPhysicsStep(float dt) override;
