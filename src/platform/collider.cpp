@@ -262,6 +262,7 @@ void TriggerWorld::Remove(Collider& collider) {
 }
 
 void TriggerWorld::Refresh(Collider& collider) {
+  if (!MeetsAny(collider.Layer())) return;  // out of the test: nothing of it is kept
   const size_t at = IndexOf(collider);
   if (at == kNone) return;
   Entry& e = entries_[at];
