@@ -2,7 +2,9 @@
 // capsules each unit carries (its contact collider and the inner one), for crowds from 20 to
 // 220 units mingled as in a melee. The sort-and-sweep broad phase should keep the cost close to
 // linear in the number of units; the all-pairs count beside it is what a naive test would pay.
-// Still colliders are kept out of the test's work, which the mostly still crowd shows.
+// Still colliders are kept out of the test's work, which the mostly still crowd shows. With the
+// units' layers (inner colliders meeting none, a side meeting itself only while one sleeps) only
+// the pairs that matter are looked at, which the layered crowd shows beside the unlayered one.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,7 @@
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/memory_save_store.h"
+#include "units/contact_layers.h"
 
 
 namespace {
@@ -36,13 +39,14 @@ struct Crowd {
 };
 
 // `count` units with the templates' colliders, scattered over a band 20 m wide at a melee's
-// density (about 2 m2 each), half of each side.
-Crowd MakeCrowd(int count) {
+// density (about 2 m2 each), half of each side; `layered`: on the units' layers.
+Crowd MakeCrowd(int count, bool layered) {
   Crowd crowd;
   crowd.engine = std::make_unique<engine::Engine>(std::make_shared<engine::MemorySaveStore>(),
                                                   std::vector<engine::SceneRecipe>{[](engine::Scene&) {}});
   crowd.engine->LoadSceneNow(0);
   engine::Scene& scene = crowd.engine->GetScene();
+  if (layered) Qor::ContactLayers::Configure(crowd.engine->Triggers());
   std::mt19937 random(7);
   const float depth = static_cast<float>(count) * 2.0f / 20.0f;
   std::uniform_real_distribution<float> x(-10, 10), z(0, depth);
@@ -54,25 +58,27 @@ Crowd MakeCrowd(int count) {
     contact.radius = 0.55f;
     contact.height = 1.8f;
     contact.center = {0, 0.9f, 0};
+    if (layered) contact.SetLayer(i % 2 ? Qor::ContactLayers::kEnemyUnit : Qor::ContactLayers::kPlayerUnit);
     unit.AddComponent<ContactCounter>();
     engine::GameObject& inner = scene.CreateObject("Inner", &unit.GetTransform());
     auto& innerCollider = inner.AddComponent<engine::CapsuleCollider>();
     innerCollider.radius = 0.3f;
     innerCollider.height = 1.7f;
     innerCollider.center = {0, 0.85f, 0};
+    if (layered) innerCollider.SetLayer(Qor::ContactLayers::kInner);
     crowd.units.push_back(&unit);
   }
   return crowd;
 }
 
 // Every `moverEvery`-th unit drifts; the rest stand still, as most of a level's units do.
-void RunTriggerStep(benchmark::State& state, int moverEvery) {
+void RunTriggerStep(benchmark::State& state, int moverEvery, bool layered = false) {
   if (engine::Engine::CurrentOrNull()) {
     state.SkipWithError("another engine is alive in this process; run with --benchmark_filter=TriggerStep");
     return;
   }
   const int count = static_cast<int>(state.range(0));
-  Crowd crowd = MakeCrowd(count);
+  Crowd crowd = MakeCrowd(count, layered);
   engine::TriggerWorld& triggers = crowd.engine->Triggers();
   // Units drift a little every step, so pairs keep beginning and ending as in a fight.
   std::vector<Vec3> drift;
@@ -109,5 +115,10 @@ BENCHMARK(TriggerStep)->Arg(20)->Arg(55)->Arg(110)->Arg(220)->Unit(benchmark::kM
 // there, so this should come well under the figure of everyone moving.
 void TriggerStepMostlyStill(benchmark::State& state) { RunTriggerStep(state, 5); }
 BENCHMARK(TriggerStepMostlyStill)->Arg(220)->Unit(benchmark::kMicrosecond);
+
+// The same melee on the units' layers: a quarter of the collider pairs are contact against
+// contact, and only the half of those across the sides are measured.
+void TriggerStepLayered(benchmark::State& state) { RunTriggerStep(state, 1, true); }
+BENCHMARK(TriggerStepLayered)->Arg(20)->Arg(55)->Arg(110)->Arg(220)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "level/level_counter.h"
 #include "level/player_army.h"
 #include "level/stage_manager.h"
+#include "platform/collider.h"
 #include "platform/game_object.h"
 #include "platform/nav_agent.h"
 #include "platform/render_model.h"
@@ -23,6 +24,7 @@
 #include "screens/sound_toggle.h"
 #include "screens/tutorial.h"
 #include "startup/startup_gate.h"
+#include "units/contact_layers.h"
 #include "units/follow_camera.h"
 
 namespace Qor::Content {
@@ -89,6 +91,8 @@ void BuildCamera(Scene& scene) {
 }  // namespace
 
 void BuildGameScene(Scene& scene, const GameContent& content) {
+  // Before any unit joins: the units' contacts are tested only where they can matter.
+  ContactLayers::Configure(scene.GetEngine().Triggers());
   // First of all, so that a stored mute holds before anything asks for a sound.
   GameObject& soundObject = scene.CreateObject(SceneObjects::kSound);
   auto& sound = soundObject.AddComponent<SoundToggle>();

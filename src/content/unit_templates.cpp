@@ -11,6 +11,7 @@
 #include "platform/render_model.h"
 #include "platform/sound_source.h"
 #include "platform/ui.h"
+#include "units/contact_layers.h"
 #include "units/enemy_marker.h"
 #include "units/equipment_display.h"
 #include "units/fighter.h"
@@ -87,6 +88,7 @@ GameObject& BuildUnit(Scene& scene, const UnitTemplate& unit) {
   contact.radius = 0.55f;
   contact.height = 1.8f;
   contact.center = {0, 0.9f, 0};
+  contact.SetLayer(unit.enemy ? ContactLayers::kEnemyUnit : ContactLayers::kPlayerUnit);
   root.AddComponent<engine::SoundSource>(kind.attackSound).volume = 0.5f;
 
   // Body parts: the poser swings the limbs from the animator's state.
@@ -140,6 +142,7 @@ GameObject& BuildUnit(Scene& scene, const UnitTemplate& unit) {
   innerCapsule.radius = 0.3f;
   innerCapsule.height = 1.7f;
   innerCapsule.center = {0, 0.85f, 0};
+  innerCapsule.SetLayer(ContactLayers::kInner);
   warrior.innerCollider = &inner;
 
   if (kind.shotParticle) {

@@ -157,6 +157,36 @@ TEST_F(TriggerTest, CapsulesFollowRotationScaleAndCentre) {
   EXPECT_EQ(Others(raisedLog), Names{"high"});
 }
 
+// Upright capsules take a short way to their segment and to the distance between two of them;
+// a touch decided on a rounding must not flip, so both must be the general way's to the bit.
+TEST_F(TriggerTest, UprightCapsulesMeasureAsTheGeneralWayToTheBit) {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> place(-40.0f, 40.0f), yaw(-180.0f, 180.0f), size(0.3f, 3.0f);
+  for (int i = 0; i < 2000; ++i) {
+    GameObject& o = Capsule("c", {place(random), place(random) * 0.1f, place(random)}, size(random) * 0.3f, size(random));
+    o.GetTransform().SetRotation(Quat::EulerDegrees(0, yaw(random), 0));
+    o.GetTransform().SetLocalScale({size(random), size(random), size(random)});
+    auto& capsule = *o.GetComponent<CapsuleCollider>();
+    capsule.center = {0, size(random), 0};
+    Vec3 a, b;
+    float r;
+    capsule.Segment(a, b, r);
+    // The general way: the centre and the axis through the whole pose.
+    const Transform::Pose pose = o.GetTransform().WorldPose();
+    const float half = std::max(0.0f, capsule.height * std::fabs(pose.scale.y) * 0.5f - r);
+    const Vec3 c = pose.Apply(capsule.center), up = pose.rotation.Rotate({0, 1, 0});
+    ASSERT_EQ(a, c - up * half) << i;
+    ASSERT_EQ(b, c + up * half) << i;
+
+    // Against another upright segment close by, and one that is a point.
+    const Vec3 shift{place(random) * 0.05f, place(random) * 0.05f, place(random) * 0.05f};
+    const Vec3 a2 = a + shift, b2 = Vec3{a2.x, a2.y + size(random) * (i % 5 == 0 ? 0.0f : 1.0f), a2.z};
+    ASSERT_EQ(UprightSegmentDistanceSquared(a, b, a2, b2), SegmentDistanceSquared(a, b, a2, b2)) << i;
+    ASSERT_EQ(UprightSegmentDistanceSquared(a2, b2, a, b), SegmentDistanceSquared(a2, b2, a, b)) << i;
+    S().DestroyNow(o);
+  }
+}
+
 // A collider's world shape is kept between steps while nothing moves it; a move of its parent or
 // grandparent, a new parent, or a change of its own shape must each be seen at the next step.
 TEST_F(TriggerTest, ColliderFollowsItsParentsAndItsOwnShapeChanges) {
@@ -316,11 +346,57 @@ class SharedContactLog : public Component {
   void OnContact(Collider& other) override { log->emplace_back(Object().Name(), other.Object().Name()); }
 };
 
+TEST_F(TriggerTest, LayersThatMeetNoneAreOutOfTheTestUntilTheyMeetOne) {
+  // Forty spheres on one spot, every fourth on a layer that meets none: 30 colliders, 435 pairs.
+  constexpr int kLonely = 5;
+  TriggerWorld& world = engine->Triggers();
+  for (int layer = 0; layer < TriggerWorld::kLayers; ++layer) world.SetMeeting(kLonely, layer, TriggerWorld::Meeting::Never);
+  std::vector<GameObject*> crowd;
+  for (int i = 0; i < 40; ++i) {
+    crowd.push_back(&Sphere("s" + std::to_string(i), {0.01f * static_cast<float>(i), 0, 0}, 0.5f));
+    if (i % 4 == 0) crowd.back()->GetComponent<SphereCollider>()->SetLayer(kLonely);
+    Log(*crowd.back());
+  }
+  Step();
+  EXPECT_EQ(world.ColliderCount(), 30u);
+  EXPECT_EQ(world.TouchingPairs(), 435u);
+  EXPECT_TRUE(Log(*crowd[0]).contacts.empty());
+  EXPECT_EQ(Log(*crowd[1]).contacts.size(), 29u);
+  // Switched off and on, a lonely one stays out.
+  crowd[4]->GetComponent<SphereCollider>()->SetEnabled(false);
+  crowd[4]->GetComponent<SphereCollider>()->SetEnabled(true);
+  Step();
+  EXPECT_EQ(world.ColliderCount(), 30u);
+
+  // Its layer meeting the others' now (not itself), the ten join and touch the thirty.
+  world.SetMeeting(kLonely, 0, TriggerWorld::Meeting::Always);
+  Step();
+  EXPECT_EQ(world.ColliderCount(), 40u);
+  EXPECT_EQ(world.TouchingPairs(), 435u + 300u);
+  EXPECT_EQ(Others(Log(*crowd[0])).size(), 30u);
+  EXPECT_EQ(Log(*crowd[1]).contacts.size(), 29u + 10u) << "pairs that went on touching are not told again";
+}
+
 // Spheres wandering, standing still for long stretches (so they join the still set and leave it
 // again), falling asleep, and switched off and on, step after step. Each step the contacts told
 // must be those of a test of every pair against every other, in the order a sweep along Z meets
 // them (ties by the order the colliders joined), with each pair's first side first.
-TEST_F(TriggerTest, OnlyMovingCollidersAreTestedYetEveryContactIsToldInSweepOrder) {
+//
+// Layered, a quarter of them are on each of four layers: 0 meets every layer, 1 none, 2 and 3
+// each other always and themselves only while one of the two sleeps. The contacts told are
+// those of the unlayered test on pairs of layers that meet as the step tests them.
+class WanderingSpheres : public TriggerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WanderingSpheres, OnlyMovingCollidersAreTestedYetEveryContactIsToldInSweepOrder) {
+  const bool layered = GetParam();
+  using Meeting = TriggerWorld::Meeting;
+  if (layered) {
+    TriggerWorld& world = engine->Triggers();
+    for (int layer = 0; layer < TriggerWorld::kLayers; ++layer) world.SetMeeting(1, layer, Meeting::Never);
+    world.SetMeeting(2, 2, Meeting::WhileAsleep);
+    world.SetMeeting(3, 3, Meeting::WhileAsleep);
+  }
+  const auto layerOf = [layered](int i) { return layered ? i % 4 : 0; };
   constexpr int kSpheres = 48;
   constexpr int kSteps = 600;
   std::mt19937 random(5);
@@ -340,7 +416,16 @@ TEST_F(TriggerTest, OnlyMovingCollidersAreTestedYetEveryContactIsToldInSweepOrde
     GameObject& o = Sphere("s" + std::to_string(i), {unit(random) * 12, 0, unit(random) * 12}, 0.3f + 0.5f * unit(random));
     o.AddComponent<SharedContactLog>().log = &told;
     balls.push_back({&o, o.GetComponent<SphereCollider>(), joins++});
+    balls.back().collider->SetLayer(layerOf(i));
   }
+  const auto meets = [&](int i, int j) {
+    switch (engine->Triggers().Meets(layerOf(i), layerOf(j))) {
+      case Meeting::Always: return true;
+      case Meeting::WhileAsleep: return balls[i].asleep || balls[j].asleep;
+      case Meeting::Never: break;
+    }
+    return false;
+  };
   std::set<std::pair<int, int>> touching;  // the reference's pairs, by ball index
   for (int step = 0; step < kSteps; ++step) {
     for (Ball& b : balls) {
@@ -380,6 +465,7 @@ TEST_F(TriggerTest, OnlyMovingCollidersAreTestedYetEveryContactIsToldInSweepOrde
     auto minZ = [&](int i) { return balls[i].object->GetTransform().Position().z - balls[i].collider->radius; };
     auto before = [&](int i, int j) { return minZ(i) < minZ(j) || (minZ(i) == minZ(j) && balls[i].joined < balls[j].joined); };
     std::set<std::pair<int, int>> now;
+    size_t meeting = 0;
     std::vector<std::pair<int, int>> begun;
     for (int i : on)
       for (int j : on) {
@@ -389,6 +475,8 @@ TEST_F(TriggerTest, OnlyMovingCollidersAreTestedYetEveryContactIsToldInSweepOrde
         if (Dot(d, d) > reach * reach) continue;
         const auto key = std::minmax(i, j);
         now.insert(key);
+        if (!meets(i, j)) continue;
+        ++meeting;
         if (!touching.count(key)) begun.emplace_back(i, j);
       }
     std::sort(begun.begin(), begun.end(), [&](auto u, auto v) {
@@ -403,13 +491,18 @@ TEST_F(TriggerTest, OnlyMovingCollidersAreTestedYetEveryContactIsToldInSweepOrde
     told.clear();
     Step();
     ASSERT_EQ(told, expected) << "step " << step;
-    ASSERT_EQ(engine->Triggers().TouchingPairs(), now.size()) << "step " << step;
+    ASSERT_EQ(engine->Triggers().TouchingPairs(), meeting) << "step " << step;
+    const auto lonely = static_cast<size_t>(std::ranges::count(on, 1, layerOf));
+    ASSERT_EQ(engine->Triggers().ColliderCount(), on.size() - lonely) << "step " << step;
     // A switched-off sphere's pairs are dropped: switched on again, they begin anew.
     for (int i = 0; i < kSpheres; ++i)
       if (balls[i].offUntil >= 0) std::erase_if(touching, [i](auto pair) { return pair.first == i || pair.second == i; });
   }
   EXPECT_GT(engine->Triggers().StillCount(), 0u) << "resting and sleeping spheres were kept out of the test";
 }
+
+INSTANTIATE_TEST_SUITE_P(Layers, WanderingSpheres, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Layered" : "AllMeet"; });
 
 }  // namespace
 }  // namespace qor::engine
