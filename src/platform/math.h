@@ -55,6 +55,8 @@ struct Color {
     return {r8 / 255.0f, g8 / 255.0f, b8 / 255.0f, alpha};
   }
 };
+// The colour with its opacity scaled by `alpha` (0..1), as a fade draws it.
+constexpr Color Faded(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
 
 struct Quat {
   float x = 0, y = 0, z = 0, w = 1;
