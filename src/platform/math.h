@@ -11,6 +11,8 @@
 namespace qor::engine {
 
 inline constexpr float kPi = 3.14159265358979323846f;
+// A full turn in double precision, for the phases of sounds and pulses.
+inline constexpr double kTwoPi = 6.283185307179586;
 inline constexpr float kDegToRad = kPi / 180.0f;
 inline constexpr float kRadToDeg = 180.0f / kPi;
 
