@@ -22,5 +22,10 @@ foreach(part IN ITEMS Recast Detour DetourCrowd)
   target_compile_options(qor_nav_${part} PRIVATE
     -include "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/nav_library_math.h")
   target_link_libraries(qor_recast INTERFACE qor_nav_${part})
+  # Recast's sources each keep file-static helpers of the same names (prev, next, vequal, ...),
+  # so that part compiles file by file.
+  if(part STREQUAL "Recast")
+    set_target_properties(qor_nav_${part} PROPERTIES UNITY_BUILD OFF)
+  endif()
 endforeach()
 target_link_libraries(qor_nav_DetourCrowd PUBLIC qor_nav_Detour)

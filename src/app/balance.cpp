@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kBarWidth = 30;  // characters
+constexpr int kReportBarWidth = 30;  // characters
 constexpr double kRedrawSeconds = 0.1;
 constexpr const char* kWorkerCommand = "balance-worker";
 constexpr const char* kSelf = "/proc/self/exe";
@@ -100,8 +100,8 @@ void DrawProgress(const std::vector<Task>& tasks, int levels, double elapsed) {
     if (!task.rows.empty() && task.rows.back().result == RowResult::kWall) ++walls;
   }
   const int64_t total = static_cast<int64_t>(tasks.size()) * levels;
-  const int filled = total > 0 ? static_cast<int>(kBarWidth * done / total) : kBarWidth;
-  const std::string bar = std::string(filled, '#') + std::string(kBarWidth - filled, '.');
+  const int filled = total > 0 ? static_cast<int>(kReportBarWidth * done / total) : kReportBarWidth;
+  const std::string bar = std::string(filled, '#') + std::string(kReportBarWidth - filled, '.');
   std::fprintf(stderr, "\r[%s] %lld/%lld results, %lld/%zu runs done, %lld walls, %s ", bar.c_str(),
                static_cast<long long>(done), static_cast<long long>(total), static_cast<long long>(finished),
                tasks.size(), static_cast<long long>(walls), Duration(elapsed).c_str());

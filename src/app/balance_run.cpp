@@ -31,8 +31,8 @@ constexpr TutorialStep kTutorialArcherStep = TutorialStep::BuyAnArcher;
 constexpr const char* kArcherCard = Content::kTutorialSteps[static_cast<size_t>(kTutorialArcherStep)].pointerTarget;
 
 // The report's army columns are the warrior's and the archer's.
-constexpr int kWarrior = Content::KindIndex("warrior");
-constexpr int kArcher = Content::KindIndex("archer");
+constexpr int kWarriorKind = Content::KindIndex("warrior");
+constexpr int kArcherKind = Content::KindIndex("archer");
 
 int64_t Balance() {
   const Wallet* wallet = SceneServices::Find<Wallet>();
@@ -120,13 +120,13 @@ class LevelRecorder {
     // Coins come from kills and the result buttons only; kills are what is left.
     row_.coinsKills = balance - startBalance_ + row_.coinsOut - row_.coinsWin - row_.coinsDefeats;
     if (const PlayerArmy* army = SceneServices::Find<PlayerArmy>()) {
-      row_.warriors = army->Count(kWarrior);
-      row_.archers = army->Count(kArcher);
+      row_.warriors = army->Count(kWarriorKind);
+      row_.archers = army->Count(kArcherKind);
     }
     if (const Shop* shop = SceneServices::Find<Shop>()) {
       // As the shop's cards show them: level 1 before the first upgrade.
-      row_.warriorLevel = shop->UpgradeLevel(kWarrior) + int64_t{1};
-      row_.archerLevel = shop->UpgradeLevel(kArcher) + int64_t{1};
+      row_.warriorLevel = shop->UpgradeLevel(kWarriorKind) + int64_t{1};
+      row_.archerLevel = shop->UpgradeLevel(kArcherKind) + int64_t{1};
     }
     if (const std::optional<BuyingPolicy::ShopView> view = BuyingPolicy::Look(game_)) {
       const std::optional<int32_t> price = policy_.NextPrice(*view);

@@ -45,7 +45,7 @@ gfx::Lighting FieldLighting() {
   return l;
 }
 
-Color Times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color Multiplied(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 Mat4 LocalMatrix(const engine::Transform& t) { return Mat4::Trs(t.LocalPosition(), t.LocalRotation(), t.LocalScale()); }
 
@@ -224,7 +224,7 @@ void SceneRenderer::AddMesh(const engine::MeshRenderer& renderer, const Mat4& wo
   if (material) {
     draw.tint = material->color;
     if (material->mainTexture) {
-      draw.tint = Times(draw.tint, material->mainTexture->color);
+      draw.tint = Multiplied(draw.tint, material->mainTexture->color);
       draw.texture = TextureFor(material->mainTexture);
     }
   }

@@ -16,7 +16,7 @@ namespace {
 constexpr float kMargin = 24;                            // canvas px from the canvas edge to a panel
 constexpr float kPadding = 28;                           // canvas px inside a panel
 constexpr float kTitleHeight = 40, kTextHeight = 26, kHintHeight = 22;
-constexpr float kNoticeTextHeight = 22;
+constexpr float kMessageNoticeTextHeight = 22;
 constexpr const char* kHint = "Press any key or tap to close";
 constexpr double kFadeSeconds = 1;
 
@@ -26,8 +26,6 @@ const Color kTitle = Color::Rgb(255, 206, 84);
 const Color kText = Color::Rgb(240, 242, 250);
 const Color kHintColour = Color::Rgb(170, 176, 200);
 const Color kNoticeBack = Color::Rgb(70, 40, 20, 0.92f);
-
-Color Faded(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
 
 float Width(const gfx::Font& font, std::string_view text, float pixelHeight) { return font.MeasureText(text, pixelHeight).x; }
 
@@ -153,10 +151,10 @@ void ScreenMessage::AddItems(const gfx::Font& font, double now, std::vector<gfx:
   }
   const double left = shownAt_ + seconds_ - now;
   const float alpha = static_cast<float>(std::clamp(left / kFadeSeconds, 0.0, 1.0));
-  const auto lines = WrapLines(font, text_, kNoticeTextHeight, textWidth, kMaxNoticeLines);
-  const float height = 2 * (kPadding / 2) + lines.size() * font.LineAdvance(kNoticeTextHeight);
+  const auto lines = WrapLines(font, text_, kMessageNoticeTextHeight, textWidth, kMaxNoticeLines);
+  const float height = 2 * (kPadding / 2) + lines.size() * font.LineAdvance(kMessageNoticeTextHeight);
   out.push_back(Rect({kMargin, kMargin}, {panelWidth, height}, Faded(kNoticeBack, alpha), 14));
-  AddLines(font, lines, kMargin + kPadding, kMargin + kPadding / 2, textWidth, kNoticeTextHeight, Faded(kText, alpha),
+  AddLines(font, lines, kMargin + kPadding, kMargin + kPadding / 2, textWidth, kMessageNoticeTextHeight, Faded(kText, alpha),
            gfx::TextAlign::Left, out);
 }
 

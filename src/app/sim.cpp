@@ -12,7 +12,7 @@ namespace Qor::App {
 namespace {
 
 // One line on stderr, redrawn in place after each level.
-void DrawProgress(const CampaignSummary& s, int wanted) {
+void DrawCampaignProgress(const CampaignSummary& s, int wanted) {
   std::fprintf(stderr, "\r%s", ProgressText(s, wanted).c_str());
   std::fflush(stderr);
 }
@@ -29,7 +29,7 @@ int RunSim(const CommonOptions& common, const SimOptions& sim) {
   // The bar redraws one line in place, which only reads well on a terminal.
   const bool showProgress = !sim.quiet && isatty(STDERR_FILENO);
   Campaign campaign(*started.game);
-  const CampaignSummary summary = campaign.Play(sim.levels, showProgress ? Campaign::Progress(DrawProgress) : nullptr);
+  const CampaignSummary summary = campaign.Play(sim.levels, showProgress ? Campaign::Progress(DrawCampaignProgress) : nullptr);
   if (showProgress) std::fputc('\n', stderr);
   const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   std::fputs(SummaryText(summary, wallSeconds).c_str(), stdout);

@@ -40,8 +40,6 @@ gfx::TextAlign ToGfx(engine::TextAlign a) {
   return gfx::TextAlign::Center;
 }
 
-Color Faded(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
-
 // Where the text's last run of digits starts (a minus before it included) and ends.
 bool TrailingDigits(const std::string& text, size_t& begin, size_t& end) {
   end = text.find_last_of("0123456789");

@@ -83,14 +83,14 @@ long TimeoutMilliseconds(double seconds) {
   return std::max(1L, static_cast<long>(std::ceil(std::min(seconds, kMaxTimeoutSeconds) * 1000)));
 }
 
-enum class State {
+enum class TransferState {
   Failing,  // failed before it went out; completes at the next Poll
   Running,  // its easy handle is in the multi handle
   Done,     // result ready to take
 };
 
 struct Transfer {
-  State state = State::Failing;  // Running only once libcurl has it
+  TransferState state = TransferState::Failing;  // Running only once libcurl has it
   CURL* easy = nullptr;
   size_t maxBodyBytes = 0;
   double timeoutSeconds = 0;
@@ -222,7 +222,7 @@ struct HttpClient::Impl {
 
   void Release(Transfer& transfer) {
     if (transfer.easy == nullptr) return;
-    if (transfer.state == State::Running) {
+    if (transfer.state == TransferState::Running) {
       Curl().multi_remove_handle(multi, transfer.easy);
       --running;
     }
@@ -232,7 +232,7 @@ struct HttpClient::Impl {
 
   void FailAtNextPoll(RequestId id, Transfer& transfer, std::string text) {
     Release(transfer);
-    transfer.state = State::Failing;
+    transfer.state = TransferState::Failing;
     transfer.result = Failure(HttpOutcome::ConnectionError, std::move(text));
     failing.push_back(id);
   }
@@ -240,7 +240,7 @@ struct HttpClient::Impl {
   void Finish(Transfer& transfer, CURLcode code) {
     transfer.result = ResultOf(transfer, code);
     Release(transfer);
-    transfer.state = State::Done;
+    transfer.state = TransferState::Done;
     transfer.body = std::string();  // give back whatever the result did not take
   }
 };
@@ -285,7 +285,7 @@ RequestId HttpClient::Get(std::string url, HttpOptions options) {
                         std::string("request could not start: ") + Curl().multi_strerror(added));
     return id;
   }
-  transfer.state = State::Running;
+  transfer.state = TransferState::Running;
   ++impl.running;
   return id;
 }
@@ -294,8 +294,8 @@ void HttpClient::Poll() {
   Impl& impl = *_impl;
   for (const RequestId id : impl.failing) {
     const auto it = impl.transfers.find(id);
-    if (it != impl.transfers.end() && it->second->state == State::Failing) {
-      it->second->state = State::Done;
+    if (it != impl.transfers.end() && it->second->state == TransferState::Failing) {
+      it->second->state = TransferState::Done;
     }
   }
   impl.failing.clear();
@@ -314,7 +314,7 @@ void HttpClient::Poll() {
 
 bool HttpClient::IsDone(RequestId id) const {
   const auto it = _impl->transfers.find(id);
-  return it == _impl->transfers.end() || it->second->state == State::Done;
+  return it == _impl->transfers.end() || it->second->state == TransferState::Done;
 }
 
 HttpResult HttpClient::Take(RequestId id) {
@@ -322,7 +322,7 @@ HttpResult HttpClient::Take(RequestId id) {
   if (it == _impl->transfers.end()) {
     return Failure(HttpOutcome::ConnectionError, "no such request (already taken or cancelled)");
   }
-  if (it->second->state != State::Done) {
+  if (it->second->state != TransferState::Done) {
     return Failure(HttpOutcome::ConnectionError, "request still in flight");
   }
   HttpResult result = std::move(it->second->result);
@@ -340,7 +340,7 @@ void HttpClient::Cancel(RequestId id) {
 size_t HttpClient::InFlight() const {
   return static_cast<size_t>(std::count_if(
       _impl->transfers.begin(), _impl->transfers.end(),
-      [](const auto& entry) { return entry.second->state != State::Done; }));
+      [](const auto& entry) { return entry.second->state != TransferState::Done; }));
 }
 
 }  // namespace qor::engine

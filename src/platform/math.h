@@ -11,6 +11,8 @@
 namespace qor::engine {
 
 inline constexpr float kPi = 3.14159265358979323846f;
+// A full turn in double precision, for the phases of sounds and pulses.
+inline constexpr double kTwoPi = 6.283185307179586;
 inline constexpr float kDegToRad = kPi / 180.0f;
 inline constexpr float kRadToDeg = 180.0f / kPi;
 
@@ -55,6 +57,8 @@ struct Color {
     return {r8 / 255.0f, g8 / 255.0f, b8 / 255.0f, alpha};
   }
 };
+// The colour with its opacity scaled by `alpha` (0..1), as a fade draws it.
+constexpr Color Faded(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
 
 struct Quat {
   float x = 0, y = 0, z = 0, w = 1;

@@ -1,5 +1,7 @@
 #include "platform/mixer.h"
 
+#include "platform/sound_bank.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,7 +11,6 @@ namespace {
 constexpr size_t kBlockSamples = 256;   // mixed at a time: small enough to stay in the cache
 constexpr size_t kEnvelopeWindow = 64;  // samples per step of a clip's loudness envelope
 constexpr size_t kStartWindows = 8;     // the start of a clip that says how loud a new voice is
-constexpr float kMinPitch = 0.25f, kMaxPitch = 4.0f;
 constexpr double kHalfPi = 1.5707963267948966;
 
 float ToFloat(int16_t s) { return static_cast<float>(s) / 32768.0f; }

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <string>
 
+#include "platform/math.h"
 #include "platform/synth_noise.h"
 
 namespace qor::engine {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 
 struct Step {
   std::vector<double> frequencies;  // empty: a rest, or a hold when `hold`

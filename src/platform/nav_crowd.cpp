@@ -2,6 +2,7 @@
 
 #include "platform/nav_corners.h"
 #include "platform/nav_heights.h"
+#include "platform/nav_query_deleter.h"
 
 #include <DetourCommon.h>
 #include <DetourLocalBoundary.h>
@@ -72,7 +73,6 @@ constexpr float kReturnDistance = 0.4f;  // metres
 // agent this close to them within the avoidance horizon; with none, no velocity is sampled.
 constexpr float kCourseMargin = 0.1f;  // metres
 
-struct QueryDeleter { void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); } };
 struct AvoidanceDeleter { void operator()(dtObstacleAvoidanceQuery* p) const { dtFreeObstacleAvoidanceQuery(p); } };
 
 Vec3 ToVec3(const float* p) { return {p[0], p[1], p[2]}; }

@@ -1,5 +1,7 @@
 #include "platform/navigation.h"
 
+#include "platform/nav_query_deleter.h"
+
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
@@ -23,7 +25,7 @@ namespace {
 constexpr unsigned short kWalkFlag = 1;
 constexpr int kMaxPathPolys = 2048;
 constexpr int kMaxPathCorners = 256;
-constexpr int kQueryNodes = 4096;
+constexpr int kMeshQueryNodes = 4096;
 
 struct HeightfieldDeleter { void operator()(rcHeightfield* p) const { rcFreeHeightField(p); } };
 struct CompactDeleter { void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); } };
@@ -31,7 +33,6 @@ struct ContourDeleter { void operator()(rcContourSet* p) const { rcFreeContourSe
 struct PolyMeshDeleter { void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); } };
 struct DetailDeleter { void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); } };
 struct DetourMeshDeleter { void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); } };
-struct QueryDeleter { void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); } };
 
 using PolyMeshPtr = std::unique_ptr<rcPolyMesh, PolyMeshDeleter>;
 using DetailPtr = std::unique_ptr<rcPolyMeshDetail, DetailDeleter>;
@@ -516,7 +517,7 @@ NavBakeResult NavMesh::Bake(const NavGeometry& geometry, const NavBakeSettings& 
     result.stats.polygons += built[p.built].poly->npolys;
   }
   result.stats.tiles = static_cast<int>(placed.size());
-  if (dtStatusFailed(impl->query->init(impl->mesh.get(), kQueryNodes)))
+  if (dtStatusFailed(impl->query->init(impl->mesh.get(), kMeshQueryNodes)))
     return failWith({NavBakeOutcome::BuildFailed, "Detour could not set up the mesh query"});
 
   result.outcome = NavBakeOutcome::Baked;

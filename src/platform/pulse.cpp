@@ -4,6 +4,7 @@
 
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/math.h"
 
 namespace qor::engine {
 
@@ -13,7 +14,6 @@ void Pulse::OnDisable() { GetTransform().SetLocalScale(restScale_); }
 
 void Pulse::OnBeforeDraw() {
   if (period <= 0) return;
-  constexpr double kTwoPi = 6.283185307179586;
   const double phase = std::fmod(GetEngine().GetTime().time, static_cast<double>(period)) / period;
   const float swell = 1 + amount * 0.5f * static_cast<float>(1 - std::cos(kTwoPi * phase));
   GetTransform().SetLocalScale(restScale_ * swell);

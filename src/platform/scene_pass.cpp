@@ -7,12 +7,11 @@
 #include <cstddef>
 
 #include "platform/frame_stats.h"
+#include "platform/gl_vertex_offset.h"
 #include "platform/shader_sources.h"
 
 namespace qor::engine::gfx {
 namespace {
-
-const void* At(size_t offset) { return reinterpret_cast<const void*>(offset); }
 
 void SetColor3(int location, Color c) { glUniform3f(location, c.r, c.g, c.b); }
 void SetVec3(int location, Vec3 v) { glUniform3f(location, v.x, v.y, v.z); }

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/math.h"
 #include "platform/synth_noise.h"
 
 namespace qor::engine {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 
 void AddTone(const Tone& tone, int sampleRate, SynthNoise& noise, std::vector<double>& mix) {
   const auto first = static_cast<size_t>(std::lround(tone.start * sampleRate));

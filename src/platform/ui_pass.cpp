@@ -4,12 +4,11 @@
 
 #include <cstddef>
 
+#include "platform/gl_vertex_offset.h"
 #include "platform/shader_sources.h"
 
 namespace qor::engine::gfx {
 namespace {
-
-const void* At(size_t offset) { return reinterpret_cast<const void*>(offset); }
 
 void SetUiLayout() {
   constexpr auto stride = static_cast<GLsizei>(sizeof(UiVertex));

@@ -66,7 +66,7 @@ TEST(DriveScript, EveryMalformedLineIsRefusedAndTheSessionGoesOn) {
   EXPECT_EQ(state["balance"], Qor::PriceTable::kStartingMoney);
 }
 
-qor::engine::SaveStore::Entries SaveOf(const std::filesystem::path& path) {
+qor::engine::SaveStore::Entries SavedEntries(const std::filesystem::path& path) {
   auto opened = qor::engine::SqliteSaveStore::Open(path);
   EXPECT_TRUE(opened.store) << opened.message;
   return opened.store ? opened.store->All() : qor::engine::SaveStore::Entries{};
@@ -88,8 +88,8 @@ TEST(SimCampaign, TheSameSeedLeavesTheSameSaveAndSummary) {
   ASSERT_EQ(a.exitCode, 0) << a.out;
   ASSERT_EQ(b.exitCode, 0) << b.out;
   EXPECT_EQ(WithoutWallTime(a.out), WithoutWallTime(b.out));
-  const auto saved = SaveOf(first);
-  EXPECT_EQ(saved, SaveOf(second));
+  const auto saved = SavedEntries(first);
+  EXPECT_EQ(saved, SavedEntries(second));
   ASSERT_TRUE(saved.count("CompletedLevels")) << a.out;
   EXPECT_GE(saved.at("CompletedLevels"), 1) << "a new player wins levels";
 }

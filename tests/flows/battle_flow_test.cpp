@@ -21,18 +21,18 @@ using Qor::Fighter;
 
 constexpr double kFrame = 1.0 / 60.0;
 
-enum class Outcome { Menu, Victory, Defeat, Stuck };
+enum class BattleEnd { Menu, Victory, Defeat, Stuck };
 
 // Presses start and plays until the menu returns or a result panel shows.
-Outcome PlayBattle(test::TestWorld& world, int* kills = nullptr) {
+BattleEnd PlayBattle(test::TestWorld& world, int* kills = nullptr) {
   EXPECT_EQ(world.Press("StartBattleButton"), engine::PressOutcome::Pressed);
   const int enemies = static_cast<int>(test::Enemies().size());
   const bool done = world.Until([&] { return world.Shown("Menu") || world.Shown("Victory") || world.Shown("Defeat"); }, 300);
   if (kills) *kills = enemies;  // every enemy of a cleared stage died
-  if (!done) return Outcome::Stuck;
-  if (world.Shown("Victory")) return Outcome::Victory;
-  if (world.Shown("Defeat")) return Outcome::Defeat;
-  return Outcome::Menu;
+  if (!done) return BattleEnd::Stuck;
+  if (world.Shown("Victory")) return BattleEnd::Victory;
+  if (world.Shown("Defeat")) return BattleEnd::Defeat;
+  return BattleEnd::Menu;
 }
 
 int Balance() { return Qor::SceneServices::Find<Qor::Wallet>()->Balance(); }
@@ -65,7 +65,7 @@ TEST(BattleFlow, NewPlayerWinsTheFirstLevelStageByStage) {
   EXPECT_EQ(test::Players().size(), 3u);
   EXPECT_EQ(Balance(), 5 + 5 * firstStageEnemies - 10);
   int kills = 0;
-  ASSERT_EQ(PlayBattle(world, &kills), Outcome::Victory);
+  ASSERT_EQ(PlayBattle(world, &kills), BattleEnd::Victory);
   EXPECT_FALSE(world.Save().Has(Keys::kCurrentStage));
   const int beforeReward = Balance();
   EXPECT_EQ(beforeReward, 5 + 5 * (firstStageEnemies + kills) - 10);
@@ -95,7 +95,7 @@ TEST(BattleFlow, OneStageLevelIsWonOnItsOnlyStage) {
   ASSERT_EQ(test::Stages().OrdinaryStageCount(), 0);
   ASSERT_EQ(test::Stages().Stages().size(), 1u);
 
-  ASSERT_EQ(PlayBattle(world), Outcome::Victory);
+  ASSERT_EQ(PlayBattle(world), BattleEnd::Victory);
   EXPECT_FALSE(world.Save().Has(Keys::kCurrentStage)) << "the victory deleted the stage stored by the advance";
   ASSERT_EQ(world.Press("WinButton"), engine::PressOutcome::Pressed);
   EXPECT_EQ(world.Save().GetInt(Keys::kCompletedLevels, 0), 1);

@@ -19,7 +19,7 @@ using test::Enemies;
 using test::Players;
 namespace Keys = Qor::SaveKeys;
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kControllerFrame = 1.0 / 60.0;
 
 engine::Vec3 CameraOffset() { return Qor::SceneServices::Find<Qor::FollowCamera>()->Offset(); }
 float FlatDistance(engine::Vec3 a, engine::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -77,12 +77,12 @@ TEST_F(BattleControllerTest, ClearedStageWalksTheArmyOnThenMovesTheCameraThenRes
   EXPECT_EQ(walkers[0]->navAgent->Destination(), next.PlayerPoint(0)->Position());
 
   ASSERT_TRUE(world->Until([&] { return CameraOffset().z != cameraBefore.z; }, 3));
-  EXPECT_NEAR(world->Now() - clearedAt, 1.5, 1.01 * kFrame) << "the camera moves on 1.5 s after the kill";
+  EXPECT_NEAR(world->Now() - clearedAt, 1.5, 1.01 * kControllerFrame) << "the camera moves on 1.5 s after the kill";
   EXPECT_EQ(CameraOffset(), (engine::Vec3{-3.75f, 13.0f, 7.0f}));
   EXPECT_FALSE(Shown("Menu"));
 
   ASSERT_TRUE(world->Until([&] { return Shown("Menu"); }, 6));
-  EXPECT_NEAR(world->Now() - clearedAt, 6.0, 1.01 * kFrame) << "the army is back and the menu up 6 s after the kill";
+  EXPECT_NEAR(world->Now() - clearedAt, 6.0, 1.01 * kControllerFrame) << "the army is back and the menu up 6 s after the kill";
   EXPECT_FALSE(firstWalker) << "the old units are gone";
   ASSERT_EQ(Players().size(), 2u) << "full strength again";
   world->GetGame().Frame();  // the new units start
@@ -141,7 +141,7 @@ TEST_F(BattleControllerTest, WipedOutArmyStopsTheEnemiesAndDefeatFollowsAfterPoi
   }
   EXPECT_FALSE(Shown("Defeat"));
   ASSERT_TRUE(world->Until([&] { return Shown("Defeat"); }, 2));
-  EXPECT_NEAR(world->Now() - lostAt, 0.8, 1.01 * kFrame);
+  EXPECT_NEAR(world->Now() - lostAt, 0.8, 1.01 * kControllerFrame);
   EXPECT_EQ(world->Save().GetInt(Keys::kCurrentStage, -1), 1) << "the stage where the army fell stays";
 }
 

@@ -15,8 +15,7 @@ namespace {
 using qor::engine::Vec3;
 namespace Keys = Qor::SaveKeys;
 
-// Fourteenth level of the shipped catalogue: three ordinary stages and the final one.
-constexpr int32_t kThreeStageLevel = 13;
+using test::kThreeStageLevel;
 
 float PathLength(Vec3 from, const std::vector<Vec3>& corners) {
   float total = 0;

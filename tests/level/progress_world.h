@@ -11,6 +11,9 @@
 
 namespace test {
 
+// Fourteenth level of the shipped catalogue: three ordinary stages and the final one.
+inline constexpr int32_t kThreeStageLevel = 13;
+
 using StoredValues = std::vector<std::pair<const char*, int32_t>>;
 
 inline std::string CatalogueFixture(const std::string& name) {

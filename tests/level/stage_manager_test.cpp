@@ -40,8 +40,7 @@ void ExpectNear(Vec3 actual, Vec3 expected, float tolerance, const std::string& 
   EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
 }
 
-// Fourteenth level of the shipped catalogue: three ordinary stages and the final one.
-constexpr int32_t kThreeStageLevel = 13;
+using test::kThreeStageLevel;
 
 TEST(StageLayout, ThreeOrdinaryStagesInARowAtTheStageSpacingWithFourStripIcons) {
   ProgressWorld world({{Keys::kCompletedLevels, kThreeStageLevel}});

@@ -20,11 +20,11 @@
 namespace qor::engine {
 namespace {
 
-constexpr int kRate = 22050;
+constexpr int kDeviceRate = 22050;
 
 TEST(AudioDeviceTest, QueueKeepsItsLeadAndStartsOverWhenTheGameRunsAhead) {
   test::EnvValue driver("SDL_AUDIODRIVER", "dummy");
-  auto device = AudioDevice::Open(kRate);
+  auto device = AudioDevice::Open(kDeviceRate);
   ASSERT_TRUE(device);
   const std::vector<int16_t> block(367, 1000);  // a frame's worth at 60 frames a second
   const auto written = std::chrono::steady_clock::now();
@@ -34,11 +34,11 @@ TEST(AudioDeviceTest, QueueKeepsItsLeadAndStartsOverWhenTheGameRunsAhead) {
   // The device plays in real time from the moment it is fed, so what it may have played since
   // (a slow or emulated machine takes milliseconds here) comes off the lead.
   const double played = std::chrono::duration<double>(std::chrono::steady_clock::now() - written).count();
-  EXPECT_GE(queued, static_cast<int64_t>((AudioDevice::kLeadSeconds - played) * kRate) - 256);
+  EXPECT_GE(queued, static_cast<int64_t>((AudioDevice::kLeadSeconds - played) * kDeviceRate) - 256);
   // Far more than real time can play: the queue is cut back rather than lagging ever more.
   for (int i = 0; i < 60; ++i) device->Write(block);
   EXPECT_GE(device->Restarts(), 2);
-  EXPECT_LE(device->QueuedSamples(), static_cast<int64_t>((AudioDevice::kMaxLeadSeconds + 0.02) * kRate));
+  EXPECT_LE(device->QueuedSamples(), static_cast<int64_t>((AudioDevice::kMaxLeadSeconds + 0.02) * kDeviceRate));
 }
 
 TEST(AudioDeviceTest, WrittenSamplesReachTheDeviceAfterTheLead) {
@@ -50,7 +50,7 @@ TEST(AudioDeviceTest, WrittenSamplesReachTheDeviceAfterTheLead) {
     test::EnvValue driver("SDL_AUDIODRIVER", "disk");
     test::EnvValue path("SDL_DISKAUDIOFILE", file);
     test::EnvValue delay("SDL_DISKAUDIODELAY", "1");  // ms between pulls: run ahead of real time
-    auto device = AudioDevice::Open(kRate);
+    auto device = AudioDevice::Open(kDeviceRate);
     ASSERT_TRUE(device) << "the disk driver could not be opened";
     device->Write(ramp);
     for (int i = 0; i < 400 && device->QueuedSamples() > 0; ++i)
@@ -64,14 +64,14 @@ TEST(AudioDeviceTest, WrittenSamplesReachTheDeviceAfterTheLead) {
   // Silence, then the ramp sample for sample (the device was opened in our own format).
   size_t first = 0;
   while (first < heard.size() && heard[first] == 0) ++first;
-  EXPECT_GE(first, static_cast<size_t>(AudioDevice::kLeadSeconds * kRate) - 1);
+  EXPECT_GE(first, static_cast<size_t>(AudioDevice::kLeadSeconds * kDeviceRate) - 1);
   ASSERT_GE(heard.size(), first + ramp.size());
   EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), heard.begin() + static_cast<std::ptrdiff_t>(first)));
 }
 
 TEST(AudioDeviceTest, MissingDriverMeansNoDevice) {
   test::EnvValue driver("SDL_AUDIODRIVER", "no-such-driver");
-  EXPECT_FALSE(AudioDevice::Open(kRate));
+  EXPECT_FALSE(AudioDevice::Open(kDeviceRate));
 }
 
 }  // namespace

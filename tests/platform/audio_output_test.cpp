@@ -16,7 +16,7 @@
 namespace qor::engine {
 namespace {
 
-constexpr int kRate = 22050;
+constexpr int kOutputRate = 22050;
 
 class BufferSink final : public AudioSink {
  public:
@@ -34,7 +34,7 @@ class AudioOutputTest : public ::testing::Test {
   AudioOutputTest() {
     Audio::ResetForNewProcess();
     output_.AddSound("blip", std::vector<int16_t>(110, 12000), {4, VoiceSteal::Oldest});
-    output_.AddMusic("loop", std::vector<int16_t>(kRate, 6000));
+    output_.AddMusic("loop", std::vector<int16_t>(kOutputRate, 6000));
     output_.AddSink(sink_);
   }
   ~AudioOutputTest() override {
@@ -56,12 +56,12 @@ TEST_F(AudioOutputTest, EachSinkGetsTheMixUpToTheGameTimeWithSoundsOnTheirSample
     output_.PlaySound("no such sound", 1, 1, now);
     ASSERT_TRUE(output_.Pump(now));
   }
-  ASSERT_EQ(sink_.samples_.size(), static_cast<size_t>(kRate));
+  ASSERT_EQ(sink_.samples_.size(), static_cast<size_t>(kOutputRate));
   EXPECT_EQ(sink_.samples_, second.samples_);
   EXPECT_EQ(sink_.blocks_, 60) << "one block a frame";
   const std::vector<size_t> onsets = test::Onsets(sink_.samples_, 300, 20);
   ASSERT_EQ(onsets.size(), std::size(requests));
-  for (size_t i = 0; i < onsets.size(); ++i) EXPECT_NEAR(static_cast<double>(onsets[i]) / kRate, requests[i], 0.001);
+  for (size_t i = 0; i < onsets.size(); ++i) EXPECT_NEAR(static_cast<double>(onsets[i]) / kOutputRate, requests[i], 0.001);
 }
 
 TEST_F(AudioOutputTest, GameTimeThatGoesBackCarriesOnFromTheMixedPosition) {
@@ -71,10 +71,10 @@ TEST_F(AudioOutputTest, GameTimeThatGoesBackCarriesOnFromTheMixedPosition) {
   EXPECT_EQ(sink_.samples_.size(), before) << "nothing mixed twice";
   output_.PlaySound("blip", 1, 1, 0.6);
   output_.Pump(1.0);
-  EXPECT_EQ(sink_.samples_.size(), before + static_cast<size_t>(kRate / 2));
+  EXPECT_EQ(sink_.samples_.size(), before + static_cast<size_t>(kOutputRate / 2));
   const std::vector<size_t> onsets = test::Onsets(sink_.samples_, 300, 20);
   ASSERT_EQ(onsets.size(), 1u);
-  EXPECT_NEAR(static_cast<double>(onsets[0] - before) / kRate, 0.1, 0.001);
+  EXPECT_NEAR(static_cast<double>(onsets[0] - before) / kOutputRate, 0.1, 0.001);
 }
 
 TEST_F(AudioOutputTest, AudioCountsAndKeepsItsStateWithNothingPluggedIn) {
@@ -128,8 +128,8 @@ TEST_F(AudioOutputTest, TheMusicThroughAudioIsMixedAndMuteSilencesIt) {
   Audio::SetMuted(true);  // no engine runs: requests land on the next sample to mix
   output_.Pump(1.0);
   const std::vector<int16_t>& mix = sink_.samples_;
-  EXPECT_GT(test::PeakIn(mix, kRate / 10, kRate * 4 / 10), 1000);
-  EXPECT_EQ(test::PeakIn(mix, kRate * 6 / 10, kRate), 0);
+  EXPECT_GT(test::PeakIn(mix, kOutputRate / 10, kOutputRate * 4 / 10), 1000);
+  EXPECT_EQ(test::PeakIn(mix, kOutputRate * 6 / 10, kOutputRate), 0);
 }
 
 }  // namespace

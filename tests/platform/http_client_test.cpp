@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/http_server.h"
+#include "platform/seconds_since.h"
 #include "platform/socket_helpers.h"
 
 namespace qor::engine {
@@ -16,9 +17,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using testing::SecondsSince;
 
 // Polls as a frame loop would until `done` holds or `limitSeconds` pass; remembers the longest
 // single Poll, which must stay far below any time-out for the frame never to stall.

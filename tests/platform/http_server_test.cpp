@@ -10,19 +10,17 @@
 #include <string>
 #include <thread>
 
+#include "platform/seconds_since.h"
 #include "platform/socket_helpers.h"
 
 namespace qor::engine {
 namespace {
 
 using testing::LoopbackSocket;
+using testing::SecondsSince;
 using Clock = std::chrono::steady_clock;
 
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-bool WaitUntil(const std::function<bool()>& condition, double limitSeconds = 5) {
+bool PollUntil(const std::function<bool()>& condition, double limitSeconds = 5) {
   const auto start = Clock::now();
   while (!condition()) {
     if (SecondsSince(start) > limitSeconds) return false;
@@ -151,7 +149,7 @@ TEST_F(HttpServerTest, StopDoesNotWaitForSilentClientsOrDelayedAnswers) {
   LoopbackSocket silent(server->Port());
   LoopbackSocket waiting(server->Port());
   ASSERT_TRUE(waiting.Send("GET /slow HTTP/1.1\r\n\r\n"));
-  ASSERT_TRUE(WaitUntil([&] { return handled.load() == 1; }));
+  ASSERT_TRUE(PollUntil([&] { return handled.load() == 1; }));
 
   const auto start = Clock::now();
   server->Stop();

@@ -16,7 +16,7 @@
 namespace qor::engine {
 namespace {
 
-constexpr int kRate = 22050;
+constexpr int kSynthRate = 22050;
 
 // The largest jump between neighbouring samples, and the one from the last sample to the first.
 struct Seam {
@@ -31,7 +31,7 @@ Seam Jumps(const std::vector<int16_t>& loop) {
 }
 
 double RmsOfStep(const std::vector<int16_t>& loop, const LoopScore& score, size_t step) {
-  const auto n = static_cast<size_t>(StepSamples(score, kRate));
+  const auto n = static_cast<size_t>(StepSamples(score, kSynthRate));
   double sum = 0;
   for (size_t i = step * n; i < (step + 1) * n; ++i) sum += static_cast<double>(loop[i]) * loop[i];
   return std::sqrt(sum / static_cast<double>(n));
@@ -60,8 +60,8 @@ TEST(MusicSynthTest, StepsHoldRestAndRepeatOnTheGrid) {
   constexpr Instrument kOrgan{.attack = 0.002, .decay = 10, .sustain = 1, .release = 0.01};
   LoopScore score{.beatsPerMinute = 150, .stepsPerBeat = 2, .parts = {{kOrgan, "A4 - - . | . . . ."}, {kOrgan, "x ."}}};
   score.parts[1].instrument.fixedHz = 880;
-  const std::vector<int16_t> loop = RenderLoop(score, kRate);
-  ASSERT_EQ(loop.size(), static_cast<size_t>(8 * StepSamples(score, kRate)));
+  const std::vector<int16_t> loop = RenderLoop(score, kSynthRate);
+  ASSERT_EQ(loop.size(), static_cast<size_t>(8 * StepSamples(score, kSynthRate)));
   // The held note sounds through its third step; the short part repeats every second step.
   EXPECT_GT(RmsOfStep(loop, score, 2), 2 * RmsOfStep(loop, score, 3));
   for (size_t step : {4u, 6u}) EXPECT_GT(RmsOfStep(loop, score, step), 3 * RmsOfStep(loop, score, step + 1)) << step;
@@ -70,7 +70,7 @@ TEST(MusicSynthTest, StepsHoldRestAndRepeatOnTheGrid) {
 TEST(MusicSynthTest, ANoteRingingAtTheEndRingsOnIntoTheStart) {
   constexpr Instrument kBell{.attack = 0.002, .decay = 0.3, .sustain = 0.2, .release = 0.4};
   const LoopScore score{.beatsPerMinute = 240, .stepsPerBeat = 2, .parts = {{kBell, ". . . C5"}}};
-  const std::vector<int16_t> loop = RenderLoop(score, kRate);
+  const std::vector<int16_t> loop = RenderLoop(score, kSynthRate);
   EXPECT_GT(RmsOfStep(loop, score, 0), 500.0) << "the last step's release";
   const Seam seam = Jumps(loop);
   EXPECT_LE(seam.wrap, seam.inside);
@@ -82,14 +82,14 @@ TEST(MusicSynthTest, TheGamesTracksAreSeamlessLoopsOfAFewBarsEachItsOwn) {
   std::vector<std::vector<int16_t>> tracks;
   for (std::string_view name : kMusicNames) {
     SCOPED_TRACE(std::string(name));
-    std::vector<int16_t> loop = SynthesizeMusic(name, kRate);
-    const double seconds = static_cast<double>(loop.size()) / kRate;
+    std::vector<int16_t> loop = SynthesizeMusic(name, kSynthRate);
+    const double seconds = static_cast<double>(loop.size()) / kSynthRate;
     EXPECT_GT(seconds, 4.0);
     EXPECT_LT(seconds, 20.0);
     EXPECT_NEAR(test::Peak(loop), 0.7 * 32767, 2) << "made with headroom, under the effects";
     const Seam seam = Jumps(loop);
     EXPECT_LE(seam.wrap, seam.inside) << "no click where the loop joins";
-    EXPECT_EQ(loop, SynthesizeMusic(name, kRate)) << "the same at every start";
+    EXPECT_EQ(loop, SynthesizeMusic(name, kSynthRate)) << "the same at every start";
     tracks.push_back(std::move(loop));
   }
   ASSERT_EQ(tracks.size(), 2u);
@@ -101,7 +101,7 @@ TEST(MusicSynthTest, TheGamesTracksAreSeamlessLoopsOfAFewBarsEachItsOwn) {
     bb += static_cast<double>(tracks[1][i]) * tracks[1][i];
   }
   EXPECT_LT(std::abs(ab / std::sqrt(aa * bb)), 0.3) << "the menu and the battle sound different";
-  EXPECT_TRUE(SynthesizeMusic("no such track", kRate).empty());
+  EXPECT_TRUE(SynthesizeMusic("no such track", kSynthRate).empty());
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/file_bytes.h"
 #include "platform/nav_bake_store.h"
 #include "platform/nav_geometry.h"
 #include "platform/navigation.h"
@@ -47,11 +47,6 @@ NavBakeSettings Tiled() {
   NavBakeSettings s;
   s.tileSize = 40;
   return s;
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Every tile's linked data, byte for byte: what the crowd and the queries read.
@@ -112,7 +107,7 @@ TEST(NavBakeStore, ABadRecordIsBakedAgainAndWrittenAnew) {
   const std::vector<Case> cases = {
       {"a byte flipped",
        [](const fs::path& record, const fs::path&) {
-         std::string text = ReadAll(record);
+         std::string text = testing::ReadBytes(record);
          text[text.size() / 2] ^= 0x20;
          ASSERT_EQ(WriteWholeFile(record, text), "");
        },
@@ -121,7 +116,7 @@ TEST(NavBakeStore, ABadRecordIsBakedAgainAndWrittenAnew) {
       {"empty", [](const fs::path& record, const fs::path&) { fs::resize_file(record, 0); }, true},
       {"written by another build",
        [](const fs::path& record, const fs::path&) {
-         std::string text = ReadAll(record);
+         std::string text = testing::ReadBytes(record);
          text.replace(text.find(BuildIdentity()), BuildIdentity().size(), "0.0.1 another");
          ASSERT_EQ(WriteWholeFile(record, text), "");
        },

@@ -7,12 +7,11 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/nav_query_deleter.h"
 #include "platform/navigation.h"
 
 namespace qor::engine {
 namespace {
-
-struct QueryDeleter { void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); } };
 
 // Level ground, a ramp up from it and a level platform at the top, so the mesh has polygons of
 // both kinds and the heights on the ramp are interpolated.

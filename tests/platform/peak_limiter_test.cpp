@@ -12,7 +12,7 @@
 namespace qor::engine {
 namespace {
 
-constexpr int kRate = 22050;
+constexpr int kLimiterRate = 22050;
 constexpr int kLookAhead = 64;
 constexpr float kCeiling = 0.87f;
 
@@ -22,7 +22,7 @@ struct Limited {
 };
 
 Limited Limit(const std::vector<float>& in) {
-  PeakLimiter limiter(kLookAhead, kCeiling, 0.08, kRate);
+  PeakLimiter limiter(kLookAhead, kCeiling, 0.08, kLimiterRate);
   Limited run;
   for (float x : in) {
     run.out.push_back(limiter.Process(x));
@@ -79,14 +79,14 @@ TEST(PeakLimiterTest, NoSampleLeavesAboveTheCeilingAndTheGainGlides) {
 }
 
 TEST(PeakLimiterTest, AQuietSignalPassesUntouchedAndTheGainRecoversAfterAPeak) {
-  std::vector<float> in(kRate, 0.0f);
+  std::vector<float> in(kLimiterRate, 0.0f);
   for (size_t i = 0; i < in.size(); ++i) in[i] = 0.5f * std::sin(0.1f * static_cast<float>(i));
   in[1000] = 3.0f;
   const Limited run = Limit(in);
   EXPECT_FLOAT_EQ(run.gains[900], 1.0f) << "nothing to limit yet";
   EXPECT_FLOAT_EQ(run.out[900], in[900 - kLookAhead + 1]);
   EXPECT_LT(run.gains[1000 + kLookAhead - 1], kCeiling / 3.0f + 1e-4f) << "down in time for the peak";
-  EXPECT_GT(run.gains[1000 + kRate / 3], 0.97f) << "back up a third of a second later";
+  EXPECT_GT(run.gains[1000 + kLimiterRate / 3], 0.97f) << "back up a third of a second later";
 }
 
 }  // namespace

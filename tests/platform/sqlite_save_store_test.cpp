@@ -28,6 +28,7 @@
 #include "platform/raw_sqlite.h"
 #include "platform/sqlite_save_store.h"
 #include "platform/temp_dir.h"
+#include "platform/file_bytes.h"
 
 namespace qor::engine {
 namespace {
@@ -35,10 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using Outcome = SqliteSaveStore::OpenOutcome;
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::ReadBytes;
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;

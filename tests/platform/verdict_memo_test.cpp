@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/env_value.h"
+#include "platform/file_bytes.h"
 #include "platform/temp_dir.h"
 #include "platform/verdict_memo.h"
 #include "platform/whole_file.h"
@@ -18,11 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kPassed = "{\"looks\": [1, 2, 3]}\n";
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(VerdictMemo, VouchesOnlyForTheExactBytesThisBuildRemembered) {
   struct Case {
@@ -41,7 +36,7 @@ TEST(VerdictMemo, VouchesOnlyForTheExactBytesThisBuildRemembered) {
       {"empty", [](const fs::path& memo) { fs::resize_file(memo, 0); }, kPassed, false},
       {"written by another build",
        [](const fs::path& memo) {
-         std::string text = ReadAll(memo);
+         std::string text = testing::ReadBytes(memo);
          text.replace(text.find(BuildIdentity()), BuildIdentity().size(), "0.0.1 another");
          ASSERT_EQ(WriteWholeFile(memo, text), "");
        },

@@ -16,7 +16,7 @@
 namespace qor::engine {
 namespace {
 
-constexpr int kRate = 22050;
+constexpr int kWavRate = 22050;
 
 std::vector<int16_t> Ramp(size_t count) {
   std::vector<int16_t> samples(count);
@@ -30,7 +30,7 @@ TEST(WavWriterTest, WritesSixteenBitMonoPcmWithEveryHeaderFieldRight) {
   const auto path = dir / "mix.wav";
   const std::vector<int16_t> samples = Ramp(30001);
   {
-    auto created = WavWriter::Create(path, kRate);
+    auto created = WavWriter::Create(path, kWavRate);
     ASSERT_TRUE(created.writer) << created.error;
     // In pieces of any size, as the mixer hands them over.
     for (size_t done = 0, n = 1; done < samples.size(); done += n, n = n * 3 + 1) {
@@ -50,8 +50,8 @@ TEST(WavWriterTest, WritesSixteenBitMonoPcmWithEveryHeaderFieldRight) {
   const Field fields[] = {
       {"format (integer PCM)", wav.format, 1},
       {"channels", wav.channels, 1},
-      {"sample rate", wav.sampleRate, kRate},
-      {"bytes per second", wav.byteRate, kRate * 2},
+      {"sample rate", wav.sampleRate, kWavRate},
+      {"bytes per second", wav.byteRate, kWavRate * 2},
       {"bytes per frame", wav.blockAlign, 2},
       {"bits per sample", wav.bitsPerSample, 16},
       {"data size", wav.dataSize, 30001 * 2},
@@ -65,22 +65,22 @@ TEST(WavWriterTest, WritesSixteenBitMonoPcmWithEveryHeaderFieldRight) {
 TEST(WavWriterTest, ARunCutShortLeavesAReadableFileMissingAtMostItsLastSecond) {
   test::TempDir dir;
   const auto path = dir / "cut.wav";
-  auto created = WavWriter::Create(path, kRate);
+  auto created = WavWriter::Create(path, kWavRate);
   ASSERT_TRUE(created.writer) << created.error;
   EXPECT_EQ(test::ReadWav(path).error, "") << "a header from the start";
-  const std::vector<int16_t> block = Ramp(kRate / 60);
+  const std::vector<int16_t> block = Ramp(kWavRate / 60);
   for (int frame = 0; frame < 150; ++frame) ASSERT_TRUE(created.writer->Write(block));
   // Read while the writer is still open, as after a crash: the header names what is on disk.
   const test::WavFile wav = test::ReadWav(path);
   ASSERT_EQ(wav.error, "");
-  EXPECT_GE(wav.samples.size(), static_cast<size_t>(150 * block.size() - kRate));
+  EXPECT_GE(wav.samples.size(), static_cast<size_t>(150 * block.size() - kWavRate));
   EXPECT_LE(wav.dataSize, wav.fileSize - 44);
 }
 
 TEST(WavWriterTest, AFileThatCannotBeMadeSaysWhereAndWhy) {
   test::TempDir dir;
   for (const std::filesystem::path& path : {dir / "no-such-folder" / "mix.wav", dir.Path()}) {
-    auto created = WavWriter::Create(path, kRate);
+    auto created = WavWriter::Create(path, kWavRate);
     EXPECT_FALSE(created.writer);
     EXPECT_NE(created.error.find(path.string()), std::string::npos) << created.error;
   }

@@ -13,13 +13,15 @@
 #include "platform/ui.h"
 #include "screens/result_screen.h"
 
+#include "screens/result_screen_ui.h"
+
 namespace {
 
 namespace engine = qor::engine;
 namespace Keys = Qor::SaveKeys;
 namespace Screens = Qor::Content::Screens;
 
-Qor::ResultScreen& Ui() { return *Qor::SceneServices::Find<Qor::ResultScreen>(); }
+using test::Ui;
 
 // The entrances under a panel that are still playing.
 int PlayingIntros(test::TestWorld& world, const char* panel) {

@@ -14,12 +14,14 @@
 #include "level/battle_world.h"
 #include "level/level_counter.h"
 
+#include "screens/result_screen_ui.h"
+
 namespace {
 
 namespace engine = qor::engine;
 namespace Keys = Qor::SaveKeys;
 
-Qor::ResultScreen& Ui() { return *Qor::SceneServices::Find<Qor::ResultScreen>(); }
+using test::Ui;
 
 // On the fixture catalogue, whose rewards the cases name.
 constexpr const char* kCatalogue = "valid.json";

@@ -18,7 +18,7 @@ using qor::engine::AdFormat;
 using Qor::AdManager;
 
 // A completion that remembers each call and the game time it came at.
-struct Outcome {
+struct AdOutcome {
   std::vector<bool> values;
   std::vector<double> times;
   AdManager::Completion For(test::TestWorld& world) {
@@ -36,7 +36,7 @@ TEST(AdManagerOff, EveryOperationOnlyLogsUntilInit) {
   ASSERT_FALSE(ads.Initialised());
   test::LogCapture log;
 
-  Outcome outcome;
+  AdOutcome outcome;
   ads.ShowRewarded(outcome.For(world));
   ASSERT_EQ(outcome.values, std::vector<bool>{false}) << "completed inside the call";
   const std::string notInitialised = log.Lines().back().text;
@@ -95,40 +95,40 @@ TEST(AdManagerInit, InitialisesOnceAndSetsUpEveryFormat) {
   EXPECT_EQ(world.Ads().HandlerCount(), 29u);
 }
 
-enum class Viewer { Completes, ClosesEarly, WatchesToTheEndThenCloses, FailsThenCloses };
+enum class AdViewer { Completes, ClosesEarly, WatchesToTheEndThenCloses, FailsThenCloses };
 
 TEST(AdManagerRewarded, CompletionComesHalfASecondAfterTheClose) {
   struct Case {
     const char* name;
-    Viewer viewer;
+    AdViewer viewer;
     bool earned;
   };
   const Case cases[] = {
-      {"completed", Viewer::Completes, true},
-      {"closed early", Viewer::ClosesEarly, false},
-      {"watched to the end, then closed", Viewer::WatchesToTheEndThenCloses, true},
-      {"failed to play, then closed", Viewer::FailsThenCloses, false},
+      {"completed", AdViewer::Completes, true},
+      {"closed early", AdViewer::ClosesEarly, false},
+      {"watched to the end, then closed", AdViewer::WatchesToTheEndThenCloses, true},
+      {"failed to play, then closed", AdViewer::FailsThenCloses, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::MonetisedWorld world;
     ASSERT_TRUE(world.WaitForAd(AdFormat::Rewarded));
     AdManager& ads = AdManager::Instance();
-    Outcome outcome;
+    AdOutcome outcome;
     ads.ShowRewarded(outcome.For(world));
     ASSERT_EQ(world.AdStats().showing, AdFormat::Rewarded);
     EXPECT_TRUE(ads.RewardPending());
     EXPECT_TRUE(outcome.values.empty());
 
     switch (c.viewer) {
-      case Viewer::Completes: world.Ads().Complete(); break;
-      case Viewer::ClosesEarly: world.Ads().Close(); break;
-      case Viewer::WatchesToTheEndThenCloses:
+      case AdViewer::Completes: world.Ads().Complete(); break;
+      case AdViewer::ClosesEarly: world.Ads().Close(); break;
+      case AdViewer::WatchesToTheEndThenCloses:
         world.Advance(5.1);
         EXPECT_TRUE(outcome.values.empty()) << "nothing is delivered before the close";
         world.Ads().Close();
         break;
-      case Viewer::FailsThenCloses:
+      case AdViewer::FailsThenCloses:
         world.Ads().Fail();
         world.Advance(1);
         EXPECT_TRUE(ads.RewardPending()) << "a failed video waits for its close";
@@ -157,14 +157,14 @@ TEST(AdManagerRewarded, CompletionComesHalfASecondAfterTheClose) {
 TEST(AdManagerRewarded, NoVideoReadyCompletesAtOnceWithFalse) {
   test::MonetisedWorld world;
   AdManager& ads = AdManager::Instance();
-  Outcome beforeLoad;
+  AdOutcome beforeLoad;
   ads.ShowRewarded(beforeLoad.For(world));
   EXPECT_EQ(beforeLoad.values, std::vector<bool>{false});
 
   // A placement that never fills stays unready; nothing is retried.
   world.Ads().SetAvailable(AdFormat::Rewarded, false);
   world.Advance(4);
-  Outcome noFill;
+  AdOutcome noFill;
   ads.ShowRewarded(noFill.For(world));
   EXPECT_EQ(noFill.values, std::vector<bool>{false});
   EXPECT_EQ(world.AdStats().rewardedShown, 0);
@@ -176,8 +176,8 @@ TEST(AdManagerRewarded, ASecondRequestWhileShowingLeavesTheFirstPending) {
   test::MonetisedWorld world;
   ASSERT_TRUE(world.WaitForAd(AdFormat::Rewarded));
   AdManager& ads = AdManager::Instance();
-  Outcome first;
-  Outcome second;
+  AdOutcome first;
+  AdOutcome second;
   ads.ShowRewarded(first.For(world));
   ads.ShowRewarded(second.For(world));
   EXPECT_EQ(second.values, std::vector<bool>{false}) << "nothing can be shown over the video on screen";
@@ -198,7 +198,7 @@ TEST(AdManagerRewarded, ACloseWithNothingPendingClearsTheEarnedFlag) {
 
   // The next video starts clean: closed early, it earns nothing.
   ASSERT_TRUE(world.WaitForAd(AdFormat::Rewarded));
-  Outcome outcome;
+  AdOutcome outcome;
   AdManager::Instance().ShowRewarded(outcome.For(world));
   world.Ads().Close();
   world.Advance(0.6);

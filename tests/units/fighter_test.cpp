@@ -24,7 +24,7 @@ using test::Enemies;
 using test::Players;
 namespace Keys = Qor::SaveKeys;
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFighterFrame = 1.0 / 60.0;
 
 float FlatDistanceTo(Fighter& unit, engine::Vec3 p) {
   const engine::Vec3 at = unit.GetTransform().Position();
@@ -110,7 +110,7 @@ TEST(FighterLevelBonus, BossGainsThreePerCompletedLevel) {
   world.reset();
   test::TestWorld fresh;
   engine::GameObject& boss = fresh.GetScene().Instantiate(*fresh.GetGame().Content().boss, {0, 0, 5}, {});
-  fresh.Advance(kFrame);
+  fresh.Advance(kFighterFrame);
   EXPECT_EQ(boss.GetComponent<Fighter>()->Health(), template_.health);
   EXPECT_EQ(boss.GetComponent<Fighter>()->Damage(), template_.damage);
 }
@@ -166,7 +166,7 @@ TEST_F(FighterTest, MeleeChasesAndStrikesOnlyAfterContact) {
   const double engagedAt = world->Now();
   const float cooldown = attacker->Cooldown();
   ASSERT_TRUE(world->Until([&] { return attacker->bodyAnimator->CurrentState() == "Attack"; }, 2));
-  EXPECT_NEAR(world->Now() - engagedAt, cooldown, 2 * kFrame);
+  EXPECT_NEAR(world->Now() - engagedAt, cooldown, 2 * kFighterFrame);
   Advance(0.15);
   EXPECT_EQ(target.Health(), health);
   Advance(0.05);
@@ -250,7 +250,7 @@ TEST_F(FighterTest, CooldownRunsOnlyWhileAttackingAndStrikesEveryAttackTimer) {
   ASSERT_GE(strikes.size(), 4u);
   for (size_t i = 1; i < strikes.size(); ++i) {
     EXPECT_GE(strikes[i] - strikes[i - 1], player.AttackTimer() - 1e-4) << "strike " << i;
-    EXPECT_LE(strikes[i] - strikes[i - 1], player.AttackTimer() + 2 * kFrame + 1e-4) << "strike " << i;
+    EXPECT_LE(strikes[i] - strikes[i - 1], player.AttackTimer() + 2 * kFighterFrame + 1e-4) << "strike " << i;
   }
 }
 
@@ -262,9 +262,9 @@ TEST_F(FighterTest, LaggingFillFollowsTheBarAtTwoThirdsPerSecond) {
   EXPECT_GT(player.healthLag->fillAmount, 0.5f);
   Advance(0.0667);
   EXPECT_LE(player.healthLag->fillAmount, 0.5f);
-  EXPECT_GT(player.healthLag->fillAmount, 0.5f - kFrame / 1.5f) << "below by less than one frame's fall";
+  EXPECT_GT(player.healthLag->fillAmount, 0.5f - kFighterFrame / 1.5f) << "below by less than one frame's fall";
   Advance(0.5);
-  EXPECT_GT(player.healthLag->fillAmount, 0.5f - kFrame / 1.5f) << "and then it stays";
+  EXPECT_GT(player.healthLag->fillAmount, 0.5f - kFighterFrame / 1.5f) << "and then it stays";
 }
 
 TEST_F(FighterTest, MoveToLeavesTheFightAndWalksAfterPointSixSeconds) {
@@ -320,7 +320,7 @@ TEST_F(FighterTest, TargetWhoseObjectIsGoneIsLostAndReplaced) {
   world->GetScene().DestroyNow(doomed.Object());
   test::Army().RemoveUnit(&doomed);
   EXPECT_FALSE(enemy.Target());
-  Advance(kFrame);
+  Advance(kFighterFrame);
   ASSERT_TRUE(enemy.Target()) << "a chaser whose target is gone picks another";
   EXPECT_EQ(enemy.TargetUnit(), Players()[0]);
 
@@ -384,7 +384,7 @@ TEST_F(FighterTest, BossWritesItsContactLine) {
   std::vector<std::string> lines;
   engine::Log::SetCapture([&](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
   Fighter& boss = *world->GetScene().Instantiate(*world->GetGame().Content().boss, {0, 0, 5}, {}).GetComponent<Fighter>();
-  Advance(kFrame);
+  Advance(kFighterFrame);
   test::Teleport(*Players()[1], {6, 0, -4.5f});
   PlaceBehind(boss, *Players()[0]);
   Advance(0.05);
@@ -415,7 +415,7 @@ TEST_F(ArcherTest, ShootsFromWhereItStandsFacingItsTarget) {
   engine::SoundSource& bow = *archer.AttackSound();
   const double started = world->Now();
   ASSERT_TRUE(world->Until([&] { return shot.playCount > 0; }, 2));
-  EXPECT_NEAR(world->Now() - started, cooldown, 2 * kFrame);
+  EXPECT_NEAR(world->Now() - started, cooldown, 2 * kFighterFrame);
   EXPECT_EQ(archer.bodyAnimator->CurrentState(), "Shoot");
   EXPECT_EQ(bow.playCount, 1);
   EXPECT_GE(bow.pitch, 0.8f);
