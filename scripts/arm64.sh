@@ -64,20 +64,13 @@ alone_tests=(
 child_process_suites=(ShotCommand SwitchServe PlayCommand DriveProcess DriveScript SimCampaign Campaign
                       MonetisationFlow SaveKillFlowTest)
 
-step() { printf '\n== arm64: %s\n' "$*"; }
-seconds_since() { echo "$(($(date +%s) - $1)) s"; }
+step_prefix=arm64
+. scripts/script_steps.sh
 
 tools() {
   step "tools"
   ./scripts/setup.sh
-  local missing=()
-  command -v aarch64-linux-gnu-g++ >/dev/null || missing+=(g++-aarch64-linux-gnu)
-  command -v qemu-aarch64-static >/dev/null || missing+=(qemu-user-static)
-  if [ ${#missing[@]} -gt 0 ]; then
-    local sudo=""
-    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-  fi
+  install_missing g++-aarch64-linux-gnu qemu-user-static
   echo "cross compiler: $(aarch64-linux-gnu-g++ --version | head -1)"
   echo "emulator: $(qemu-aarch64-static --version | head -1)"
 }
@@ -92,9 +85,7 @@ sysroot() {
     return
   fi
   . scripts/private_apt.sh
-  private_apt_setup "$aptdir" arm64 deb
-  private_apt "$aptdir" update >/dev/null
-  private_apt "$aptdir" clean
+  private_apt_fresh "$aptdir" arm64 deb
   private_apt "$aptdir" install --download-only -y "${sysroot_packages[@]}" >"$aptdir/download.log" ||
     { cat "$aptdir/download.log" >&2; exit 1; }
   rm -rf "$sysroot"
@@ -122,9 +113,7 @@ arm64_valgrind() {
     return
   fi
   . scripts/private_apt.sh
-  private_apt_setup "$valgrind_aptdir" arm64 deb
-  private_apt "$valgrind_aptdir" update >/dev/null
-  private_apt "$valgrind_aptdir" clean
+  private_apt_fresh "$valgrind_aptdir" arm64 deb
   # Only the package itself: its dependencies are the C library, which the sysroot holds.
   (cd "$valgrind_aptdir/cache/archives" && private_apt "$valgrind_aptdir" download valgrind) \
     >"$valgrind_aptdir/download.log" || { cat "$valgrind_aptdir/download.log" >&2; exit 1; }
@@ -187,27 +176,20 @@ run_tests() {
   echo "tests in $(seconds_since "$started")"
 }
 
-# A summary without its wall time: the rest must not depend on the CPU.
-campaign() { grep -v '^wall time'; }
-
 compare() {
   step "compare: qor sim --levels 24, seeds 1 to 3, amd64 against arm64"
   local started
   started=$(date +%s)
-  local amd64="$root/build/release/qor"
-  if [ ! -x "$amd64" ]; then
-    cmake --preset release >/dev/null
-    cmake --build --preset release -j "$jobs" --target qor
-  fi
-  local scratch seed failed=0
+  local amd64 scratch seed failed=0
+  amd64="$(native_qor "$jobs")"
   scratch="$(mktemp -d)"
   for seed in 1 2 3; do
-    "$amd64" sim --seed "$seed" --levels 24 --quiet | campaign >"$scratch/amd64-$seed" &
-    "${emulator[@]}" "$builddir/qor" sim --seed "$seed" --levels 24 --quiet | campaign >"$scratch/arm64-$seed" &
+    "$amd64" sim --seed "$seed" --levels 24 --quiet | without_wall_time >"$scratch/amd64-$seed" &
+    "${emulator[@]}" "$builddir/qor" sim --seed "$seed" --levels 24 --quiet | without_wall_time >"$scratch/arm64-$seed" &
   done
   wait
   for seed in 1 2 3; do
-    if diff -u --label "amd64 seed $seed" --label "arm64 seed $seed" "$scratch/amd64-$seed" "$scratch/arm64-$seed"; then
+    if same_output "amd64 seed $seed" "arm64 seed $seed" "$scratch/amd64-$seed" "$scratch/arm64-$seed"; then
       echo "seed $seed: the same on both ($(grep '^game time' "$scratch/amd64-$seed"))"
     else
       failed=1

@@ -7,6 +7,7 @@
 #   private_apt_setup DIR ARCH TYPES   write DIR/apt.conf for ARCH with sources of TYPES
 #                                      ("deb" or "deb-src")
 #   private_apt DIR ARGS...            apt-get ARGS with that configuration
+#   private_apt_fresh DIR ARCH TYPES   the setup, fresh package lists and an empty download cache
 
 private_apt_setup() {
   local dir="$1" arch="$2" types="$3" suite
@@ -49,4 +50,10 @@ private_apt() {
   local dir="$1"
   shift
   APT_CONFIG="$dir/apt.conf" DEBIAN_FRONTEND=noninteractive apt-get -q "$@"
+}
+
+private_apt_fresh() {
+  private_apt_setup "$@"
+  private_apt "$1" update >/dev/null
+  private_apt "$1" clean
 }

@@ -27,21 +27,13 @@ export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 # node 20's own fetch makes the generated loader take node for a browser.
 node=(node --no-experimental-fetch)
 
-step() { printf '\n== web: %s\n' "$*"; }
-seconds_since() { echo "$(($(date +%s) - $1)) s"; }
+step_prefix=web
+. scripts/script_steps.sh
 
 tools() {
   step "tools"
-  local missing=()
-  command -v emcc >/dev/null || missing+=(emscripten)
-  command -v tclsh >/dev/null || missing+=(tcl)
-  [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
-  if [ ${#missing[@]} -gt 0 ]; then
-    local sudo=""
-    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-    # Without --no-install-recommends, emscripten's recommends conflict with the installed node's npm.
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-  fi
+  # tcl: SQLite's single-file source is made by a tcl script; googletest: its sources, built by emcc.
+  install_missing emscripten tcl googletest
   echo "emscripten: $(emcc --version | head -1)"
   echo "node: $(node --version)"
 }
@@ -171,17 +163,11 @@ save_lock() {
   return "$rc"
 }
 
-# What a run prints apart from its wall time, which is the only line that may differ.
-without_wall_time() { grep -v '^wall time'; }
-
 compare() {
   step "compare: the native qor against the node build"
-  local started scratch native="$root/build/release/qor" seed levels failed=0 script
+  local started scratch native seed levels failed=0 script
   started=$(date +%s)
-  if [ ! -x "$native" ]; then
-    cmake --preset release >/dev/null
-    cmake --build --preset release -j "$jobs" --target qor
-  fi
+  native="$(native_qor "$jobs")"
   cmake --preset web >/dev/null
   cmake --build --preset web -j "$jobs" --target qor
   scratch="$(mktemp -d)"
@@ -196,7 +182,7 @@ compare() {
   wait
   for seed in 1 2 3; do
     for levels in 10 24; do
-      if diff -u --label "native sim --seed $seed --levels $levels" --label "node" \
+      if same_output "native sim --seed $seed --levels $levels" "node" \
            "$scratch/native-$seed-$levels" "$scratch/node-$seed-$levels"; then
         echo "sim seed $seed, $levels levels: the same ($(grep '^game time' "$scratch/native-$seed-$levels"))"
       else
@@ -208,7 +194,7 @@ compare() {
   for script in tests/fixtures/drive/*.jsonl; do
     "$native" drive --seed 2 <"$script" >"$scratch/native-drive"
     "${node[@]}" "$builddir/qor.js" drive --seed 2 <"$script" >"$scratch/node-drive"
-    if diff -u --label "native drive < $script" --label "node" "$scratch/native-drive" "$scratch/node-drive"; then
+    if same_output "native drive < $script" "node" "$scratch/native-drive" "$scratch/node-drive"; then
       echo "drive $(basename "$script"): the same $(wc -l <"$scratch/native-drive") answers"
     else
       failed=1

@@ -36,12 +36,8 @@ case "${1:-}" in
       echo "web browser-test: the native build/release/qor is needed for the comparisons; build it first" >&2
       exit 1
     fi
-    if ! command -v chromium > /dev/null; then
-      echo "web browser-test: installing Debian's chromium"
-      sudo=""
-      if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-      DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends chromium > /dev/null
-    fi
+    . scripts/script_steps.sh
+    install_missing chromium > /dev/null
     # puppeteer-core, as the lock file pins it, kept under build/ so a rerun fetches nothing.
     tools=build/web-test
     mkdir -p "$tools"
