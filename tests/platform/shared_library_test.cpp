@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "platform/shared_library.h"
@@ -20,9 +19,12 @@ TEST(SharedLibrary, AMissingLibraryOrFunctionIsNamedAndAPresentOneBinds) {
 
   SharedLibrary libc("libc.so.6");
   int (*found)(const char*) = nullptr;
-  libc.Bind(found, "puts");
+  libc.Bind(found, "atoi");
   EXPECT_TRUE(libc.Ok()) << libc.Error();
-  EXPECT_EQ(found, &std::puts);
+  // Called rather than compared with &atoi: a sanitizer build answers &atoi with its own
+  // interceptor, while the library's handle gives the C library's function.
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found("42"), 42);
   void (*absent)() = nullptr;
   libc.Bind(absent, "qor_no_such_function");
   EXPECT_EQ(libc.Error(), "libc.so.6 has no qor_no_such_function");
