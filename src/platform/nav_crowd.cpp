@@ -156,6 +156,9 @@ struct NavCrowd::Impl {
   int gridW = 0, gridH = 0;
   std::vector<int> cellStart;  // gridW * gridH + 1 offsets into cellItems
   std::vector<int> cellItems;
+  // Beside each item, where it stands on the ground plane (agents do not move while the grid is
+  // searched): the search reads these in a row instead of each agent's body.
+  std::vector<float> cellItemX, cellItemZ;
   std::vector<int> cellOf;     // per agent id, -1 when not in the grid
   std::vector<unsigned char> cellHasWalker;  // per cell
 
@@ -335,9 +338,16 @@ struct NavCrowd::Impl {
     }
     for (size_t i = 1; i < cellStart.size(); ++i) cellStart[i] += cellStart[i - 1];
     cellItems.resize(gridIds.size());
+    cellItemX.resize(gridIds.size());
+    cellItemZ.resize(gridIds.size());
     std::vector<int>& fill = scratchFill;
     fill.assign(cellStart.begin(), cellStart.end() - 1);
-    for (int id : gridIds) cellItems[fill[cellOf[id]]++] = id;
+    for (int id : gridIds) {
+      const int k = fill[cellOf[id]]++;
+      cellItems[k] = id;
+      cellItemX[k] = bodies[id].pos[0];
+      cellItemZ[k] = bodies[id].pos[2];
+    }
   }
   int gridOffX = 0, gridOffZ = 0;  // the first kept cell, counted from the corner of every agent
   std::vector<int> scratchFill;
@@ -373,13 +383,14 @@ struct NavCrowd::Impl {
     auto visit = [&](int z, int xFrom, int xTo) {
       const int row = z * gridW;
       for (int k = cellStart[row + xFrom], end = cellStart[row + xTo + 1]; k < end; ++k) {
-        const int other = cellItems[k];
-        if (other == id) continue;
-        const Body& b = bodies[other];
-        const float dx = self.pos[0] - b.pos[0], dz = self.pos[2] - b.pos[2];
+        const float dx = self.pos[0] - cellItemX[k], dz = self.pos[2] - cellItemZ[k];
         const float d = dx * dx + dz * dz;
-        // Most are out of range; few of those in range stand on another floor.
-        if (d <= limit && std::fabs(self.pos[1] - b.pos[1]) < (self.height + b.height) * 0.5f) {
+        // Most are out of range; few of those in range stand on another floor (and the agent
+        // itself is in range of itself).
+        if (!(d <= limit)) continue;
+        const int other = cellItems[k];
+        const Body& b = bodies[other];
+        if (other != id && std::fabs(self.pos[1] - b.pos[1]) < (self.height + b.height) * 0.5f) {
           Insert(a, other, d);
           if (a.neighbourCount == kMaxNeighbours) limit = a.neighbours[kMaxNeighbours - 1].distSqr;
         }
@@ -405,14 +416,18 @@ struct NavCrowd::Impl {
     }
   }
 
+  // Keeps the list sorted, a later one of equal distance after the earlier: the farther ones
+  // move up a place as the new one's place is looked for, the farthest dropping off a full list.
   static void Insert(Agent& a, int id, float distSqr) {
     int at = a.neighbourCount;
-    while (at > 0 && a.neighbours[at - 1].distSqr > distSqr) --at;
-    if (at >= kMaxNeighbours) return;
-    const int last = std::min(a.neighbourCount, kMaxNeighbours - 1);
-    for (int i = last; i > at; --i) a.neighbours[i] = a.neighbours[i - 1];
+    if (at == kMaxNeighbours) {
+      if (a.neighbours[kMaxNeighbours - 1].distSqr <= distSqr) return;
+      --at;
+    } else {
+      ++a.neighbourCount;
+    }
+    for (; at > 0 && a.neighbours[at - 1].distSqr > distSqr; --at) a.neighbours[at] = a.neighbours[at - 1];
     a.neighbours[at] = {id, distSqr};
-    a.neighbourCount = std::min(a.neighbourCount + 1, kMaxNeighbours);
   }
 
   bool Walking(int id) const { return !agents[id].halted && agents[id].plan == Plan::Ready; }
