@@ -2,12 +2,12 @@
 
 #include "platform/nav_corners.h"
 #include "platform/nav_heights.h"
+#include "platform/nav_velocity_sampler.h"
 
 #include <DetourCommon.h>
 #include <DetourLocalBoundary.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
-#include <DetourObstacleAvoidance.h>
 #include <DetourPathCorridor.h>
 
 #include <algorithm>
@@ -45,6 +45,7 @@ constexpr int kMaxPath = 256;           // polygons in an agent's corridor
 constexpr int kMaxNeighbours = 6;       // nearest agents steered around and collided with
 constexpr int kMaxCorners = 4;          // path corners looked ahead
 constexpr int kMaxSegments = 8;         // wall segments steered around (the boundary's own cap)
+static_assert(VelocitySampler::kMaxCircles >= kMaxNeighbours && VelocitySampler::kMaxSegments >= kMaxSegments);
 // Path plans made in one update; the rest wait for the next, so a whole army sent at once
 // spreads its planning over a few frames instead of stalling one.
 constexpr int kPlansPerUpdate = 24;
@@ -73,7 +74,6 @@ constexpr float kReturnDistance = 0.4f;  // metres
 constexpr float kCourseMargin = 0.1f;  // metres
 
 struct QueryDeleter { void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); } };
-struct AvoidanceDeleter { void operator()(dtObstacleAvoidanceQuery* p) const { dtFreeObstacleAvoidanceQuery(p); } };
 
 Vec3 ToVec3(const float* p) { return {p[0], p[1], p[2]}; }
 
@@ -133,7 +133,7 @@ struct NavCrowd::Impl {
   float agentHeight = 1.8f;
   float halfExtents[3] = {2, 1.5f, 2};
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
-  std::unique_ptr<dtObstacleAvoidanceQuery, AvoidanceDeleter> avoidance;
+  VelocitySampler avoidance;
   std::unique_ptr<NavHeights> heights;
   dtObstacleAvoidanceParams avoidanceParams{};
   dtQueryFilter filter;
@@ -531,20 +531,20 @@ struct NavCrowd::Impl {
       dtVcopy(a.nvel, b.dvel);
       return;
     }
-    avoidance->reset();
+    avoidance.Reset();
     for (int j = 0; j < a.neighbourCount; ++j) {
       const int other = a.neighbours[j].id;
       if (!Walking(other)) continue;
       const Body& n = bodies[other];
-      avoidance->addCircle(n.pos, n.radius, n.vel, n.dvel);
+      avoidance.AddCircle(n.pos, n.radius, n.vel, n.dvel);
     }
     if (segments > 0)
       for (int j = 0; j < a.boundary.getSegmentCount(); ++j) {
         const float* s = a.boundary.getSegment(j);
         if (dtTriArea2D(b.pos, s, s + 3) < 0.0f) continue;
-        avoidance->addSegment(s, s + 3);
+        avoidance.AddSegment(s, s + 3);
       }
-    avoidance->sampleVelocityAdaptive(b.pos, b.radius, a.desiredSpeed, b.vel, b.dvel, a.nvel, &avoidanceParams, nullptr);
+    avoidance.Sample(b.pos, b.radius, a.desiredSpeed, b.vel, b.dvel, a.nvel, avoidanceParams);
   }
 
   // Whether `other` stands where `id` is going, within reach of its stopping distance.
@@ -852,9 +852,7 @@ NavCrowd::NavCrowd(const NavMesh& mesh, int capacity, const NavCrowdSettings& se
   m.halfExtents[1] = r * 1.5f;
   m.halfExtents[2] = r * 2;
   m.query.reset(dtAllocNavMeshQuery());
-  m.avoidance.reset(dtAllocObstacleAvoidanceQuery());
-  if (!m.query || !m.avoidance || dtStatusFailed(m.query->init(nav, kQueryNodes)) ||
-      !m.avoidance->init(kMaxNeighbours, kMaxSegments)) {
+  if (!m.query || dtStatusFailed(m.query->init(nav, kQueryNodes))) {
     m.query.reset();
     return;
   }
