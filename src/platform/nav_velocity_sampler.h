@@ -33,7 +33,8 @@ class VelocitySampler {
     bool touch;  // the agent is all but on it
   };
   void Prepare(const float* pos, const float* dvel);
-  float Score(const float* vcand, const float* pos, float radius, const float* vel, const float* dvel,
+  // Inlined into the sampling loop: a call per sample costs as much as a fair part of its work.
+  [[gnu::always_inline]] inline float Score(const float* vcand, const float* pos, float radius, const float* vel, const float* dvel,
               float minPenalty, const dtObstacleAvoidanceParams& params) const;
   void Rotations(int divisions);
 
