@@ -16,58 +16,9 @@ constexpr float kPi = 3.14159265f;
 constexpr int kMaxDivisions = 32;  // the library's bounds of the pattern
 constexpr int kMaxRings = 4;
 
-// The times `v` from c0 meets the circle round c1, if it does.
-bool SweepCircleCircle(const float* c0, float r0, const float* v, const float* c1, float r1, float& tmin, float& tmax) {
-  constexpr float kEps = 0.0001f;
-  float s[3];
-  dtVsub(s, c1, c0);
-  const float r = r0 + r1;
-  const float c = dtVdot2D(s, s) - r * r;
-  float a = dtVdot2D(v, v);
-  if (a < kEps) return false;  // not moving
-  const float b = dtVdot2D(v, s);
-  const float d = b * b - a * c;
-  if (d < 0.0f) return false;
-  a = 1.0f / a;
-  const float rd = std::sqrt(d);
-  tmin = (b - rd) * a;
-  tmax = (b + rd) * a;
-  return true;
-}
-
-// Where along `u` from ap it crosses the segment bp-bq, if it does.
-bool RayMeetsSegment(const float* ap, const float* u, const float* bp, const float* bq, float& t) {
-  float v[3], w[3];
-  dtVsub(v, bq, bp);
-  dtVsub(w, ap, bp);
-  float d = dtVperp2D(u, v);
-  if (std::fabs(d) < 1e-6f) return false;
-  d = 1.0f / d;
-  t = dtVperp2D(v, w) * d;
-  if (t < 0 || t > 1) return false;
-  const float s = dtVperp2D(u, w) * d;
-  return !(s < 0 || s > 1);
-}
-
 }  // namespace
 
-void VelocitySampler::AddCircle(const float* pos, float radius, const float* vel, const float* dvel) {
-  if (circleCount_ >= kMaxCircles) return;
-  Circle& c = circles_[circleCount_++];
-  dtVcopy(c.p, pos);
-  c.radius = radius;
-  dtVcopy(c.vel, vel);
-  dtVcopy(c.dvel, dvel);
-}
-
-void VelocitySampler::AddSegment(const float* p, const float* q) {
-  if (segmentCount_ >= kMaxSegments) return;
-  Segment& s = segments_[segmentCount_++];
-  dtVcopy(s.p, p);
-  dtVcopy(s.q, q);
-}
-
-void VelocitySampler::Prepare(const float* pos, const float* dvel) {
+void VelocitySampler::Prepare(const float* pos, float radius, const float* dvel) {
   for (int i = 0; i < circleCount_; ++i) {
     Circle& c = circles_[i];
     const float origin[3] = {0, 0, 0};
@@ -84,16 +35,22 @@ void VelocitySampler::Prepare(const float* pos, const float* dvel) {
       c.np[2] = -c.dp[0];
     }
     c.np[1] = 0;
+    dtVsub(c.s, c.p, pos);
+    const float r = radius + c.radius;
+    c.clearance = dtVdot2D(c.s, c.s) - r * r;
   }
   for (int i = 0; i < segmentCount_; ++i) {
     Segment& s = segments_[i];
     constexpr float r = 0.01f;
     float t;
     s.touch = dtDistancePtSegSqr2D(pos, s.p, s.q, t) < r * r;
+    dtVsub(s.v, s.q, s.p);
+    dtVsub(s.w, pos, s.p);
+    s.crossing = dtVperp2D(s.v, s.w);
   }
 }
 
-float VelocitySampler::Score(const float* vcand, const float* pos, float radius, const float* vel, const float* dvel,
+float VelocitySampler::Score(const float* vcand, const float* vel, const float* dvel,
                              float minPenalty, const dtObstacleAvoidanceParams& params) const {
   // Straying from the desired and the current velocity.
   const float vpen = params.weightDesVel * (dtVdist2D(vcand, dvel) * invVmax_);
@@ -114,8 +71,16 @@ float VelocitySampler::Score(const float* vcand, const float* pos, float radius,
     dtVsub(vab, vab, c.vel);
     side += dtClamp(dtMin(dtVdot2D(c.dp, vab) * 0.5f + 0.5f, dtVdot2D(c.np, vab) * 2), 0.0f, 1.0f);
     ++sides;
-    float htmin = 0, htmax = 0;
-    if (!SweepCircleCircle(pos, radius, vab, c.p, c.radius, htmin, htmax)) continue;
+    // The times the sweep of `vab` meets the circle, if it does.
+    float a = dtVdot2D(vab, vab);
+    if (a < 0.0001f) continue;  // not moving
+    const float b = dtVdot2D(vab, c.s);
+    const float d = b * b - a * c.clearance;
+    if (d < 0.0f) continue;
+    a = 1.0f / a;
+    const float rd = std::sqrt(d);
+    float htmin = (b - rd) * a;
+    const float htmax = (b + rd) * a;
     if (htmin < 0.0f && htmax > 0.0f) htmin = -htmin * 0.5f;  // overlapping: avoid it more
     if (htmin >= 0.0f && htmin < tmin) {
       tmin = htmin;
@@ -126,13 +91,17 @@ float VelocitySampler::Score(const float* vcand, const float* pos, float radius,
     const Segment& s = segments_[i];
     float htmin = 0;
     if (s.touch) {
-      float sdir[3], snorm[3];
-      dtVsub(sdir, s.q, s.p);
-      snorm[0] = -sdir[2];
-      snorm[2] = sdir[0];
+      const float snorm[3] = {-s.v[2], 0, s.v[0]};
       if (dtVdot2D(snorm, vcand) < 0.0f) continue;  // heading away from it
-    } else if (!RayMeetsSegment(pos, vcand, s.p, s.q, htmin)) {
-      continue;
+    } else {
+      // Where along `vcand` the ray crosses the segment, if it does.
+      float d = dtVperp2D(vcand, s.v);
+      if (std::fabs(d) < 1e-6f) continue;
+      d = 1.0f / d;
+      htmin = s.crossing * d;
+      if (htmin < 0 || htmin > 1) continue;
+      const float along = dtVperp2D(vcand, s.w) * d;
+      if (along < 0 || along > 1) continue;
     }
     htmin *= 2.0f;  // walls are avoided less
     if (htmin < tmin) {
@@ -158,7 +127,7 @@ void VelocitySampler::Rotations(int divisions) {
 
 int VelocitySampler::Sample(const float* pos, float radius, float vmax, const float* vel, const float* dvel, float* nvel,
                             const dtObstacleAvoidanceParams& params) {
-  Prepare(pos, dvel);
+  Prepare(pos, radius, dvel);
   invHorizTime_ = 1.0f / params.horizTime;
   invVmax_ = vmax > 0 ? 1.0f / vmax : FLT_MAX;
   dtVset(nvel, 0, 0, 0);
@@ -230,7 +199,7 @@ int VelocitySampler::Sample(const float* pos, float radius, float vmax, const fl
       vcand[1] = 0;
       vcand[2] = res[2] + pat[i * 2 + 1] * cr;
       if (vcand[0] * vcand[0] + vcand[2] * vcand[2] > reach) continue;
-      const float penalty = Score(vcand, pos, radius, vel, dvel, minPenalty, params);
+      const float penalty = Score(vcand, vel, dvel, minPenalty, params);
       ++samples;
       if (penalty < minPenalty) {
         minPenalty = penalty;
