@@ -3,12 +3,12 @@
 #include "platform/nav_corners.h"
 #include "platform/nav_heights.h"
 #include "platform/nav_query_deleter.h"
+#include "platform/nav_velocity_sampler.h"
 
 #include <DetourCommon.h>
 #include <DetourLocalBoundary.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
-#include <DetourObstacleAvoidance.h>
 #include <DetourPathCorridor.h>
 
 #include <algorithm>
@@ -46,6 +46,7 @@ constexpr int kMaxPath = 256;           // polygons in an agent's corridor
 constexpr int kMaxNeighbours = 6;       // nearest agents steered around and collided with
 constexpr int kMaxCorners = 4;          // path corners looked ahead
 constexpr int kMaxSegments = 8;         // wall segments steered around (the boundary's own cap)
+static_assert(VelocitySampler::kMaxCircles >= kMaxNeighbours && VelocitySampler::kMaxSegments >= kMaxSegments);
 // Path plans made in one update; the rest wait for the next, so a whole army sent at once
 // spreads its planning over a few frames instead of stalling one.
 constexpr int kPlansPerUpdate = 24;
@@ -72,8 +73,6 @@ constexpr float kReturnDistance = 0.4f;  // metres
 // Neighbours and walls count as on a collision course when the desired velocity brings the
 // agent this close to them within the avoidance horizon; with none, no velocity is sampled.
 constexpr float kCourseMargin = 0.1f;  // metres
-
-struct AvoidanceDeleter { void operator()(dtObstacleAvoidanceQuery* p) const { dtFreeObstacleAvoidanceQuery(p); } };
 
 Vec3 ToVec3(const float* p) { return {p[0], p[1], p[2]}; }
 
@@ -133,7 +132,7 @@ struct NavCrowd::Impl {
   float agentHeight = 1.8f;
   float halfExtents[3] = {2, 1.5f, 2};
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
-  std::unique_ptr<dtObstacleAvoidanceQuery, AvoidanceDeleter> avoidance;
+  VelocitySampler avoidance;
   std::unique_ptr<NavHeights> heights;
   dtObstacleAvoidanceParams avoidanceParams{};
   dtQueryFilter filter;
@@ -156,6 +155,9 @@ struct NavCrowd::Impl {
   int gridW = 0, gridH = 0;
   std::vector<int> cellStart;  // gridW * gridH + 1 offsets into cellItems
   std::vector<int> cellItems;
+  // Beside each item, where it stands on the ground plane (agents do not move while the grid is
+  // searched): the search reads these in a row instead of each agent's body.
+  std::vector<float> cellItemX, cellItemZ;
   std::vector<int> cellOf;     // per agent id, -1 when not in the grid
   std::vector<unsigned char> cellHasWalker;  // per cell
 
@@ -335,9 +337,16 @@ struct NavCrowd::Impl {
     }
     for (size_t i = 1; i < cellStart.size(); ++i) cellStart[i] += cellStart[i - 1];
     cellItems.resize(gridIds.size());
+    cellItemX.resize(gridIds.size());
+    cellItemZ.resize(gridIds.size());
     std::vector<int>& fill = scratchFill;
     fill.assign(cellStart.begin(), cellStart.end() - 1);
-    for (int id : gridIds) cellItems[fill[cellOf[id]]++] = id;
+    for (int id : gridIds) {
+      const int k = fill[cellOf[id]]++;
+      cellItems[k] = id;
+      cellItemX[k] = bodies[id].pos[0];
+      cellItemZ[k] = bodies[id].pos[2];
+    }
   }
   int gridOffX = 0, gridOffZ = 0;  // the first kept cell, counted from the corner of every agent
   std::vector<int> scratchFill;
@@ -373,13 +382,14 @@ struct NavCrowd::Impl {
     auto visit = [&](int z, int xFrom, int xTo) {
       const int row = z * gridW;
       for (int k = cellStart[row + xFrom], end = cellStart[row + xTo + 1]; k < end; ++k) {
-        const int other = cellItems[k];
-        if (other == id) continue;
-        const Body& b = bodies[other];
-        const float dx = self.pos[0] - b.pos[0], dz = self.pos[2] - b.pos[2];
+        const float dx = self.pos[0] - cellItemX[k], dz = self.pos[2] - cellItemZ[k];
         const float d = dx * dx + dz * dz;
-        // Most are out of range; few of those in range stand on another floor.
-        if (d <= limit && std::fabs(self.pos[1] - b.pos[1]) < (self.height + b.height) * 0.5f) {
+        // Most are out of range; few of those in range stand on another floor (and the agent
+        // itself is in range of itself).
+        if (!(d <= limit)) continue;
+        const int other = cellItems[k];
+        const Body& b = bodies[other];
+        if (other != id && std::fabs(self.pos[1] - b.pos[1]) < (self.height + b.height) * 0.5f) {
           Insert(a, other, d);
           if (a.neighbourCount == kMaxNeighbours) limit = a.neighbours[kMaxNeighbours - 1].distSqr;
         }
@@ -405,14 +415,18 @@ struct NavCrowd::Impl {
     }
   }
 
+  // Keeps the list sorted, a later one of equal distance after the earlier: the farther ones
+  // move up a place as the new one's place is looked for, the farthest dropping off a full list.
   static void Insert(Agent& a, int id, float distSqr) {
     int at = a.neighbourCount;
-    while (at > 0 && a.neighbours[at - 1].distSqr > distSqr) --at;
-    if (at >= kMaxNeighbours) return;
-    const int last = std::min(a.neighbourCount, kMaxNeighbours - 1);
-    for (int i = last; i > at; --i) a.neighbours[i] = a.neighbours[i - 1];
+    if (at == kMaxNeighbours) {
+      if (a.neighbours[kMaxNeighbours - 1].distSqr <= distSqr) return;
+      --at;
+    } else {
+      ++a.neighbourCount;
+    }
+    for (; at > 0 && a.neighbours[at - 1].distSqr > distSqr; --at) a.neighbours[at] = a.neighbours[at - 1];
     a.neighbours[at] = {id, distSqr};
-    a.neighbourCount = std::min(a.neighbourCount + 1, kMaxNeighbours);
   }
 
   bool Walking(int id) const { return !agents[id].halted && agents[id].plan == Plan::Ready; }
@@ -516,20 +530,20 @@ struct NavCrowd::Impl {
       dtVcopy(a.nvel, b.dvel);
       return;
     }
-    avoidance->reset();
+    avoidance.Reset();
     for (int j = 0; j < a.neighbourCount; ++j) {
       const int other = a.neighbours[j].id;
       if (!Walking(other)) continue;
       const Body& n = bodies[other];
-      avoidance->addCircle(n.pos, n.radius, n.vel, n.dvel);
+      avoidance.AddCircle(n.pos, n.radius, n.vel, n.dvel);
     }
     if (segments > 0)
       for (int j = 0; j < a.boundary.getSegmentCount(); ++j) {
         const float* s = a.boundary.getSegment(j);
         if (dtTriArea2D(b.pos, s, s + 3) < 0.0f) continue;
-        avoidance->addSegment(s, s + 3);
+        avoidance.AddSegment(s, s + 3);
       }
-    avoidance->sampleVelocityAdaptive(b.pos, b.radius, a.desiredSpeed, b.vel, b.dvel, a.nvel, &avoidanceParams, nullptr);
+    avoidance.Sample(b.pos, b.radius, a.desiredSpeed, b.vel, b.dvel, a.nvel, avoidanceParams);
   }
 
   // Whether `other` stands where `id` is going, within reach of its stopping distance.
@@ -837,9 +851,7 @@ NavCrowd::NavCrowd(const NavMesh& mesh, int capacity, const NavCrowdSettings& se
   m.halfExtents[1] = r * 1.5f;
   m.halfExtents[2] = r * 2;
   m.query.reset(dtAllocNavMeshQuery());
-  m.avoidance.reset(dtAllocObstacleAvoidanceQuery());
-  if (!m.query || !m.avoidance || dtStatusFailed(m.query->init(nav, kQueryNodes)) ||
-      !m.avoidance->init(kMaxNeighbours, kMaxSegments)) {
+  if (!m.query || dtStatusFailed(m.query->init(nav, kQueryNodes))) {
     m.query.reset();
     return;
   }

@@ -378,7 +378,7 @@ std::unique_ptr<NavMesh::Impl> NavMesh::LoadStored(const StoredBake& stored, con
       return nullptr;
     }
   }
-  if (dtStatusFailed(impl->query->init(impl->mesh.get(), kQueryNodes))) return nullptr;
+  if (dtStatusFailed(impl->query->init(impl->mesh.get(), kMeshQueryNodes))) return nullptr;
   return impl;
 }
 
