@@ -492,7 +492,7 @@ TEST_P(WanderingSpheres, OnlyMovingCollidersAreTestedYetEveryContactIsToldInSwee
     Step();
     ASSERT_EQ(told, expected) << "step " << step;
     ASSERT_EQ(engine->Triggers().TouchingPairs(), meeting) << "step " << step;
-    const auto lonely = static_cast<size_t>(std::ranges::count(on, 1, layerOf));
+    const auto lonely = static_cast<size_t>(std::count_if(on.begin(), on.end(), [&](int i) { return layerOf(i) == 1; }));
     ASSERT_EQ(engine->Triggers().ColliderCount(), on.size() - lonely) << "step " << step;
     // A switched-off sphere's pairs are dropped: switched on again, they begin anew.
     for (int i = 0; i < kSpheres; ++i)

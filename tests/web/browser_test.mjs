@@ -117,6 +117,29 @@ function nativeDrive(lines, extraArgs = []) {
   });
 }
 
+// The wall time native `qor drive` takes to answer the last of `lines`, the others answered first.
+function nativeDriveLastTimed(lines, extraArgs = []) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(qorExe, ["drive", ...extraArgs], { stdio: ["pipe", "pipe", "ignore"] });
+    let answered = 0;
+    let started = 0;
+    let taken = null;
+    child.stdout.setEncoding("utf8");
+    child.stdout.on("data", (chunk) => {
+      answered += chunk.split("\n").length - 1;
+      if (started === 0 && answered === lines.length - 1) {
+        started = performance.now();
+        child.stdin.end(lines[lines.length - 1] + "\n");
+      } else if (taken === null && answered === lines.length) {
+        taken = performance.now() - started;
+      }
+    });
+    child.on("error", reject);
+    child.on("close", (code) => (code === 0 && taken !== null ? resolve(taken) : reject(new Error(`qor drive ended with ${code}`))));
+    child.stdin.write(lines.slice(0, -1).join("\n") + "\n");
+  });
+}
+
 // --- The browser ---------------------------------------------------------------------------
 const launchArgs = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--window-size=540,960",
                     "--autoplay-policy=no-user-gesture-required"];
@@ -132,13 +155,14 @@ async function openPage({ query = "", context = null, before = null } = {}) {
   const errors = [];
   const log = [];
   const requests = [];
+  const sent = [];
   page.on("request", (request) => requests.push(request.url()));
   page.on("pageerror", (error) => errors.push(String(error)));
   page.on("console", (message) => log.push(message.text()));
   if (before) await page.evaluateOnNewDocument(before);
   const started = Date.now();
   await page.goto(`${pageOrigin}/index.html${query}`, { waitUntil: "load" });
-  return { page, context: owner, errors, log, requests, started };
+  return { page, context: owner, errors, log, requests, sent, started };
 }
 
 async function ready(session, seconds = 90) {
@@ -146,7 +170,9 @@ async function ready(session, seconds = 90) {
 }
 
 async function drive(session, line) {
-  return session.page.evaluate((text) => window.qor.drive(text), typeof line === "string" ? line : JSON.stringify(line));
+  const text = typeof line === "string" ? line : JSON.stringify(line);
+  session.sent.push(text);
+  return session.page.evaluate((sentText) => window.qor.drive(sentText), text);
 }
 
 async function driveAll(session, lines) {
@@ -307,6 +333,20 @@ test("first_battle_and_reload", async () => {
   figures.meanDifference = Number(compared.mean.toFixed(2));
   expect(compared.mean < kMaxMeanDifference, `mean colour difference ${compared.mean.toFixed(2)} (bound ${kMaxMeanDifference})`);
   expect(compared.labelColours > 1, "the level label's region is one colour: no text drawn");
+
+  // A battle frame's cost in the page beside the native game's: the next 2 s of this battle (120
+  // frames) under qor.drive, timed in the page (its drawing between slices included), and the
+  // same lines played by native `qor drive`, the last one timed.
+  const advance = JSON.stringify({ cmd: "advance", seconds: 2 });
+  const played = [...session.sent, advance];
+  const pageMs = await session.page.evaluate(async (line) => {
+    const begun = performance.now();
+    await window.qor.drive(line);
+    return performance.now() - begun;
+  }, advance);
+  session.sent.push(advance);
+  const nativeMs = await nativeDriveLastTimed(played, ["--seed", "1"]);
+  figures.battleFrameMs = { page: Number((pageMs / 120).toFixed(3)), native: Number((nativeMs / 120).toFixed(3)) };
 
   // The level played to its end, stage after stage, as the player's would be.
   let battle = "running";
