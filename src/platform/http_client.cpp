@@ -29,20 +29,16 @@ constexpr const char* kUserAgent = "qor";
 // libcurl is opened the first time the network is asked for, not linked: the commands that
 // never go online (sim, balance, drive and shot without a switch address) then start without
 // loading it and the thirty libraries it pulls in.
+#define QOR_CURL_FUNCTIONS(X)                                                                   \
+  X(global_init) X(easy_init) X(easy_setopt) X(easy_getinfo) X(easy_strerror) X(easy_cleanup)  \
+  X(multi_init) X(multi_add_handle) X(multi_remove_handle) X(multi_perform) X(multi_info_read)  \
+  X(multi_strerror) X(multi_cleanup)
+
+// Each function under its name less the library's prefix: Curl().easy_init() is curl_easy_init.
 struct CurlLibrary {
-  decltype(&curl_global_init) global_init = nullptr;
-  decltype(&curl_easy_init) easy_init = nullptr;
-  decltype(&curl_easy_setopt) easy_setopt = nullptr;
-  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
-  decltype(&curl_easy_strerror) easy_strerror = nullptr;
-  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
-  decltype(&curl_multi_init) multi_init = nullptr;
-  decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
-  decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
-  decltype(&curl_multi_perform) multi_perform = nullptr;
-  decltype(&curl_multi_info_read) multi_info_read = nullptr;
-  decltype(&curl_multi_strerror) multi_strerror = nullptr;
-  decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+#define QOR_CURL_POINTER(name) decltype(&curl_##name) name = nullptr;
+  QOR_CURL_FUNCTIONS(QOR_CURL_POINTER)
+#undef QOR_CURL_POINTER
   std::string error;  // why it could not be opened; empty when every function was found
 };
 
@@ -50,19 +46,9 @@ const CurlLibrary& Curl() {
   static const CurlLibrary library = [] {
     CurlLibrary lib;
     SharedLibrary opened("libcurl.so.4");
-    opened.Bind(lib.global_init, "curl_global_init");
-    opened.Bind(lib.easy_init, "curl_easy_init");
-    opened.Bind(lib.easy_setopt, "curl_easy_setopt");
-    opened.Bind(lib.easy_getinfo, "curl_easy_getinfo");
-    opened.Bind(lib.easy_strerror, "curl_easy_strerror");
-    opened.Bind(lib.easy_cleanup, "curl_easy_cleanup");
-    opened.Bind(lib.multi_init, "curl_multi_init");
-    opened.Bind(lib.multi_add_handle, "curl_multi_add_handle");
-    opened.Bind(lib.multi_remove_handle, "curl_multi_remove_handle");
-    opened.Bind(lib.multi_perform, "curl_multi_perform");
-    opened.Bind(lib.multi_info_read, "curl_multi_info_read");
-    opened.Bind(lib.multi_strerror, "curl_multi_strerror");
-    opened.Bind(lib.multi_cleanup, "curl_multi_cleanup");
+#define QOR_CURL_BIND(name) opened.Bind(lib.name, "curl_" #name);
+    QOR_CURL_FUNCTIONS(QOR_CURL_BIND)
+#undef QOR_CURL_BIND
     lib.error = opened.Error();
     return lib;
   }();
