@@ -182,8 +182,7 @@ int RunBalanceWorker(const BalanceWorkerOptions& worker) {
   GameOptions options;
   options.seed = worker.seed;
   options.catalogueFile = worker.catalogueFile;
-  options.catalogueCheckMemo = Content::DefaultCatalogueCheckMemo();
-  options.navBakeStore = Content::DefaultNavBakeStore();
+  KeepInCacheFolder(options);
   Game::StartResult started = BalanceRun::StartGame(options, worker.ads);
   if (!started.game) {
     Emit({{"error", "the game could not start: " + started.error}});

@@ -15,9 +15,13 @@ GameOptions ToGameOptions(const CommonOptions& common, bool online) {
   options.switchUrl = common.switchUrl;
   options.online = online || !common.switchUrl.empty();
   options.log = common.log;
+  KeepInCacheFolder(options);
+  return options;
+}
+
+void KeepInCacheFolder(GameOptions& options) {
   options.catalogueCheckMemo = Content::DefaultCatalogueCheckMemo();
   options.navBakeStore = Content::DefaultNavBakeStore();
-  return options;
 }
 
 GameOptions ToHeadlessOptions(const CommonOptions& common) {

@@ -23,6 +23,9 @@ GameOptions ToGameOptions(const CommonOptions& common, bool online);
 // The same for the headless tools (sim, drive): without --save they play on a fresh in-memory
 // save, so a run is repeatable for its seed and never touches the player's own progress.
 GameOptions ToHeadlessOptions(const CommonOptions& common);
+// The commands' games keep the catalogue's verdict and the navigation bakes in the user's cache
+// folder (tests and benchmarks start theirs without one); ToGameOptions already does this.
+void KeepInCacheFolder(GameOptions& options);
 
 // The exit code of a run whose progress never reached the disk.
 inline constexpr int kExitProgressNotSaved = 5;

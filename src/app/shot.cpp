@@ -12,7 +12,6 @@
 #include "app/renderer_failure.h"
 #include "app/scene_renderer.h"
 #include "app/sound_output.h"
-#include "content/catalogue.h"
 #include "content/screen_layout.h"
 #include "core/save_keys.h"
 #include "economy/purchase.h"
@@ -113,14 +112,9 @@ int RunShot(const CommonOptions& common, const ShotOptions& shot) {
   if (!created.renderer) return ReportRendererFailure("qor shot", created);
   gfx::Renderer& renderer = *created.renderer;
 
-  // An in-memory save, so a shot never touches the player's progress.
-  GameOptions options;
-  options.seed = common.seed;
-  options.switchUrl = common.switchUrl;
-  options.online = !common.switchUrl.empty();
-  options.log = common.log;
-  options.catalogueCheckMemo = Content::DefaultCatalogueCheckMemo();
-  options.navBakeStore = Content::DefaultNavBakeStore();
+  // An in-memory save whatever --save says, so a shot never touches the player's progress.
+  GameOptions options = ToHeadlessOptions(common);
+  options.savePath.clear();
   Game::StartResult started = Game::Start(options);
   if (!started.game) {
     std::fprintf(stderr, "qor shot: %s\n", started.error.c_str());
