@@ -17,6 +17,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/user_folder.h"
+
 namespace qor::engine {
 namespace {
 
@@ -504,13 +506,7 @@ void SqliteSaveStore::ReportError(const std::string& text) const {
 }
 
 fs::path DefaultSavePath() {
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
-  // Relative values are to be ignored, so the save does not move with the working directory.
-  if (dataHome && *dataHome && fs::path(dataHome).is_absolute()) {
-    return fs::path(dataHome) / "qor" / "save.db";
-  }
-  const char* home = std::getenv("HOME");
-  if (home && *home && fs::path(home).is_absolute()) return fs::path(home) / ".local" / "share" / "qor" / "save.db";
+  if (const fs::path folder = UserFolder("XDG_DATA_HOME", ".local/share"); !folder.empty()) return folder / "save.db";
   // No usable HOME (a service, a stripped environment): the account's own home folder.
   if (const passwd* account = getpwuid(getuid()); account && account->pw_dir && fs::path(account->pw_dir).is_absolute())
     return fs::path(account->pw_dir) / ".local" / "share" / "qor" / "save.db";

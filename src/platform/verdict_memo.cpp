@@ -1,6 +1,5 @@
 #include "platform/verdict_memo.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -11,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "platform/data_file.h"
+#include "platform/user_folder.h"
 #include "platform/whole_file.h"
 
 namespace qor::engine {
@@ -98,12 +98,8 @@ fs::path DefaultCachePath(const std::string& name) {
   (void)name;
   return {};
 #else
-  const char* cacheHome = std::getenv("XDG_CACHE_HOME");
-  // Relative values are to be ignored, so the cache does not move with the working directory.
-  if (cacheHome && *cacheHome && fs::path(cacheHome).is_absolute()) return fs::path(cacheHome) / "qor" / name;
-  const char* home = std::getenv("HOME");
-  if (home && *home && fs::path(home).is_absolute()) return fs::path(home) / ".cache" / "qor" / name;
-  return {};
+  const fs::path folder = UserFolder("XDG_CACHE_HOME", ".cache");
+  return folder.empty() ? folder : folder / name;
 #endif
 }
 
