@@ -121,13 +121,17 @@ void DropOldestRecords(const fs::path& folder) {
 }  // namespace
 
 fs::path NavBakeStore::RecordPath(const NavGeometry& geometry, const NavBakeSettings& settings) const {
-  return folder_ / fmt::format("{:016x}{}", Checksum(InputKey(geometry, settings)), kRecordExtension);
+  return RecordPathOf(InputKey(geometry, settings));
+}
+
+fs::path NavBakeStore::RecordPathOf(const std::string& key) const {
+  return folder_ / fmt::format("{:016x}{}", Checksum(key), kRecordExtension);
 }
 
 std::optional<StoredBake> NavBakeStore::Find(const NavGeometry& geometry, const NavBakeSettings& settings) const {
   if (!Keeps()) return std::nullopt;
   const std::string key = InputKey(geometry, settings);
-  const fs::path path = folder_ / fmt::format("{:016x}{}", Checksum(key), kRecordExtension);
+  const fs::path path = RecordPathOf(key);
   std::string text;
   if (!ReadDataFile(path.string(), text, kMaxRecordBytes).empty()) return std::nullopt;
   const std::string header = Header();
@@ -167,8 +171,9 @@ std::optional<StoredBake> NavBakeStore::Find(const NavGeometry& geometry, const 
 std::string NavBakeStore::Keep(const NavGeometry& geometry, const NavBakeSettings& settings,
                                const StoredBake& bake) const {
   if (!Keeps()) return {};
+  const std::string key = InputKey(geometry, settings);
   std::string body;
-  PutBytes(body, InputKey(geometry, settings));
+  PutBytes(body, key);
   PutBytes(body, bake.meshParams);
   Put(body, static_cast<uint64_t>(bake.tiles.size()));
   for (const std::string& tile : bake.tiles) PutBytes(body, tile);
@@ -181,7 +186,7 @@ std::string NavBakeStore::Keep(const NavGeometry& geometry, const NavBakeSetting
   std::error_code ec;
   fs::create_directories(folder_, ec);
   if (ec) return fmt::format("{}: the folder cannot be made: {}", folder_.string(), ec.message());
-  if (std::string error = WriteWholeFile(RecordPath(geometry, settings), text); !error.empty()) return error;
+  if (std::string error = WriteWholeFile(RecordPathOf(key), text); !error.empty()) return error;
   DropOldestRecords(folder_);
   return {};
 }

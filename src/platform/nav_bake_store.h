@@ -42,6 +42,8 @@ class NavBakeStore {
   std::filesystem::path RecordPath(const NavGeometry& geometry, const NavBakeSettings& settings) const;
 
  private:
+  std::filesystem::path RecordPathOf(const std::string& inputKey) const;
+
   std::filesystem::path folder_;
 };
 
