@@ -191,6 +191,14 @@ bool TriggerWorld::Holds(const Collider& collider) const {
   return IndexOf(collider) != kNone || std::find(idle_.rbegin(), idle_.rend(), &collider) != idle_.rend();
 }
 
+bool TriggerWorld::DropIdle(const Collider& collider) {
+  // From the back, as IndexOf looks.
+  const auto idle = std::find(idle_.rbegin(), idle_.rend(), &collider);
+  if (idle == idle_.rend()) return false;
+  idle_.erase(std::next(idle).base());
+  return true;
+}
+
 void TriggerWorld::Add(Collider& collider) {
   if (Holds(collider)) return;
   if (!MeetsAny(collider.Layer())) {
@@ -211,10 +219,7 @@ void TriggerWorld::Add(Collider& collider) {
 void TriggerWorld::LayerChanged(Collider& collider) {
   const size_t at = IndexOf(collider);
   if (at == kNone) {
-    const auto idle = std::find(idle_.rbegin(), idle_.rend(), &collider);
-    if (idle == idle_.rend() || !MeetsAny(collider.Layer())) return;
-    idle_.erase(std::next(idle).base());
-    Add(collider);
+    if (MeetsAny(collider.Layer()) && DropIdle(collider)) Add(collider);
   } else if (!MeetsAny(collider.Layer())) {
     Remove(collider);
     idle_.push_back(&collider);
@@ -233,8 +238,7 @@ void TriggerWorld::Remove(Collider& collider) {
   std::erase(sleepChanged_, &collider);
   const size_t at = IndexOf(collider);
   if (at == kNone) {
-    if (const auto idle = std::find(idle_.rbegin(), idle_.rend(), &collider); idle != idle_.rend())
-      idle_.erase(std::next(idle).base());
+    DropIdle(collider);
   } else {
     const auto gone = static_cast<uint32_t>(at);
     colliders_.erase(colliders_.begin() + at);

@@ -151,6 +151,7 @@ class TriggerWorld : public SceneSystem {
   void KeepPairsOfFallenAsleep();
   static constexpr size_t kNone = ~size_t{0};
   size_t IndexOf(const Collider& collider) const;  // in colliders_, or kNone
+  bool DropIdle(const Collider& collider);         // out of idle_; false when not there
   static uint64_t PairKey(const Collider& x, const Collider& y);
   void Notify(Collider& self, Collider& other);
   bool Update(Entry& e);
